@@ -1,0 +1,173 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/Image.h"
+
+// The services the app calls. Each is an interface with two hosts: platform/sdl (the real
+// desktop) and platform/headless (deterministic, for tests and automation). Nothing here
+// assumes a desktop. A service that "fails" throws ServiceError; callers guard their calls.
+
+namespace platform {
+
+class ServiceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The developer log. Never shown to the user.
+class Log {
+public:
+    virtual ~Log() = default;
+    virtual void line(const std::string& text) = 0;
+};
+
+// Sound output. A play returns a channel (>= 0) or -1 when it cannot start.
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual int play(const std::string& soundId) = 0;
+    virtual void stop(int channel) = 0;
+    virtual void stopAll() = 0;
+};
+
+// A local persistent key-value store, opened by name. Values are JSON texts.
+class LocalStore {
+public:
+    virtual ~LocalStore() = default;
+    virtual std::optional<std::string> get(const std::string& key) = 0;
+    virtual void set(const std::string& key, const std::string& json) = 0;
+    // Writes the store to disk now; false when the write failed (the values stay in memory).
+    virtual bool flush() = 0;
+};
+
+class StoreService {
+public:
+    virtual ~StoreService() = default;
+    // The same store object for the same name within one process.
+    virtual std::shared_ptr<LocalStore> open(const std::string& name) = 0;
+    virtual std::string dataDir() const = 0;
+};
+
+// Device and application services.
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual void setShowAllScaleMode() = 0;
+    virtual void keepAwake() = 0;
+    virtual void exitApp() = 0;
+    virtual bool exitRequested() const = 0;
+    // The platform core service.
+    virtual bool coreSupported() = 0;  // may throw
+    virtual void coreInit() = 0;       // may throw
+    virtual std::string platformKind() const = 0;  // "Android", "iOS", "Linux", ...
+};
+
+enum class TrackingStatus { NotDetermined, Restricted, Denied, Authorized };
+const char* trackingStatusName(TrackingStatus s);
+
+class Tracking {
+public:
+    virtual ~Tracking() = default;
+    virtual bool supported() = 0;
+    virtual TrackingStatus status() = 0;
+    // The answer arrives later, on the UI thread.
+    virtual void requestAuthorization(std::function<void(TrackingStatus)> onAnswer) = 0;
+    virtual void requestIdentifier(
+        std::function<void(const std::string& id, bool limitTracking)> onIdentifier) = 0;
+};
+
+enum class InstallerStore { AppStore, GooglePlay, Amazon, Other };
+enum class AppIdKind { None, IOS, Android };
+
+class Rating {
+public:
+    virtual ~Rating() = default;
+    virtual bool isSupported() = 0;
+    virtual InstallerStore installerStore() = 0;
+    virtual void setApplicationId(const std::string& id, AppIdKind kind) = 0;
+    virtual void retrieveApplicationId() = 0;
+    virtual void onIdRetrieved(std::function<void(const std::string& id)> fn) = 0;
+    virtual void onIdError(std::function<void(const std::string& code, const std::string& text)> fn) = 0;
+    virtual void setLaunchesUntilPrompt(int n) = 0;
+    virtual void setDaysUntilReminding(int days) = 0;
+    virtual void applicationLaunched() = 0;
+    virtual void showRatingDialog() = 0;
+};
+
+using Image = rt::Image;
+
+struct ShareRequest {
+    std::string message;
+    std::string link;
+    std::shared_ptr<const Image> image;
+    double anchorX = 0, anchorY = 0, anchorW = 0, anchorH = 0;
+    std::string arrow = "none";
+};
+
+struct MailRequest {
+    std::string subject, body, to, cc, bcc;
+    std::vector<std::string> attachments;
+    bool html = false;
+};
+
+class Share {
+public:
+    virtual ~Share() = default;
+    virtual bool isSupported() = 0;
+    virtual void share(const ShareRequest& request) = 0;
+    virtual void composeMail(const MailRequest& request) = 0;
+};
+
+// Opening an address outside the app: "_blank" a new window, "_top" the top-level window.
+class Browser {
+public:
+    virtual ~Browser() = default;
+    virtual void open(const std::string& url, const std::string& window) = 0;
+};
+
+// Files of the app's installation folder (the bundle).
+class Files {
+public:
+    virtual ~Files() = default;
+    virtual std::string installDir() const = 0;
+    // The absolute path of a relative path inside the installation folder; empty when the path
+    // is absolute or climbs out of the folder.
+    virtual std::string resolve(const std::string& relative) const = 0;
+    enum class LoadError { IO, Security };
+    // Loads a text file; the callbacks run later, on the UI thread.
+    virtual void loadText(const std::string& path, std::function<void(std::string)> onComplete,
+                          std::function<void(LoadError)> onError) = 0;
+};
+
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual double next() = 0;  // uniform in [0, 1)
+};
+
+// The services of the running host; set once by the host before the app is constructed.
+struct Services {
+    Log* log = nullptr;
+    Audio* audio = nullptr;
+    StoreService* store = nullptr;
+    Device* device = nullptr;
+    Tracking* tracking = nullptr;
+    Rating* rating = nullptr;
+    Share* share = nullptr;
+    Browser* browser = nullptr;
+    Files* files = nullptr;
+    Random* random = nullptr;
+    // Runs a function later on the UI thread (after the current event), for service callbacks.
+    std::function<void(std::function<void()>)> post;
+};
+
+Services& services();
+void setServices(const Services& s);
+
+}  // namespace platform

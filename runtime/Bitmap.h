@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "runtime/Node.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt {
+
+// A picture drawn scaled into its box. The pixels are a cairo image surface, shared between
+// bitmaps showing the same file.
+class Bitmap : public Node {
+public:
+    Bitmap();
+    ~Bitmap() override;
+    // Loads a PNG file; false (and an empty picture) when it cannot be read.
+    bool loadPng(const std::string& path);
+    void setSurface(std::shared_ptr<cairo_surface_t> surface);
+    cairo_surface_t* surface() const { return _surface.get(); }
+    // The box the picture is drawn into, in the node's own units.
+    void setBox(double w, double h);
+    double boxWidth() const { return _w; }
+    double boxHeight() const { return _h; }
+    bool smoothing = true;
+
+    Rect localBounds() const override;
+    bool hitContent(double lx, double ly) const override;
+
+private:
+    std::shared_ptr<cairo_surface_t> _surface;
+    double _w = 0, _h = 0;
+};
+
+}  // namespace rt

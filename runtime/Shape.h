@@ -1,0 +1,29 @@
+#pragma once
+#include <vector>
+
+#include "runtime/Node.h"
+#include "runtime/Symbols.h"
+
+namespace rt {
+
+// Vector drawing: rectangles, circles, ellipses, polygons and lines. Shapes draw but are never
+// pointer targets themselves; a hit on a shape goes to the nearest interactive ancestor.
+class Shape : public Node {
+public:
+    Shape();
+    const std::vector<ShapeItem>& items() const { return _items; }
+    void setItems(std::vector<ShapeItem> items);
+    void addItem(ShapeItem item);
+    void clear();
+    // A filled circle, the one drawing call the app itself makes (touch marks).
+    void drawCircle(double cx, double cy, double r, Color fill);
+
+    Rect localBounds() const override;
+    bool hitContent(double lx, double ly) const override;
+
+private:
+    std::vector<ShapeItem> _items;
+    Rect _bounds;
+};
+
+}  // namespace rt
