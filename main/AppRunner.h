@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Services.h"
+#include "runtime/Library.h"
+#include "runtime/Stage.h"
+
+namespace lectern {
+
+// The start-up sequence shared by both hosts: the bundle is loaded with the app's behaviour
+// classes registered, the stage is made to the library's size, and start() hands the services
+// to the app and constructs the root clip (t = 0, its first frame shown).
+class AppRunner {
+public:
+    // Loads the fonts and the library of the bundle in `assetsDir`; throws rt::BundleError with
+    // one line on any fault.
+    explicit AppRunner(const std::string& assetsDir);
+    ~AppRunner();
+    AppRunner(const AppRunner&) = delete;
+    AppRunner& operator=(const AppRunner&) = delete;
+
+    const rt::Library& library() const { return *_library; }
+    rt::Stage& stage() { return *_stage; }
+
+    // Installs `services` as platform::services(), connects the stage's frame sounds to
+    // services.audio and creates the root symbol on the stage. Call once.
+    void start(const platform::Services& services);
+
+private:
+    rt::Registry _registry;  // outlives the library, which keeps a pointer to it
+    std::shared_ptr<rt::Library> _library;
+    std::unique_ptr<rt::Stage> _stage;
+};
+
+}  // namespace lectern

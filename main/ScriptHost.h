@@ -1,0 +1,80 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+class Stage;
+}
+
+namespace lectern {
+
+// One recorded sound action, at a time on the host's clock (ms since the app started).
+struct SoundEvent {
+    enum class Kind { Play, Stop, StopAll };
+    double t = 0;
+    Kind kind = Kind::Play;
+    std::string id;  // the recording id of a play or a stop; empty for StopAll
+};
+
+struct SoundReport {
+    std::vector<std::string> playing;  // started, not stopped, duration not yet run out
+    std::vector<SoundEvent> events;    // since the previous report
+};
+
+// One action that leaves the app: an address opened, a share sheet, a mail composer, the
+// rating dialog. Only the fields of its kind are meaningful.
+struct ExternalEvent {
+    enum class Kind { Url, Share, Mail, Rate };
+    double t = 0;
+    Kind kind = Kind::Url;
+    std::string url, window;                     // Url
+    std::string message, link;                   // Share
+    bool hasImage = false;                       // Share
+    int imageWidth = 0, imageHeight = 0;         // Share
+    std::string to, subject, body, cc, bcc;      // Mail
+    bool html = false;                           // Mail
+};
+
+// What the automation driver needs of a running app. The headless host answers on its virtual
+// clock; the window host answers on the real clock with real input. The driver only reads the
+// display tree through stage(); every change goes through the host so that the host can run its
+// posted callbacks and redraw after each step, exactly as it would for a real event.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    virtual rt::Stage& stage() = 0;
+
+    // Milliseconds since the app was constructed (t = 0 at the first frame).
+    virtual double now() const = 0;
+    // Lets `ms` milliseconds pass: due timers fire in order, a displayed frame every frame time.
+    virtual void advance(double ms) = 0;
+    // Lets exactly `n` displayed frames happen (and the timers due on the way).
+    virtual void frames(int n) = 0;
+
+    // Input in design units / character codes; each is one event, run to completion.
+    virtual void pointerDown(double x, double y) = 0;
+    virtual void pointerMove(double x, double y) = 0;
+    virtual void pointerUp(double x, double y) = 0;
+    virtual void key(int charCode) = 0;
+    virtual void type(const std::string& utf8) = 0;
+
+    // Each take* returns what happened since the previous call of the same take*.
+    virtual SoundReport takeSounds() = 0;
+    virtual std::vector<ExternalEvent> takeOpened() = 0;
+    virtual std::vector<std::string> takeLog() = 0;
+
+    // The database file of the app's bookmark store, when one is known; the driver reads it
+    // itself so that it reports what is on disk, not what is in memory.
+    virtual std::optional<std::string> storeFile() = 0;
+
+    // Writes a PNG of the display; on failure returns false with a one-line reason.
+    virtual bool shot(const std::string& file, std::string& error) = 0;
+
+    // True once the app asked to end (the exit control) or quit() was called.
+    virtual bool exitRequested() const = 0;
+    virtual void quit() = 0;
+};
+
+}  // namespace lectern
