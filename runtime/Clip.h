@@ -51,11 +51,9 @@ public:
     void advance();
 
 protected:
-    // A frame action tag from the library that is not built in (see docs/BUNDLE.md). Return
-    // false for a tag the class does not know; the library reports it as an error at load.
-    virtual bool onAction(const std::string& tag, int frame);
-    // Whether the class handles a tag, checked when the library is validated.
-    virtual bool knowsAction(const std::string& tag) const;
+    // A frame action tag from the library that is not built in (see docs/BUNDLE.md). The tags
+    // a class handles are declared with Registry::add, so the library rejects unknown ones.
+    virtual void onAction(const std::string& tag, int frame);
 
 private:
     friend class Library;

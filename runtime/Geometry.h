@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -36,8 +37,8 @@ struct Transform {
         return {sx != 0 ? (p.x - tx) / sx : 0, sy != 0 ? (p.y - ty) / sy : 0};
     }
     Rect apply(const Rect& r) const {
-        Point a = apply({r.x, r.y});
-        Point b = apply({r.x + r.w, r.y + r.h});
+        Point a = apply(Point{r.x, r.y});
+        Point b = apply(Point{r.x + r.w, r.y + r.h});
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     }
     // this ∘ child: first child, then this.

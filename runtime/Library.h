@@ -21,12 +21,15 @@ public:
 class Registry {
 public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
-    void add(const std::string& name, Factory factory);
+    // `actions`: the frame action tags the class handles (besides the built-in ones).
+    void add(const std::string& name, Factory factory, std::vector<std::string> actions = {});
     const Factory* find(const std::string& name) const;
+    bool handlesAction(const std::string& name, const std::string& tag) const;
     size_t size() const { return _factories.size(); }
 
 private:
     std::map<std::string, Factory> _factories;
+    std::map<std::string, std::vector<std::string>> _actions;
 };
 
 struct FontFile {

@@ -1,0 +1,514 @@
+#include "runtime/Library.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "runtime/Bitmap.h"
+#include "runtime/Button.h"
+#include "runtime/Shape.h"
+#include "runtime/TextField.h"
+
+namespace rt {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- registry
+
+void Registry::add(const std::string& name, Factory factory, std::vector<std::string> actions) {
+    _factories[name] = std::move(factory);
+    _actions[name] = std::move(actions);
+}
+
+const Registry::Factory* Registry::find(const std::string& name) const {
+    auto it = _factories.find(name);
+    return it == _factories.end() ? nullptr : &it->second;
+}
+
+bool Registry::handlesAction(const std::string& name, const std::string& tag) const {
+    auto it = _actions.find(name);
+    if (it == _actions.end()) return false;
+    return std::find(it->second.begin(), it->second.end(), tag) != it->second.end();
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+struct Ctx {
+    std::string file;
+    std::string symbol;
+    [[noreturn]] void fail(const std::string& what) const {
+        std::string where = "lectern: " + file + ": ";
+        if (!symbol.empty()) where += "symbol " + symbol + ": ";
+        throw BundleError(where + what);
+    }
+};
+
+double num(const json& j, const char* key, double dflt, const Ctx& ctx) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return dflt;
+    if (!it->is_number()) ctx.fail(std::string("'") + key + "' is not a number");
+    return it->get<double>();
+}
+
+std::string str(const json& j, const char* key, const std::string& dflt, const Ctx& ctx) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return dflt;
+    if (!it->is_string()) ctx.fail(std::string("'") + key + "' is not a text");
+    return it->get<std::string>();
+}
+
+bool boolean(const json& j, const char* key, bool dflt, const Ctx& ctx) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return dflt;
+    if (!it->is_boolean()) ctx.fail(std::string("'") + key + "' is not true or false");
+    return it->get<bool>();
+}
+
+Color color(const std::string& text, const Ctx& ctx) {
+    Color c;
+    if (!Color::parse(text, c)) ctx.fail("bad colour '" + text + "'");
+    return c;
+}
+
+Paint paint(const json& j, const Ctx& ctx) {
+    Paint p;
+    if (j.is_null()) return p;
+    if (j.is_string()) {
+        p.kind = Paint::Kind::Solid;
+        p.color = color(j.get<std::string>(), ctx);
+        return p;
+    }
+    if (j.is_object() && j.contains("linear") && j["linear"].is_array() && j["linear"].size() == 4) {
+        p.kind = Paint::Kind::Linear;
+        auto& l = j["linear"];
+        for (auto& v : l)
+            if (!v.is_number()) ctx.fail("gradient coordinates must be numbers");
+        p.x0 = l[0];
+        p.y0 = l[1];
+        p.x1 = l[2];
+        p.y1 = l[3];
+        if (!j.contains("stops") || !j["stops"].is_array()) ctx.fail("gradient without stops");
+        for (auto& s : j["stops"]) {
+            if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_string())
+                ctx.fail("gradient stop must be [offset, colour]");
+            p.stops.push_back({s[0].get<double>(), color(s[1].get<std::string>(), ctx)});
+        }
+        return p;
+    }
+    ctx.fail("bad paint");
+}
+
+std::vector<Placement> placements(const json& j, int frames, const Ctx& ctx) {
+    std::vector<Placement> out;
+    if (j.is_null()) return out;
+    if (!j.is_array()) ctx.fail("placements must be a list");
+    for (auto& e : j) {
+        if (!e.is_object()) ctx.fail("a placement must be an object");
+        Placement p;
+        p.name = str(e, "name", "", ctx);
+        p.symbol = str(e, "symbol", "", ctx);
+        if (p.symbol.empty()) ctx.fail("placement '" + p.name + "' names no symbol");
+        p.from = static_cast<int>(num(e, "from", 1, ctx));
+        p.to = static_cast<int>(num(e, "to", frames, ctx));
+        p.x = num(e, "x", 0, ctx);
+        p.y = num(e, "y", 0, ctx);
+        p.scaleX = num(e, "scaleX", 1, ctx);
+        p.scaleY = num(e, "scaleY", 1, ctx);
+        p.alpha = num(e, "alpha", 1, ctx);
+        p.visible = boolean(e, "visible", true, ctx);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::map<int, std::vector<std::string>> frameLists(const json& j, const char* what,
+                                                   const Ctx& ctx) {
+    std::map<int, std::vector<std::string>> out;
+    if (j.is_null()) return out;
+    if (!j.is_object()) ctx.fail(std::string("'") + what + "' must be an object");
+    for (auto& [k, v] : j.items()) {
+        int f = 0;
+        try {
+            f = std::stoi(k);
+        } catch (...) {
+            ctx.fail(std::string(what) + ": '" + k + "' is not a frame number");
+        }
+        if (v.is_string()) {
+            out[f].push_back(v.get<std::string>());
+        } else if (v.is_array()) {
+            for (auto& t : v) {
+                if (!t.is_string()) ctx.fail(std::string(what) + " on frame " + k + " must be texts");
+                out[f].push_back(t.get<std::string>());
+            }
+        } else {
+            ctx.fail(std::string(what) + " on frame " + k + " must be a text or a list");
+        }
+    }
+    return out;
+}
+
+SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
+    SymbolDef d;
+    d.name = name;
+    if (!j.is_object()) ctx.fail("is not an object");
+    d.kind = str(j, "kind", "", ctx);
+    d.className = str(j, "class", "", ctx);
+    if (d.kind == "clip") {
+        d.frames = static_cast<int>(num(j, "frames", 1, ctx));
+        if (d.frames < 1) ctx.fail("has no frames");
+        if (auto it = j.find("labels"); it != j.end()) {
+            if (!it->is_object()) ctx.fail("'labels' must be an object");
+            for (auto& [label, frame] : it->items()) {
+                if (!frame.is_number_integer()) ctx.fail("label '" + label + "' has no frame number");
+                int f = frame.get<int>();
+                if (f < 1 || f > d.frames)
+                    ctx.fail("label '" + label + "' on frame " + std::to_string(f) +
+                             " outside frames 1.." + std::to_string(d.frames));
+                if (d.labelAt.count(f))
+                    ctx.fail("frame " + std::to_string(f) + " carries two labels");
+                d.labels[label] = f;
+                d.labelAt[f] = label;
+            }
+        }
+        d.children = placements(j.value("children", json()), d.frames, ctx);
+        if (auto it = j.find("sounds"); it != j.end()) {
+            if (!it->is_array()) ctx.fail("'sounds' must be a list");
+            for (auto& s : *it) {
+                if (!s.is_object()) ctx.fail("a sound entry must be an object");
+                int f = static_cast<int>(num(s, "frame", 0, ctx));
+                d.sounds[f].push_back(str(s, "sound", "", ctx));
+            }
+        }
+        d.actions = frameLists(j.value("actions", json()), "actions", ctx);
+        if (auto it = j.find("props"); it != j.end()) {
+            if (!it->is_object()) ctx.fail("'props' must be an object");
+            for (auto& [k, v] : it->items()) {
+                if (!v.is_string()) ctx.fail("prop '" + k + "' must be a text");
+                d.props[k] = v.get<std::string>();
+            }
+        }
+    } else if (d.kind == "button") {
+        d.up = placements(j.value("up", json()), 1, ctx);
+        d.over = placements(j.value("over", json()), 1, ctx);
+        d.down = placements(j.value("down", json()), 1, ctx);
+        d.hit = placements(j.value("hit", json()), 1, ctx);
+        if (d.up.empty() && d.hit.empty()) ctx.fail("button has neither an up look nor a hit area");
+    } else if (d.kind == "text") {
+        TextStyle& t = d.text;
+        t.text = str(j, "text", "", ctx);
+        t.font = str(j, "font", "Andika", ctx);
+        t.size = num(j, "size", 24, ctx);
+        t.color = color(str(j, "color", "#000000", ctx), ctx);
+        t.width = num(j, "width", 100, ctx);
+        t.height = num(j, "height", 30, ctx);
+        std::string a = str(j, "align", "left", ctx);
+        if (a == "left") t.align = TextStyle::Align::Left;
+        else if (a == "center") t.align = TextStyle::Align::Center;
+        else if (a == "right") t.align = TextStyle::Align::Right;
+        else ctx.fail("bad align '" + a + "'");
+        std::string v = str(j, "valign", "top", ctx);
+        if (v == "top") t.valign = TextStyle::VAlign::Top;
+        else if (v == "middle") t.valign = TextStyle::VAlign::Middle;
+        else if (v == "bottom") t.valign = TextStyle::VAlign::Bottom;
+        else ctx.fail("bad valign '" + v + "'");
+        t.bold = boolean(j, "bold", false, ctx);
+        t.multiline = boolean(j, "multiline", false, ctx);
+        t.input = boolean(j, "input", false, ctx);
+        t.restrict = str(j, "restrict", "", ctx);
+        if (j.contains("background")) t.background = color(str(j, "background", "", ctx), ctx);
+        if (j.contains("border")) t.border = color(str(j, "border", "", ctx), ctx);
+    } else if (d.kind == "shape") {
+        auto it = j.find("items");
+        if (it != j.end()) {
+            if (!it->is_array()) ctx.fail("'items' must be a list");
+            for (auto& e : *it) {
+                ShapeItem s;
+                std::string type = str(e, "type", "", ctx);
+                if (type == "rect") {
+                    s.type = ShapeItem::Type::Rect;
+                    s.x = num(e, "x", 0, ctx);
+                    s.y = num(e, "y", 0, ctx);
+                    s.w = num(e, "w", 0, ctx);
+                    s.h = num(e, "h", 0, ctx);
+                    s.r = num(e, "r", 0, ctx);
+                } else if (type == "circle") {
+                    s.type = ShapeItem::Type::Circle;
+                    s.x = num(e, "cx", 0, ctx);
+                    s.y = num(e, "cy", 0, ctx);
+                    s.r = num(e, "r", 0, ctx);
+                } else if (type == "ellipse") {
+                    s.type = ShapeItem::Type::Ellipse;
+                    s.x = num(e, "cx", 0, ctx);
+                    s.y = num(e, "cy", 0, ctx);
+                    s.rx = num(e, "rx", 0, ctx);
+                    s.ry = num(e, "ry", 0, ctx);
+                } else if (type == "poly" || type == "line") {
+                    s.type = type == "poly" ? ShapeItem::Type::Poly : ShapeItem::Type::Line;
+                    auto pts = e.value("points", json::array());
+                    if (!pts.is_array() || pts.size() % 2 != 0 || pts.size() < 4)
+                        ctx.fail(type + " needs an even list of at least four coordinates");
+                    for (auto& v : pts) {
+                        if (!v.is_number()) ctx.fail(type + " coordinates must be numbers");
+                        s.points.push_back(v.get<double>());
+                    }
+                    s.closed = boolean(e, "closed", type == "poly", ctx);
+                } else {
+                    ctx.fail("unknown shape item '" + type + "'");
+                }
+                s.fill = paint(e.value("fill", json()), ctx);
+                s.stroke = paint(e.value("stroke", json()), ctx);
+                s.lineWidth = num(e, "lineWidth", 1, ctx);
+                d.items.push_back(std::move(s));
+            }
+        }
+    } else if (d.kind == "bitmap") {
+        d.image = str(j, "image", "", ctx);
+        d.bmpWidth = num(j, "width", 0, ctx);
+        d.bmpHeight = num(j, "height", 0, ctx);
+    } else {
+        ctx.fail("unknown kind '" + d.kind + "'");
+    }
+    return d;
+}
+
+std::string absolute(const std::string& dir, const std::string& file) {
+    fs::path p(file);
+    return p.is_absolute() ? file : (fs::path(dir) / p).string();
+}
+
+}  // namespace
+
+std::shared_ptr<Library> Library::load(const std::string& dir, const Registry* registry) {
+    std::string path = (fs::path(dir) / "library.json").string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw BundleError("lectern: " + path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), dir, registry, path, true);
+}
+
+std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& dir,
+                                        const Registry* registry, const std::string& fileName,
+                                        bool checkFiles) {
+    Ctx ctx{fileName, ""};
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        ctx.fail(std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!j.is_object()) ctx.fail("not a symbol library");
+    auto lib = std::make_shared<Library>();
+    lib->_dir = dir;
+    lib->_registry = registry;
+    lib->_root = str(j, "root", "", ctx);
+    if (auto it = j.find("stage"); it != j.end() && it->is_object()) {
+        lib->_stageW = num(*it, "width", 750, ctx);
+        lib->_stageH = num(*it, "height", 1334, ctx);
+        lib->_fps = num(*it, "fps", 60, ctx);
+        std::string bg = str(*it, "background", "#ffffff", ctx);
+        lib->_background = color(bg, ctx);
+    }
+    if (auto it = j.find("fonts"); it != j.end()) {
+        if (!it->is_array()) ctx.fail("'fonts' must be a list");
+        for (auto& f : *it)
+            lib->_fonts.push_back({str(f, "family", "", ctx), absolute(dir, str(f, "file", "", ctx))});
+    }
+    if (auto it = j.find("sounds"); it != j.end()) {
+        if (!it->is_object()) ctx.fail("'sounds' must be an object");
+        for (auto& [id, s] : it->items())
+            lib->_sounds[id] = {absolute(dir, str(s, "file", "", ctx)), num(s, "ms", 0, ctx)};
+    }
+    if (auto it = j.find("images"); it != j.end()) {
+        if (!it->is_object()) ctx.fail("'images' must be an object");
+        for (auto& [id, s] : it->items())
+            lib->_images[id] = {absolute(dir, str(s, "file", "", ctx)), num(s, "width", 0, ctx),
+                                num(s, "height", 0, ctx)};
+    }
+    auto syms = j.find("symbols");
+    if (syms == j.end() || !syms->is_object()) ctx.fail("no 'symbols'");
+    for (auto& [name, s] : syms->items()) {
+        Ctx sc{fileName, name};
+        lib->_symbols.emplace(name, parseSymbol(name, s, sc));
+    }
+    lib->validate(fileName, checkFiles);
+    return lib;
+}
+
+void Library::validate(const std::string& fileName, bool checkFiles) {
+    Ctx top{fileName, ""};
+    if (_root.empty()) top.fail("names no root symbol");
+    if (!_symbols.count(_root)) top.fail("root symbol '" + _root + "' is not in the library");
+    if (_symbols.at(_root).kind != "clip") top.fail("root symbol '" + _root + "' is not a clip");
+    if (checkFiles) {
+        for (auto& f : _fonts)
+            if (!fs::exists(f.file)) top.fail("font " + f.family + ": file " + f.file + " is missing");
+        for (auto& [id, s] : _sounds)
+            if (!fs::exists(s.file)) top.fail("sound " + id + ": file " + s.file + " is missing");
+        for (auto& [id, s] : _images)
+            if (!fs::exists(s.file)) top.fail("image " + id + ": file " + s.file + " is missing");
+    }
+    std::set<std::string> families;
+    for (auto& f : _fonts) families.insert(f.family);
+
+    auto checkPlacements = [&](const SymbolDef& d, const std::vector<Placement>& list,
+                               const Ctx& ctx, bool timeline) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Placement& p = list[i];
+            std::string who = p.name.empty() ? "#" + std::to_string(i) : p.name;
+            if (!_symbols.count(p.symbol))
+                ctx.fail("child " + who + " places unknown symbol '" + p.symbol + "'");
+            if (!timeline) continue;
+            if (p.from < 1 || p.to > d.frames || p.from > p.to)
+                ctx.fail("child " + who + " spans frames " + std::to_string(p.from) + ".." +
+                         std::to_string(p.to) + " outside 1.." + std::to_string(d.frames));
+            if (p.name.empty()) continue;
+            for (size_t k = i + 1; k < list.size(); ++k) {
+                const Placement& q = list[k];
+                if (q.name == p.name && q.from <= p.to && p.from <= q.to)
+                    ctx.fail("two children named " + p.name + " share frames");
+            }
+        }
+    };
+
+    for (auto& [name, d] : _symbols) {
+        Ctx ctx{fileName, name};
+        if (_registry && !d.className.empty() && !_registry->find(name) &&
+            !_registry->find(d.className))
+            ctx.fail("class '" + d.className + "' has no behaviour");
+        if (d.kind == "clip") {
+            checkPlacements(d, d.children, ctx, true);
+            for (auto& [f, ids] : d.sounds) {
+                if (f < 1 || f > d.frames) ctx.fail("sound on frame " + std::to_string(f) + " outside the frames");
+                for (auto& id : ids)
+                    if (!_sounds.count(id)) ctx.fail("sound '" + id + "' on frame " + std::to_string(f) + " has no recording");
+            }
+            for (auto& [f, tags] : d.actions) {
+                if (f < 1 || f > d.frames) ctx.fail("action on frame " + std::to_string(f) + " outside the frames");
+                for (auto& tag : tags) {
+                    if (tag == "stop" || tag == "stopSounds") continue;
+                    if (!_registry) continue;
+                    bool known = _registry->handlesAction(name, tag) ||
+                                 (!d.className.empty() && _registry->handlesAction(d.className, tag));
+                    if (!known)
+                        ctx.fail("action '" + tag + "' on frame " + std::to_string(f) + " is not handled by its class");
+                }
+            }
+        } else if (d.kind == "button") {
+            checkPlacements(d, d.up, ctx, false);
+            checkPlacements(d, d.over, ctx, false);
+            checkPlacements(d, d.down, ctx, false);
+            checkPlacements(d, d.hit, ctx, false);
+        } else if (d.kind == "text") {
+            if (!families.empty() && !families.count(d.text.font))
+                ctx.fail("font '" + d.text.font + "' is not in the bundle");
+        } else if (d.kind == "bitmap") {
+            if (!_images.count(d.image)) ctx.fail("image '" + d.image + "' is not in the bundle");
+        }
+    }
+
+    // A symbol that places itself, directly or through others, would never finish building.
+    std::map<std::string, int> state;
+    std::function<void(const std::string&)> visit = [&](const std::string& n) {
+        int& s = state[n];
+        if (s == 2) return;
+        if (s == 1) Ctx{fileName, n}.fail("places itself (directly or through its children)");
+        s = 1;
+        const SymbolDef& d = _symbols.at(n);
+        for (auto* list : {&d.children, &d.up, &d.over, &d.down, &d.hit})
+            for (auto& p : *list) visit(p.symbol);
+        state[n] = 2;
+    };
+    for (auto& [name, d] : _symbols) visit(name);
+}
+
+const SymbolDef* Library::symbol(const std::string& name) const {
+    auto it = _symbols.find(name);
+    return it == _symbols.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<Clip> Library::instantiateClip(const std::string& name) const {
+    auto n = instantiate(name);
+    return n && n->isClip() ? std::static_pointer_cast<Clip>(n) : nullptr;
+}
+
+std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
+    const SymbolDef* d = symbol(name);
+    if (!d) return nullptr;
+    if (d->kind == "clip") {
+        std::shared_ptr<Clip> c;
+        const Registry::Factory* f = nullptr;
+        if (_registry) {
+            f = _registry->find(name);
+            if (!f && !d->className.empty()) f = _registry->find(d->className);
+        }
+        c = f ? (*f)() : std::make_shared<Clip>();
+        c->bind(this, d);
+        return c;
+    }
+    if (d->kind == "button") {
+        auto makeLook = [&](const std::vector<Placement>& list) -> std::shared_ptr<Clip> {
+            if (list.empty()) return nullptr;
+            auto look = std::make_shared<Clip>();
+            for (auto& p : list)
+                if (auto child = instantiate(p)) {
+                    look->addChild(child);
+                    if (auto* cc = child->asClip()) cc->enterFirstFrame();
+                }
+            return look;
+        };
+        auto b = std::make_shared<Button>();
+        b->setSymbol(name);
+        auto up = makeLook(d->up);
+        auto over = d->over.empty() ? up : makeLook(d->over);
+        auto down = d->down.empty() ? over : makeLook(d->down);
+        auto hit = d->hit.empty() ? up : makeLook(d->hit);
+        b->setLooks(up, over, down, hit);
+        return b;
+    }
+    if (d->kind == "text") {
+        auto t = std::make_shared<TextField>();
+        t->setSymbol(name);
+        t->setStyle(d->text);
+        return t;
+    }
+    if (d->kind == "shape") {
+        auto s = std::make_shared<Shape>();
+        s->setSymbol(name);
+        s->setItems(d->items);
+        return s;
+    }
+    if (d->kind == "bitmap") {
+        auto b = std::make_shared<Bitmap>();
+        b->setSymbol(name);
+        auto it = _images.find(d->image);
+        if (it != _images.end()) {
+            b->loadPng(it->second.file);
+            b->setBox(d->bmpWidth > 0 ? d->bmpWidth : it->second.width,
+                      d->bmpHeight > 0 ? d->bmpHeight : it->second.height);
+        }
+        return b;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Node> Library::instantiate(const Placement& p) const {
+    auto n = instantiate(p.symbol);
+    if (!n) return nullptr;
+    n->setName(p.name);
+    n->setX(p.x);
+    n->setY(p.y);
+    n->setScaleX(p.scaleX);
+    n->setScaleY(p.scaleY);
+    n->setAlpha(p.alpha);
+    n->setVisible(p.visible);
+    return n;
+}
+
+}  // namespace rt
