@@ -1,0 +1,9 @@
+#include "app/Behaviours.h"
+#include "runtime/Library.h"
+
+namespace app {
+
+// Filled in as the subsystem's behaviours are written.
+void registerSound(rt::Registry&) {}
+
+}  // namespace app
