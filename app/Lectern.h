@@ -62,6 +62,7 @@ public:
     TouchTool* touchTool() const { return _touchTool; }
 
 protected:
+    static Lectern* s_instance;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
 };
