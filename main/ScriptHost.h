@@ -3,37 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/Recorder.h"
+
 namespace rt {
 class Stage;
 }
 
 namespace lectern {
 
-// One recorded sound action, at a time on the host's clock (ms since the app started).
-struct SoundEvent {
-    enum class Kind { Play, Stop, StopAll };
-    double t = 0;
-    Kind kind = Kind::Play;
-    std::string id;  // the recording id of a play or a stop; empty for StopAll
-};
+using SoundEvent = platform::SoundEvent;
+using ExternalEvent = platform::ExternalEvent;
 
 struct SoundReport {
     std::vector<std::string> playing;  // started, not stopped, duration not yet run out
     std::vector<SoundEvent> events;    // since the previous report
-};
-
-// One action that leaves the app: an address opened, a share sheet, a mail composer, the
-// rating dialog. Only the fields of its kind are meaningful.
-struct ExternalEvent {
-    enum class Kind { Url, Share, Mail, Rate };
-    double t = 0;
-    Kind kind = Kind::Url;
-    std::string url, window;                     // Url
-    std::string message, link;                   // Share
-    bool hasImage = false;                       // Share
-    int imageWidth = 0, imageHeight = 0;         // Share
-    std::string to, subject, body, cc, bcc;      // Mail
-    bool html = false;                           // Mail
 };
 
 // What the automation driver needs of a running app. The headless host answers on its virtual

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Services.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// One local persistent store in one SQLite file, table kv(key TEXT PRIMARY KEY, value TEXT).
+// Values live in memory; flush() writes every one of them in a single committed transaction.
+// A store without a file (a refused name, a folder that cannot be written) keeps its values in
+// memory only and every flush fails.
+class SqliteStore : public LocalStore {
+public:
+    // `file` empty: memory only. `failWrites` is shared with the service that made the store.
+    SqliteStore(std::string name, std::string file, Log* log,
+                std::shared_ptr<const bool> failWrites);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    std::optional<std::string> get(const std::string& key) override;
+    void set(const std::string& key, const std::string& json) override;
+    bool flush() override;
+
+    const std::string& name() const { return _name; }
+    const std::string& file() const { return _file; }
+
+    // Reads one value from a store file through a connection of its own, so the answer is what
+    // is on disk. Nullopt when the file, the table or the key is missing or unreadable.
+    static std::optional<std::string> readFromDisk(const std::string& file, const std::string& key);
+
+private:
+    bool openDatabase();
+    bool loadValues(std::string& reason);
+    void setAside(const std::string& reason);
+    void closeDatabase();
+    void logLine(const std::string& text) const;
+
+    std::string _name;
+    std::string _file;
+    Log* _log;
+    std::shared_ptr<const bool> _failWrites;
+    sqlite3* _db = nullptr;
+    std::map<std::string, std::string> _values;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/headless/HeadlessAudio.h"
+
+namespace platform {
+
+HeadlessAudio::HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder)
+    : _durations(std::move(durations)), _recorder(recorder) {}
+
+std::map<std::string, double> HeadlessAudio::durationsOf(const rt::Library& library) {
+    std::map<std::string, double> out;
+    for (const auto& [id, file] : library.sounds()) out[id] = file.ms;
+    return out;
+}
+
+int HeadlessAudio::play(const std::string& soundId) {
+    auto it = _durations.find(soundId);
+    if (it == _durations.end()) return -1;
+    // Finished channels are forgotten here so that a long run keeps a short table.
+    std::erase_if(_channels, [&](const auto& entry) { return !running(entry.second); });
+    int channel = _next++;
+    _channels[channel] = {soundId, _recorder.now() + it->second};
+    _recorder.sound(SoundEvent::Kind::Play, soundId);
+    return channel;
+}
+
+void HeadlessAudio::stop(int channel) {
+    auto it = _channels.find(channel);
+    if (it == _channels.end()) return;
+    // A stop of a recording that has already ended changes nothing audible, so it is not an
+    // event.
+    if (running(it->second)) _recorder.sound(SoundEvent::Kind::Stop, it->second.id);
+    _channels.erase(it);
+}
+
+void HeadlessAudio::stopAll() {
+    _channels.clear();
+    _recorder.sound(SoundEvent::Kind::StopAll, {});
+}
+
+std::vector<std::string> HeadlessAudio::playing() const {
+    std::vector<std::string> ids;
+    for (const auto& [channel, c] : _channels)
+        if (running(c)) ids.push_back(c.id);
+    return ids;
+}
+
+}  // namespace platform

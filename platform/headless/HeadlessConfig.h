@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Services.h"
+
+namespace platform {
+
+// How the headless services behave: the command line's --platform, --seed, --data-dir and the
+// --set keys. Defaults are those of a supported desktop.
+struct HeadlessConfig {
+    std::string platformKind = "Linux";
+    bool coreSupported = true;
+    bool ratingSupported = true;
+    std::optional<InstallerStore> ratingStore;  // unset: by platform kind
+    // The answer to an application-id retrieval: ok with an id (empty: the id last set by the
+    // app), or an error with code and text.
+    bool retrieveOk = true;
+    std::string retrieveId, retrieveCode, retrieveText;
+    bool shareSupported = true;
+    bool trackingSupported = true;
+    TrackingStatus trackingAnswer = TrackingStatus::Denied;
+    bool storeFailWrites = false;
+    std::optional<uint64_t> seed;  // unset: from std::random_device
+    std::string dataDir;
+    std::string installDir;
+
+    // Applies one --set KEY=VALUE; false with a one-line reason for an unknown key or value.
+    bool apply(const std::string& key, const std::string& value, std::string& error);
+    // The installer store the rating service reports.
+    InstallerStore installerStore() const;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Services.h"
+
+namespace platform {
+
+// Files of the bundle folder. Loads complete through `post`, after the call, as they would on a
+// device where reading is asynchronous.
+class HeadlessFiles : public Files {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    // Larger text files are refused: the app reads small packaged lists only.
+    static constexpr std::uintmax_t kMaxTextBytes = 1024 * 1024;
+
+    HeadlessFiles(std::string installDir, Post post);
+
+    std::string installDir() const override { return _dir; }
+    std::string resolve(const std::string& relative) const override;
+    void loadText(const std::string& path, std::function<void(std::string)> onComplete,
+                  std::function<void(LoadError)> onError) override;
+
+private:
+    std::string _dir;  // absolute, normalised
+    Post _post;
+};
+
+}  // namespace platform
