@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/Library.h"
+
+typedef struct _PangoFontMap PangoFontMap;
+
+namespace rt::render {
+
+// The bundle's fonts, made the only fonts pango can see: an app-private fontconfig
+// configuration that holds just these files, never the system's. Throws BundleError with one
+// line naming the file when a font is missing or cannot be loaded. Call once at start (a second
+// call with other fonts replaces the set).
+void installFonts(const std::vector<FontFile>& fonts);
+bool fontsInstalled();
+// The font map every layout of the app is made from; null before installFonts.
+PangoFontMap* fontMap();
+// The families that installFonts made available.
+std::vector<std::string> installedFamilies();
+
+}  // namespace rt::render
