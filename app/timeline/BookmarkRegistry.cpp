@@ -1,9 +1,16 @@
 #include "app/Behaviours.h"
+#include "app/timeline/BarBgBookRow.h"
+#include "app/timeline/BookmarkControl.h"
+#include "app/timeline/LangCaption.h"
 #include "runtime/Library.h"
 
 namespace app {
 
-// Filled in as the subsystem's behaviours are written.
-void registerBookmarks(rt::Registry&) {}
+void registerBookmarks(rt::Registry& registry) {
+    registry.add("mcBookMe", [] { return std::make_shared<BookmarkControl>(); });
+    registry.add("BarBgBookRow", [] { return std::make_shared<BarBgBookRow>(); });
+    for (const char* caption : {"bookmarkTopBorder", "lblBookmarkThisPage"})
+        registry.add(caption, [] { return std::make_shared<LangCaption>(); });
+}
 
 }  // namespace app

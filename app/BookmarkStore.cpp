@@ -1,0 +1,98 @@
+#include "app/BookmarkStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/Lectern.h"
+#include "platform/Services.h"
+
+namespace app {
+
+namespace {
+
+void logLine(const std::string& text) {
+    if (platform::Log* log = platform::services().log) log->line(text);
+}
+
+}  // namespace
+
+std::optional<std::vector<bool>> BookmarkStore::decode(const std::string& json) {
+    auto value = nlohmann::json::parse(json, nullptr, false);
+    if (value.is_discarded() || !value.is_array()) return std::nullopt;
+    std::vector<bool> flags;
+    flags.reserve(value.size());
+    for (auto& entry : value) {
+        if (!entry.is_boolean()) return std::nullopt;
+        flags.push_back(entry.get<bool>());
+    }
+    return flags;
+}
+
+std::string BookmarkStore::encode(const std::vector<bool>& flags) {
+    std::string text = "[";
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (i) text += ',';
+        text += flags[i] ? "true" : "false";
+    }
+    return text + "]";
+}
+
+bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
+    if (!Lectern::so_Bookmark) {
+        // A failing store service leaves the flags in memory only; the app goes on.
+        try {
+            if (platform::StoreService* service = platform::services().store)
+                Lectern::so_Bookmark = service->open(storeName);
+        } catch (const std::exception& e) {
+            logLine(std::string("bookmarks: cannot open the store: ") + e.what());
+        }
+    }
+    bool save = false;
+    if (!Lectern::arrBookMe) {
+        std::optional<std::vector<bool>> stored;
+        if (Lectern::so_Bookmark) {
+            if (auto text = Lectern::so_Bookmark->get(kKey)) {
+                stored = decode(*text);
+                if (!stored) logLine("bookmarks: the stored value is not a list of booleans");
+            }
+        }
+        save = !stored;
+        Lectern::arrBookMe =
+            std::make_shared<std::vector<bool>>(stored ? std::move(*stored) : std::vector<bool>());
+    }
+    // Only the end of the list grows or shrinks, so every stored flag keeps its page number.
+    size_t wanted = static_cast<size_t>(std::max(pageCount, 0)) + 1;
+    if (Lectern::arrBookMe->size() != wanted) {
+        Lectern::arrBookMe->resize(wanted, false);
+        save = true;
+    }
+    if (save) saveToDisk();
+    return save;
+}
+
+bool BookmarkStore::saveToDisk() {
+    if (!Lectern::so_Bookmark || !Lectern::arrBookMe) return false;
+    try {
+        Lectern::so_Bookmark->set(kKey, encode(*Lectern::arrBookMe));
+        return Lectern::so_Bookmark->flush();
+    } catch (const std::exception& e) {
+        logLine(std::string("bookmarks: save failed: ") + e.what());
+        return false;
+    }
+}
+
+bool BookmarkStore::flag(int page) {
+    auto& flags = Lectern::arrBookMe;
+    return flags && page >= 0 && static_cast<size_t>(page) < flags->size() && (*flags)[page];
+}
+
+void BookmarkStore::setFlag(int page, bool value) {
+    auto& flags = Lectern::arrBookMe;
+    if (flags && page >= 0 && static_cast<size_t>(page) < flags->size()) (*flags)[page] = value;
+}
+
+int BookmarkStore::pageCount() {
+    auto& flags = Lectern::arrBookMe;
+    return flags && !flags->empty() ? static_cast<int>(flags->size()) - 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The bookmark flags of `Lectern::arrBookMe` and their home in the local persistent store
+// `Lectern::so_Bookmark`: entry k is page k's flag, entry 0 belongs to no page. Every change is
+// written through at once; nothing is saved at exit.
+class BookmarkStore {
+  public:
+    static constexpr const char* kKey = "arrBookMe";
+
+    // Opens the store named `storeName` (once per process), takes the stored flags, or a new
+    // list when there are none, and matches its length to pageCount + 1 at its end, so a stored
+    // flag keeps its page. Saves when the list was made or its length changed; returns whether
+    // it saved.
+    static bool setUpArray(int pageCount, const std::string& storeName);
+
+    // Writes the whole list under the key and the store to disk now. Returns whether the disk
+    // write succeeded; the app ignores a failure, the flags in memory keep the change and the
+    // next save writes them all again.
+    static bool saveToDisk();
+
+    // Page k's flag; false for a page the list does not cover.
+    static bool flag(int page);
+    // Sets page k's flag without saving; a page the list does not cover is ignored.
+    static void setFlag(int page, bool value);
+    // The page count N the list covers (its length less entry 0); 0 before set-up.
+    static int pageCount();
+
+    // A stored value as flags: a JSON list of booleans, else nothing.
+    static std::optional<std::vector<bool>> decode(const std::string& json);
+    static std::string encode(const std::vector<bool>& flags);
+};
+
+}  // namespace app

@@ -1,0 +1,246 @@
+#include "app/timeline/BookmarkControl.h"
+
+#include "app/BookmarkStore.h"
+#include "app/Constants.h"
+#include "app/Lectern.h"
+#include "app/timeline/BarBgBookRow.h"
+#include "platform/Services.h"
+#include "runtime/KineticScroller.h"
+#include "runtime/Library.h"
+#include "runtime/Stage.h"
+#include "runtime/TextField.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kGray = "gray";
+constexpr const char* kRed = "red";
+
+// The list's window onto its rows, and how the scroller moves it.
+rt::KineticScroller::Config listScrolling() {
+    rt::KineticScroller::Config c;
+    c.axis = rt::KineticScroller::Axis::Vertical;
+    c.viewportWidth = 750;
+    c.viewportHeight = 610;
+    c.holdDistance = 10;
+    c.ease = rt::Ease::ExpoOut;
+    c.durationMs = 500;
+    c.stickToEdges = false;
+    return c;
+}
+
+BarBgBookRow* rowOf(const rt::Event& e) {
+    return e.currentTarget ? dynamic_cast<BarBgBookRow*>(e.currentTarget->parent()) : nullptr;
+}
+
+}  // namespace
+
+BookmarkControl::BookmarkControl() {
+    addFrameScript(1, [this] { setUp(); });
+}
+
+BookmarkControl::~BookmarkControl() = default;
+
+rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
+rt::Clip* BookmarkControl::window() const { return child<rt::Clip>("mcWinBookList"); }
+rt::Clip* BookmarkControl::list() const {
+    rt::Clip* w = window();
+    return w ? w->child<rt::Clip>("mcCon") : nullptr;
+}
+rt::Node* BookmarkControl::windowChild(const char* name) const {
+    rt::Clip* w = window();
+    return w ? w->childByName(name) : nullptr;
+}
+
+rt::Handler BookmarkControl::handler(void (BookmarkControl::*method)(rt::Event&)) {
+    std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
+    return [weak, method](rt::Event& e) {
+        if (auto control = weak.lock()) ((*control).*method)(e);
+    };
+}
+
+std::string BookmarkControl::listenerKey(const char* what) const {
+    // Stage-wide listeners are keyed per control, so a second control does not replace the first.
+    return std::string("mcBookMe.") + what + "." + std::to_string(serial());
+}
+
+void BookmarkControl::setUp() {
+    // The frame-1 script runs again if the control's own timeline wraps; set-up is once.
+    if (_setUp) return;
+    _setUp = true;
+    _mouseOver = false;
+    setUpListScrolling(list());
+    parentRef = parentClip();
+    setUpArray();
+    frameNumber = 0;
+    if (rt::Clip* m = marker())
+        m->addEventListener(rt::EventType::Click, "clickHandler",
+                            handler(&BookmarkControl::clickHandler));
+    if (rt::Clip* w = window()) w->setVisible(false);
+    auto wire = [this](rt::Node* node, const char* key,
+                       void (BookmarkControl::*method)(rt::Event&)) {
+        if (node) node->addEventListener(rt::EventType::Click, key, handler(method));
+    };
+    wire(childByName("btnBookmarks"), "showBookListHandler", &BookmarkControl::showBookListHandler);
+    wire(windowChild("btnCloseBookMarkWin"), "closeHandler", &BookmarkControl::closeHandler);
+    wire(windowChild("btnRemoveBookmark"), "removeBookmarkHandler",
+         &BookmarkControl::removeBookmarkHandler);
+    wire(windowChild("btnAddBookMark"), "addBookmarkHandler", &BookmarkControl::addBookmarkHandler);
+}
+
+void BookmarkControl::setUpArray() {
+    // Without the content clip there is no page count, and matching the stored list to zero
+    // pages would throw every bookmark away.
+    if (!parentRef) {
+        if (platform::Log* log = platform::services().log)
+            log->line("bookmarks: the bookmark control has no content clip");
+        return;
+    }
+    BookmarkStore::setUpArray(parentRef->totalFrames(), Constants::SHARED_OBJ_NAME);
+    if (rt::Stage* st = stage()) {
+        std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
+        st->addEnterFrame(listenerKey("marker"), weak, [weak] {
+            if (auto control = weak.lock()) control->checkMarker();
+        });
+    }
+}
+
+void BookmarkControl::checkMarker() {
+    if (!parentRef) return;
+    int page = parentRef->currentFrame();
+    if (page == frameNumber) return;
+    frameNumber = page;
+    rt::Clip* m = marker();
+    if (!m) return;
+    bool flagged = BookmarkStore::flag(page);
+    std::string label = m->currentFrameLabel();
+    if ((!flagged && label == kRed) || (flagged && label == kGray)) m->play();
+}
+
+void BookmarkControl::clickHandler(rt::Event&) {
+    // The marker's label decides, not the flag: while the marker moves, a tap changes nothing.
+    rt::Clip* m = marker();
+    std::string label = m ? m->currentFrameLabel() : std::string();
+    if (label == kGray) {
+        BookmarkStore::setFlag(frameNumber, true);
+        grayRedCommonTask();
+    } else if (label == kRed) {
+        BookmarkStore::setFlag(frameNumber, false);
+        grayRedCommonTask();
+    }
+    manageTop2Buttons();
+}
+
+void BookmarkControl::grayRedCommonTask() {
+    if (rt::Clip* m = marker()) m->play();
+    BookmarkStore::saveToDisk();
+}
+
+void BookmarkControl::showBookListHandler(rt::Event&) {
+    if (rt::Clip* w = window()) w->setVisible(!w->visible());
+    manageTop2Buttons();
+}
+
+void BookmarkControl::closeHandler(rt::Event&) {
+    if (rt::Clip* w = window()) w->setVisible(false);
+}
+
+void BookmarkControl::addBookmarkHandler(rt::Event& e) {
+    rt::Node* add = windowChild("btnAddBookMark");
+    rt::Node* remove = windowChild("btnRemoveBookmark");
+    if (add) add->setVisible(!add->visible());
+    if (remove) remove->setVisible(!remove->visible());
+    clickHandler(e);
+}
+
+void BookmarkControl::removeBookmarkHandler(rt::Event& e) { addBookmarkHandler(e); }
+
+void BookmarkControl::manageTop2Buttons() {
+    bool flagged = BookmarkStore::flag(frameNumber);
+    if (rt::Node* add = windowChild("btnAddBookMark")) add->setVisible(!flagged);
+    if (rt::Node* remove = windowChild("btnRemoveBookmark")) remove->setVisible(flagged);
+
+    rt::Clip* rows = list();
+    if (!rows) return;
+    // The list is thrown away and rebuilt from the flags, never patched.
+    rows->removeAllChildren();
+    const rt::Library* lib = library();
+    if (!lib) return;
+    int pages = BookmarkStore::pageCount();
+    for (int k = 1; k <= pages; ++k) {
+        if (!BookmarkStore::flag(k)) continue;
+        std::shared_ptr<rt::Clip> made = lib->instantiateClip("BarBgBookRow");
+        auto row = std::dynamic_pointer_cast<BarBgBookRow>(made);
+        if (!row) return;
+        // Measured before the row joins, so rows stack without gaps whatever the row symbol's
+        // registration point.
+        row->setX(0);
+        row->setY(kFirstRowY + rows->height());
+        rows->addChild(row);
+        row->enterFirstFrame();
+        if (auto* text = row->child<rt::TextField>("txtPageNumber"))
+            text->setText(std::to_string(k));
+        row->num = k;
+        if (rt::Node* open = row->childByName("btnOpen"))
+            open->addEventListener(rt::EventType::Click, "openPageHandler",
+                                   handler(&BookmarkControl::openPageHandler));
+        if (rt::Node* del = row->childByName("btnDeleteBook"))
+            del->addEventListener(rt::EventType::Click, "deleteBookBarkHandler",
+                                  handler(&BookmarkControl::deleteBookBarkHandler));
+    }
+}
+
+void BookmarkControl::openPageHandler(rt::Event& e) {
+    BarBgBookRow* row = rowOf(e);
+    if (!row) return;
+    int page = row->num;
+    if (rt::Clip* w = window()) w->setVisible(false);
+    if (parentRef) parentRef->gotoAndStop(page);
+    if (Lectern* lectern = Lectern::getInstance()) lectern->manageNP();
+}
+
+void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
+    BarBgBookRow* row = rowOf(e);
+    if (!row) return;
+    int page = row->num;
+    BookmarkStore::setFlag(page, false);
+    rt::Clip* m = marker();
+    if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
+        grayRedCommonTask();
+    } else {
+        BookmarkStore::saveToDisk();
+    }
+    manageTop2Buttons();
+}
+
+void BookmarkControl::setUpListScrolling(rt::Clip* rows) {
+    rt::Stage* st = stage();
+    if (!rows || !st) return;
+    std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
+    rows->addEventListener(rt::EventType::PointerDown, "listDown", [weak](rt::Event& e) {
+        auto control = weak.lock();
+        if (!control || control->_mouseOver || !control->_scroller) return;
+        control->_scroller->startDrag(e.stageX, e.stageY);
+        control->_mouseOver = true;
+    });
+    rows->addEventListener(rt::EventType::PointerMove, "listMove", [weak](rt::Event& e) {
+        auto control = weak.lock();
+        if (control && control->_mouseOver && control->_scroller)
+            control->_scroller->drag(e.stageX, e.stageY);
+    });
+    st->addEventListener(
+        rt::EventType::PointerUp, listenerKey("listUp"),
+        [weak](rt::Event&) {
+            auto control = weak.lock();
+            if (!control || !control->_scroller) return;
+            control->_scroller->fling();
+            control->_mouseOver = false;
+        },
+        weak);
+    if (!_scroller) _scroller = rt::KineticScroller::create(*st);
+    _scroller->setContent(rows->self(), listScrolling());
+    _scroller->setPositionPercent(0, false);
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "runtime/Clip.h"
+#include "runtime/Events.h"
+
+namespace rt {
+class KineticScroller;
+}
+
+namespace app {
+
+// The bookmark control `mcBookMe` of the content clip: the marker `mcBookMark` for the current
+// page (standing on "gray" or "red"), the button `btnBookmarks` and the window `mcWinBookList`
+// with its list clip `mcCon` of `BarBgBookRow` rows and its add, remove and close buttons.
+class BookmarkControl : public rt::Clip {
+  public:
+    BookmarkControl();
+    ~BookmarkControl() override;
+
+    // The rows' column starts this far down the list clip.
+    static constexpr double kFirstRowY = 162;
+
+    // The content clip (the control's parent) and the page the per-frame check saw last, 0
+    // for none.
+    rt::Clip* parentRef = nullptr;
+    int frameNumber = 0;
+
+    void setUpArray();
+    void clickHandler(rt::Event& e);
+    void grayRedCommonTask();
+    void showBookListHandler(rt::Event& e);
+    void closeHandler(rt::Event& e);
+    void addBookmarkHandler(rt::Event& e);
+    void removeBookmarkHandler(rt::Event& e);
+    void manageTop2Buttons();
+    void openPageHandler(rt::Event& e);
+    void deleteBookBarkHandler(rt::Event& e);
+
+    const std::shared_ptr<rt::KineticScroller>& scroller() const { return _scroller; }
+
+  private:
+    void setUp();
+    void checkMarker();
+    void setUpListScrolling(rt::Clip* list);
+    rt::Clip* marker() const;
+    rt::Clip* window() const;
+    rt::Clip* list() const;
+    rt::Node* windowChild(const char* name) const;
+    // A click handler that runs `method` while this control lives.
+    rt::Handler handler(void (BookmarkControl::*method)(rt::Event&));
+    std::string listenerKey(const char* what) const;
+
+    bool _setUp = false;
+    bool _mouseOver = false;
+    std::shared_ptr<rt::KineticScroller> _scroller;
+};
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+#include "runtime/Clip.h"
+
+namespace app {
+
+// A caption clip with one frame per caption language, each labelled with its code. It shows the
+// frame of the app's language from its first frame on and stands still there.
+class LangCaption : public rt::Clip {
+  public:
+    LangCaption();
+};
+
+}  // namespace app
