@@ -1,0 +1,20 @@
+#include "platform/sdl/Letterbox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::sdl {
+
+Letterbox Letterbox::fit(double designW, double designH, int pixelW, int pixelH) {
+    Letterbox box;
+    box.designW = designW;
+    box.designH = designH;
+    if (designW <= 0 || designH <= 0 || pixelW <= 0 || pixelH <= 0) return box;
+    box.scale = std::min(pixelW / designW, pixelH / designH);
+    // Whole-pixel offsets keep the edges of the design area crisp instead of half-covered.
+    box.offsetX = std::floor((pixelW - designW * box.scale) / 2);
+    box.offsetY = std::floor((pixelH - designH * box.scale) / 2);
+    return box;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/sdl/Letterbox.h"
+#include "runtime/Geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace platform::sdl {
+
+// The app's window: the design area drawn with cairo at the window's own pixel size (so text
+// stays sharp on any screen and at any window size), shown whole with calm borders around it.
+class SdlWindow {
+public:
+    // Draws the design area into a context clipped to it; `box.base()` maps design units to the
+    // context's pixels.
+    using Paint = std::function<void(cairo_t* cr, const Letterbox& box)>;
+
+    SdlWindow(double designW, double designH, rt::Color background, Paint paint);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Opens the window; false with a one-line reason when it cannot.
+    bool open(const std::string& title, std::string& error);
+
+    // Paints a new picture and shows it.
+    void draw();
+    // Shows the last picture again (the window was uncovered); paints only if the size changed.
+    void refresh();
+
+    // Pointer positions in design units: from window coordinates (mouse), or from coordinates
+    // normalised to the window, 0..1 (touch).
+    rt::Point fromWindow(double wx, double wy) const;
+    rt::Point fromNormalized(double nx, double ny) const;
+
+    const Letterbox& letterbox() const { return _box; }
+    int pixelWidth() const { return _pixelW; }
+    int pixelHeight() const { return _pixelH; }
+    unsigned id() const;
+    SDL_Window* handle() const { return _window; }
+
+    // The colour of the borders beside the design area.
+    static constexpr rt::Color kBorder{0.11, 0.12, 0.14, 1};
+
+private:
+    bool updateSize();  // true when the pixel size changed
+    void paint();
+    void show();
+
+    double _designW, _designH;
+    rt::Color _background;
+    Paint _paint;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Texture* _texture = nullptr;
+    cairo_surface_t* _surface = nullptr;
+    int _pixelW = 0, _pixelH = 0;
+    Letterbox _box;
+};
+
+}  // namespace platform::sdl
