@@ -1,0 +1,263 @@
+#include "platform/sdl/SdlHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "platform/common/DataDir.h"
+#include "runtime/Library.h"
+#include "runtime/Stage.h"
+#include "runtime/render/Fonts.h"
+#include "runtime/render/Renderer.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Even at rest the loop turns this often, so that SDL's own housekeeping (such as keeping the
+// screen saver away on X servers without a session bus) still runs.
+constexpr int kLongestSleepMs = 10000;
+
+Uint32 wakeEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+std::string prefFolder(Log& log) {
+    if (char* path = SDL_GetPrefPath(kPrefOrg, kPrefApp)) {
+        std::string dir = path;
+        SDL_free(path);
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        return dir;
+    }
+    log.line(std::string("store: no preference folder (") + SDL_GetError() + ")");
+    return defaultDataDir();
+}
+
+}  // namespace
+
+SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
+    : _config(std::move(config)), _library(library) {
+    _tickMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (_config.record) _recorder = std::make_unique<Recorder>([this] { return now(); });
+    auto poster = [this](std::function<void()> fn) { post(std::move(fn)); };
+    _log = std::make_unique<SdlLog>(_recorder.get());
+    _audio = std::make_unique<SdlAudio>(library.sounds(), *_log, _recorder.get());
+    std::string dataDir = _config.dataDir.empty() ? prefFolder(*_log) : _config.dataDir;
+    _store = std::make_unique<SqliteStoreService>(dataDir, _log.get());
+    _device = std::make_unique<SdlDevice>(_config.platformKind);
+    _tracking = std::make_unique<SdlTracking>();
+    _rating = std::make_unique<SdlRating>(*_log, poster);
+    _share = std::make_unique<SdlShare>(*_log);
+    _browser = std::make_unique<SdlBrowser>(*_log, _recorder.get());
+    _files = std::make_unique<SdlFiles>(library.dir(), poster);
+    _random = std::make_unique<SdlRandom>(_config.seed);
+}
+
+SdlHost::~SdlHost() {
+    if (_stage) _stage->onDraw = nullptr;
+    _input.reset();
+    _window.reset();
+    _audio.reset();
+    if (_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlHost::open(std::string& error) {
+    // Clicks are handled as mouse events; SDL must not also report them as touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the window system: ") + SDL_GetError();
+        return false;
+    }
+    _videoUp = true;
+    wakeEventType();
+    try {
+        if (!rt::render::fontsInstalled()) rt::render::installFonts(_library.fonts());
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    _window = std::make_unique<SdlWindow>(
+        _library.stageWidth(), _library.stageHeight(), _library.background(),
+        [this](cairo_t* cr, const Letterbox& box) {
+            if (!_stage) return;
+            cairo_translate(cr, box.offsetX, box.offsetY);
+            cairo_scale(cr, box.scale, box.scale);
+            rt::render::drawStage(cr, *_stage, _library.background());
+        });
+    if (!_window->open("Lectern", error)) return false;
+    _input = std::make_unique<SdlInput>(
+        *this, [this](double x, double y) { return _window->fromWindow(x, y); },
+        [this](double x, double y) { return _window->fromNormalized(x, y); });
+    _audio->open();
+    return true;
+}
+
+Services SdlHost::services() {
+    Services s;
+    s.log = _log.get();
+    s.audio = _audio.get();
+    s.store = _store.get();
+    s.device = _device.get();
+    s.tracking = _tracking.get();
+    s.rating = _rating.get();
+    s.share = _share.get();
+    s.browser = _browser.get();
+    s.files = _files.get();
+    s.random = _random.get();
+    s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
+    return s;
+}
+
+void SdlHost::attach(rt::Stage& stage) {
+    _stage = &stage;
+    _stage->onDraw = [this] {
+        if (_window) _window->draw();
+    };
+    _t0 = SDL_GetPerformanceCounter();
+    _frames = 0;
+}
+
+void SdlHost::showFirstFrame() {
+    if (!_stage) return;
+    runPosted();
+    if (_window) _window->draw();
+    _stage->clearDirty();
+    _nextFrame = frameMs();
+}
+
+double SdlHost::now() const {
+    if (_t0 == 0) return 0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - _t0) * _tickMs;
+}
+
+double SdlHost::frameMs() const { return _stage ? _stage->frameMs() : 1000.0 / 60; }
+
+bool SdlHost::ended() const { return _ended || _device->exitRequested(); }
+
+void SdlHost::wake() {
+    SDL_Event e{};
+    e.type = wakeEventType();
+    SDL_PushEvent(&e);
+}
+
+bool SdlHost::wantFrame() const {
+    return _forcedFrames > 0 || _stage->dirty() || _stage->needsFrames();
+}
+
+void SdlHost::runUntil(const std::function<bool()>& done) {
+    if (!_stage) return;
+    while (!ended() && !done()) turn(done);
+}
+
+void SdlHost::turn(const std::function<bool()>& done) {
+    catchUp();
+    if (ended() || done()) return;
+    const double t = now();
+    double wake = std::numeric_limits<double>::infinity();
+    if (wantFrame()) wake = _nextFrame;
+    if (auto due = _stage->nextTimerDue()) wake = std::min(wake, *due);
+    int timeout = kLongestSleepMs;
+    if (wake <= t)
+        timeout = 0;
+    else if (wake - t < kLongestSleepMs)
+        timeout = static_cast<int>(std::ceil(wake - t));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+        handle(event);
+        while (!ended() && SDL_PollEvent(&event)) handle(event);
+    }
+}
+
+void SdlHost::catchUp() {
+    runPosted();
+    const double t = now();
+    // Timers one due time at a time, so that what they post runs before the next one.
+    while (auto due = _stage->nextTimerDue()) {
+        if (*due > t) break;
+        _stage->advanceTime(std::max(*due, _stage->now()));
+        runPosted();
+    }
+    if (t >= _nextFrame) {
+        if (wantFrame()) {
+            _stage->advanceTime(t);
+            ++_frames;
+            if (_forcedFrames > 0) --_forcedFrames;
+            _stage->displayFrame();
+            runPosted();
+        }
+        // The next frame on the 60 Hz grid: after a stall the app skips frames instead of
+        // racing through them, as a phone's display does.
+        _nextFrame = (std::floor(t / frameMs()) + 1) * frameMs();
+    }
+    _stage->advanceTime(std::max(t, _stage->now()));
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    if (_input && _input->handle(event)) return;
+    if (event.type == SDL_QUIT) {
+        _ended = true;
+    } else if (event.type == SDL_WINDOWEVENT && _window && event.window.windowID == _window->id()) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                _window->draw();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                _window->refresh();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlHost::runPosted() {
+    while (!_posted.empty()) {
+        auto fn = std::move(_posted.front());
+        _posted.pop_front();
+        if (fn) fn();
+    }
+}
+
+// Input first lets every timer that was due before it fire, as it would have on a host that
+// was not busy, then runs the event and what it posted.
+void SdlHost::pointerDown(double x, double y) {
+    if (!_stage) return;
+    catchUp();
+    _stage->pointerDown(x, y);
+    runPosted();
+}
+
+void SdlHost::pointerMove(double x, double y) {
+    if (!_stage) return;
+    catchUp();
+    _stage->pointerMove(x, y);
+    runPosted();
+}
+
+void SdlHost::pointerUp(double x, double y) {
+    if (!_stage) return;
+    catchUp();
+    _stage->pointerUp(x, y);
+    runPosted();
+}
+
+void SdlHost::key(int charCode) {
+    if (!_stage) return;
+    catchUp();
+    _stage->keyDown(charCode);
+    runPosted();
+}
+
+void SdlHost::type(const std::string& utf8) {
+    if (!_stage) return;
+    catchUp();
+    _stage->typeText(utf8);
+    runPosted();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Services.h"
+#include "platform/common/Recorder.h"
+#include "platform/common/SqliteStoreService.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlBrowser.h"
+#include "platform/sdl/SdlDevice.h"
+#include "platform/sdl/SdlFiles.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlLog.h"
+#include "platform/sdl/SdlRandom.h"
+#include "platform/sdl/SdlRating.h"
+#include "platform/sdl/SdlShare.h"
+#include "platform/sdl/SdlTracking.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace rt {
+class Library;
+class Stage;
+}  // namespace rt
+
+namespace platform::sdl {
+
+struct SdlHostConfig {
+    std::string platformKind;  // empty: what SDL_GetPlatform() names
+    std::string dataDir;       // empty: SDL's preference folder
+    std::optional<uint64_t> seed;
+    // Keep sound actions, opened addresses and log lines for the automation commands.
+    bool record = false;
+};
+
+// The desktop host: a window on the real clock. It drives the stage the way the headless host
+// does (timers due first, then a displayed frame; posted callbacks after each step) but on real
+// time, and it sleeps in SDL_WaitEventTimeout until the next event, timer or needed frame, so an
+// app at rest costs next to nothing.
+class SdlHost : public SdlInput::Sink {
+  public:
+    SdlHost(SdlHostConfig config, const rt::Library& library);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Starts SDL's video, installs the bundle's fonts, opens the window and the sound device;
+    // false with a one-line reason when there is no window to be had.
+    bool open(std::string& error);
+    Services services();
+    // The stage this host drives. The clock starts now: t = 0 is the app's construction.
+    void attach(rt::Stage& stage);
+    // Shows the constructed app (frame 0 at t = 0).
+    void showFirstFrame();
+
+    double now() const;
+    uint64_t framesShown() const { return _frames; }
+    // Runs the loop until `done()` holds (checked after every step) or the app has ended.
+    void runUntil(const std::function<bool()>& done);
+    void run() {
+        runUntil([] { return false; });
+    }
+    // The next `n` displayed frames happen even when nothing on the stage moves.
+    void forceFrames(int n) { _forcedFrames += n; }
+    // The app asked to exit, the window was closed, or end() was called.
+    bool ended() const;
+    void end() { _ended = true; }
+    // Ends the current wait early; callable from any thread.
+    static void wake();
+
+    // Input in design units and character codes, each run to completion like a window event.
+    void pointerDown(double x, double y) override;
+    void pointerMove(double x, double y) override;
+    void pointerUp(double x, double y) override;
+    void key(int charCode) override;
+    void type(const std::string& utf8) override;
+
+    void post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
+    void runPosted();
+
+    rt::Stage& stage() { return *_stage; }
+    const rt::Library& library() const { return _library; }
+    SdlWindow& window() { return *_window; }
+    SdlAudio& audio() { return *_audio; }
+    SqliteStoreService& store() { return *_store; }
+    Recorder* recorder() { return _recorder.get(); }
+
+  private:
+    void turn(const std::function<bool()>& done);
+    void handle(const SDL_Event& event);
+    // Fires the timers due by now, then shows a frame if one is due and wanted.
+    void catchUp();
+    bool wantFrame() const;
+    double frameMs() const;
+
+    SdlHostConfig _config;
+    const rt::Library& _library;
+    rt::Stage* _stage = nullptr;
+    uint64_t _t0 = 0;  // performance-counter ticks at t = 0
+    double _tickMs = 0;
+    uint64_t _frames = 0;
+    double _nextFrame = 0;
+    int _forcedFrames = 0;
+    bool _videoUp = false;
+    bool _ended = false;
+    std::deque<std::function<void()>> _posted;
+
+    std::unique_ptr<Recorder> _recorder;
+    std::unique_ptr<SdlLog> _log;
+    std::unique_ptr<SdlAudio> _audio;
+    std::unique_ptr<SqliteStoreService> _store;
+    std::unique_ptr<SdlDevice> _device;
+    std::unique_ptr<SdlTracking> _tracking;
+    std::unique_ptr<SdlRating> _rating;
+    std::unique_ptr<SdlShare> _share;
+    std::unique_ptr<SdlBrowser> _browser;
+    std::unique_ptr<SdlFiles> _files;
+    std::unique_ptr<SdlRandom> _random;
+    std::unique_ptr<SdlWindow> _window;
+    std::unique_ptr<SdlInput> _input;
+};
+
+}  // namespace platform::sdl

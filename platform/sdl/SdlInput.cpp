@@ -1,0 +1,126 @@
+#include "platform/sdl/SdlInput.h"
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+namespace {
+
+// One code point from the front of `s`, advancing `i`; malformed bytes come back one at a time
+// as U+FFFD so that a bad sequence can never stall the loop.
+char32_t nextCodePoint(const std::string& s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
+    if (extra == 0) {
+        ++i;
+        return c;
+    }
+    if (extra < 0 || i + extra >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+}  // namespace
+
+int SdlInput::controlCode(int32_t key) {
+    switch (key) {
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_DELETE:
+            return 127;
+        default:
+            return 0;
+    }
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches also arrive as mouse events; the finger events already carry them.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return true;
+            rt::Point p = _fromWindow(e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (_owner != Owner::None) return true;
+                _owner = Owner::Mouse;
+                _sink.pointerDown(p.x, p.y);
+            } else if (_owner == Owner::Mouse) {
+                _owner = Owner::None;
+                _sink.pointerUp(p.x, p.y);
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID || _owner == Owner::Finger) return true;
+            rt::Point p = _fromWindow(e.motion.x, e.motion.y);
+            _sink.pointerMove(p.x, p.y);
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Mouse clicks that SDL turns into touches are already handled as mouse events.
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+            rt::Point p = _fromNormalized(e.tfinger.x, e.tfinger.y);
+            if (e.type == SDL_FINGERDOWN) {
+                if (_owner != Owner::None) return true;
+                _owner = Owner::Finger;
+                _finger = e.tfinger.fingerId;
+                _sink.pointerDown(p.x, p.y);
+                return true;
+            }
+            if (_owner != Owner::Finger || e.tfinger.fingerId != _finger) return true;
+            if (e.type == SDL_FINGERMOTION) {
+                _sink.pointerMove(p.x, p.y);
+            } else {
+                _owner = Owner::None;
+                _sink.pointerUp(p.x, p.y);
+            }
+            return true;
+        }
+        case SDL_KEYDOWN: {
+            // Keys that type text arrive again as SDL_TEXTINPUT, with the character the layout
+            // and modifiers give; only the others are key-downs here.
+            if (int code = controlCode(e.key.keysym.sym)) _sink.key(code);
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            std::string text(e.text.text);
+            for (size_t i = 0; i < text.size();) {
+                size_t from = i;
+                char32_t cp = nextCodePoint(text, i);
+                _sink.key(static_cast<int>(cp));
+                _sink.type(text.substr(from, i - from));
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/Geometry.h"
+
+union SDL_Event;
+
+namespace platform::sdl {
+
+// Reduces SDL's mouse, finger and keyboard events to what the stage understands: one pointer in
+// design units (down, move, up), key-downs with a character code, and typed text. The first
+// finger or a pressed left button owns the pointer until it lifts; other fingers and the other
+// device are ignored meanwhile, because the app follows a single press.
+class SdlInput {
+  public:
+    class Sink {
+      public:
+        virtual ~Sink() = default;
+        virtual void pointerDown(double x, double y) = 0;
+        virtual void pointerMove(double x, double y) = 0;
+        virtual void pointerUp(double x, double y) = 0;
+        virtual void key(int charCode) = 0;
+        virtual void type(const std::string& utf8) = 0;
+    };
+    // Window coordinates (mouse, in points) and coordinates normalised to the window, 0..1
+    // (fingers), to design units.
+    using Map = std::function<rt::Point(double x, double y)>;
+
+    SdlInput(Sink& sink, Map fromWindow, Map fromNormalized)
+        : _sink(sink),
+          _fromWindow(std::move(fromWindow)),
+          _fromNormalized(std::move(fromNormalized)) {}
+
+    // Hands the event on when it is input; false for every other event.
+    bool handle(const SDL_Event& event);
+
+    // The character code of a key that types no text (Backspace 8, Enter 13, ...), else 0.
+    static int controlCode(int32_t sdlKeycode);
+
+  private:
+    enum class Owner { None, Mouse, Finger };
+
+    Sink& _sink;
+    Map _fromWindow, _fromNormalized;
+    Owner _owner = Owner::None;
+    int64_t _finger = 0;
+};
+
+}  // namespace platform::sdl

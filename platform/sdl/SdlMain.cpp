@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "main/AppRunner.h"
+#include "main/Driver.h"
+#include "main/SdlEntry.h"
+#include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlScriptHost.h"
+#include "platform/sdl/SdlScriptInput.h"
+
+namespace lectern {
+
+int runSdl(const Options& options) {
+    if (!options.sets.empty())
+        std::cerr << "lectern: option --set: only the headless host has settable services; "
+                     "ignored\n";
+    int scriptFd = -1;
+    if (!options.script.empty()) {
+        scriptFd = options.script == "-" ? STDIN_FILENO : ::open(options.script.c_str(), O_RDONLY);
+        if (scriptFd < 0) {
+            std::cerr << "lectern: option --script: cannot read '" << options.script << "'\n";
+            return 2;
+        }
+    }
+    std::unique_ptr<AppRunner> runner;
+    try {
+        runner = std::make_unique<AppRunner>(options.assets);
+    } catch (const rt::BundleError& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    platform::sdl::SdlHostConfig config;
+    config.platformKind = options.platform;
+    config.dataDir = options.dataDir;
+    config.seed = options.seed;
+    config.record = scriptFd >= 0;
+    auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
+    int code = 0;
+    std::string error;
+    if (!host->open(error)) {
+        std::cerr << "lectern: " << error << '\n';
+        code = 1;
+    } else {
+        host->attach(runner->stage());
+        runner->start(host->services());
+        host->showFirstFrame();
+        if (scriptFd < 0) {
+            host->run();
+        } else {
+            SdlScriptHost scriptHost(*host);
+            platform::sdl::SdlScriptInput input(scriptFd, *host);
+            std::istream in(&input);
+            std::ios::sync_with_stdio(false);
+            code = runScript(scriptHost, in, std::cout);
+        }
+    }
+    // The app's tree goes before the host: its clips may still call the services as they die.
+    runner.reset();
+    host.reset();
+    return code;
+}
+
+}  // namespace lectern

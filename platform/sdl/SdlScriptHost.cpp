@@ -1,0 +1,52 @@
+#include "platform/sdl/SdlScriptHost.h"
+
+#include "platform/common/StoreFile.h"
+#include "runtime/render/Renderer.h"
+
+namespace lectern {
+
+void SdlScriptHost::advance(double ms) {
+    const double until = _host.now() + ms;
+    _host.runUntil([&] { return _host.now() >= until; });
+}
+
+void SdlScriptHost::frames(int n) {
+    if (n <= 0) return;
+    const uint64_t until = _host.framesShown() + static_cast<uint64_t>(n);
+    _host.forceFrames(n);
+    _host.runUntil([&] { return _host.framesShown() >= until; });
+}
+
+SoundReport SdlScriptHost::takeSounds() {
+    SoundReport report;
+    report.playing = _host.audio().playing();
+    if (auto* r = _host.recorder()) report.events = r->takeSounds();
+    return report;
+}
+
+std::vector<ExternalEvent> SdlScriptHost::takeOpened() {
+    auto* r = _host.recorder();
+    return r ? r->takeExternal() : std::vector<ExternalEvent>{};
+}
+
+std::vector<std::string> SdlScriptHost::takeLog() {
+    auto* r = _host.recorder();
+    return r ? r->takeLog() : std::vector<std::string>{};
+}
+
+std::optional<std::string> SdlScriptHost::storeFile() {
+    return platform::appStoreFile(_host.store());
+}
+
+// The display in design units, as the headless host writes it, so that a script's pictures do
+// not depend on the size the window happens to have.
+bool SdlScriptHost::shot(const std::string& file, std::string& error) {
+    rt::Image image = rt::render::renderStage(_host.stage(), 1.0, _host.library().background());
+    if (!image.writePng(file)) {
+        error = "cannot write '" + file + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lectern

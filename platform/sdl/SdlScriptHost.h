@@ -1,0 +1,36 @@
+#pragma once
+#include "main/ScriptHost.h"
+#include "platform/sdl/SdlHost.h"
+
+namespace lectern {
+
+// The automation commands against the real window, on the real clock: `wait` lets real time
+// pass with the window live (timers, frames, real input), and the pointer and key commands are
+// events like the window's own.
+class SdlScriptHost : public ScriptHost {
+  public:
+    explicit SdlScriptHost(platform::sdl::SdlHost& host) : _host(host) {}
+
+    rt::Stage& stage() override { return _host.stage(); }
+    double now() const override { return _host.now(); }
+    void advance(double ms) override;
+    void frames(int n) override;
+    void pointerDown(double x, double y) override { _host.pointerDown(x, y); }
+    void pointerMove(double x, double y) override { _host.pointerMove(x, y); }
+    void pointerUp(double x, double y) override { _host.pointerUp(x, y); }
+    void key(int charCode) override { _host.key(charCode); }
+    void type(const std::string& utf8) override { _host.type(utf8); }
+
+    SoundReport takeSounds() override;
+    std::vector<ExternalEvent> takeOpened() override;
+    std::vector<std::string> takeLog() override;
+    std::optional<std::string> storeFile() override;
+    bool shot(const std::string& file, std::string& error) override;
+    bool exitRequested() const override { return _host.ended(); }
+    void quit() override { _host.end(); }
+
+  private:
+    platform::sdl::SdlHost& _host;
+};
+
+}  // namespace lectern

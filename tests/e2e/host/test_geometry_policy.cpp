@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/UrlPolicy.h"
+
+using platform::sdl::Letterbox;
+using platform::sdl::urlAllowed;
+
+struct FitCase {
+    int pixelW, pixelH;
+    double scale, offsetX, offsetY;
+};
+
+TEST(Letterbox, ShowsTheWholeDesignAreaByOneFactorCentred) {
+    const FitCase cases[] = {
+        {375, 667, 0.5, 0, 0},    // the design's own shape
+        {1500, 1334, 1, 375, 0},  // wide: borders left and right
+        {750, 2000, 1, 0, 333},   // tall: borders above and below
+        {900, 1700, 1.2, 0, 49},  // width decides; 99 px left over in height
+        {1125, 2001, 1.5, 0, 0},  // a high-density pixel size
+    };
+    for (const auto& c : cases) {
+        Letterbox box = Letterbox::fit(750, 1334, c.pixelW, c.pixelH);
+        SCOPED_TRACE(std::to_string(c.pixelW) + "x" + std::to_string(c.pixelH));
+        EXPECT_NEAR(box.scale, c.scale, 1e-9);
+        EXPECT_DOUBLE_EQ(box.offsetX, c.offsetX);
+        EXPECT_DOUBLE_EQ(box.offsetY, c.offsetY);
+        rt::Rect area = box.content();
+        EXPECT_LE(area.x + area.w, c.pixelW + 1e-9);
+        EXPECT_LE(area.y + area.h, c.pixelH + 1e-9);
+    }
+}
+
+TEST(Letterbox, MapsWindowPixelsToDesignUnitsAndBordersOutside) {
+    Letterbox box = Letterbox::fit(750, 1334, 1500, 1334);  // 375 px of border on each side
+    rt::Point centre = box.toDesign(750, 667);
+    EXPECT_DOUBLE_EQ(centre.x, 375);
+    EXPECT_DOUBLE_EQ(centre.y, 667);
+    EXPECT_LT(box.toDesign(10, 667).x, 0);
+    EXPECT_GT(box.toDesign(1490, 667).x, 750);
+}
+
+TEST(Letterbox, AnEmptyWindowGivesNoNonsense) {
+    Letterbox box = Letterbox::fit(750, 1334, 0, 0);
+    EXPECT_GT(box.scale, 0);
+    rt::Point p = box.toDesign(5, 5);
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+TEST(UrlPolicy, OnlyWebAndMailAddressesReachTheDesktop) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.org/page?id=1", true},
+        {"http://example.org", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:someone@example.org?subject=Hi%20there", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {"x-scheme-handler://run", false},
+        {"https:example.org", false},
+        {"https:///etc/passwd", false},
+        {"https://", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--flag", false},
+        {"--help", false},
+        {"/usr/bin/xterm", false},
+        {"", false},
+        {"1http://example.org", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        std::string reason;
+        EXPECT_EQ(urlAllowed(url, reason), allowed) << url;
+        EXPECT_EQ(reason.empty(), allowed) << url << ": " << reason;
+    }
+}

@@ -1,0 +1,22 @@
+# The desktop host: unit tests of its pieces (no window needed), and end-to-end runs of the real
+# program in a virtual X server, driven by xdotool and --script and checked on screenshots.
+
+file(GLOB host_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/host/*.cpp)
+add_executable(test_sdl_host ${host_srcs})
+target_link_libraries(test_sdl_host PRIVATE lectern_sdl GTest::gtest_main GTest::gmock)
+target_compile_definitions(test_sdl_host PRIVATE
+  LECTERN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+gtest_discover_tests(test_sdl_host DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sdl
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+
+# Each end-to-end case is one run of the harness; it reports "skipped" (exit 77) when Xvfb or
+# xdotool is missing.
+set(E2E_CASES)
+foreach(case ${E2E_CASES})
+  add_test(NAME e2e.${case}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/harness.py ${case}
+            --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR}
+            --out ${CMAKE_BINARY_DIR}/e2e-out)
+  set_tests_properties(e2e.${case} PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
+    RUN_SERIAL TRUE)
+endforeach()
