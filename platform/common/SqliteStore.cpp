@@ -47,7 +47,10 @@ struct Statement {
 
 SqliteStore::SqliteStore(std::string name, std::string file, Log* log,
                          std::shared_ptr<const bool> failWrites)
-    : _name(std::move(name)), _file(std::move(file)), _log(log), _failWrites(std::move(failWrites)) {
+    : _name(std::move(name)),
+      _file(std::move(file)),
+      _log(log),
+      _failWrites(std::move(failWrites)) {
     if (!_file.empty()) openDatabase();
 }
 
@@ -67,78 +70,99 @@ bool SqliteStore::openDatabase() {
     fs::create_directories(fs::path(_file).parent_path(), ec);
     bool existed = fs::exists(_file, ec);
     std::string reason;
-    int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Load result = Load::Transient;
+    int rc =
+        sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-        closeDatabase();
-        if (!existed) {
-            // Nothing to set aside: the folder itself is unusable. Memory only until a flush
-            // manages to open the file.
-            logLine("cannot open " + _file + ": " + reason);
-            return false;
-        }
-    } else if (loadValues(reason)) {
-        return true;
+    } else {
+        result = loadValues(reason);
+        if (result == Load::Ok) return true;
     }
-    if (!existed) {
-        logLine("cannot create " + _file + ": " + reason);
-        closeDatabase();
+    closeDatabase();
+    if (!existed || result == Load::Transient) {
+        // A folder that cannot be written, a locked or unreachable file: nothing says the file
+        // is bad, so it stays where it is and the store keeps its values in memory until a
+        // flush manages to open it.
+        logLine("cannot open " + _file + ": " + reason);
         return false;
     }
     setAside(reason);
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && loadValues(reason)) return true;
+    if (rc == SQLITE_OK && loadValues(reason) == Load::Ok) return true;
     logLine("cannot create " + _file + ": " + reason);
     closeDatabase();
     return false;
 }
 
-// Reads every row into memory. Any failure here means the file is not a usable store.
-bool SqliteStore::loadValues(std::string& reason) {
+// Whether a failure says the file is not a store we can use (rather than that it could not be
+// reached just now).
+SqliteStore::Load SqliteStore::failure(std::string& reason) const {
+    int code = sqlite3_extended_errcode(_db) & 0xff;
+    reason = sqlite3_errmsg(_db);
+    switch (code) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:  // our own statements failing on our own table: another schema
+        case SQLITE_MISMATCH:
+            return Load::Unusable;
+        default:
+            return Load::Transient;
+    }
+}
+
+// Reads every row into memory. The file is only read until it has proved to be a store of ours,
+// so a file set aside is the file as it was.
+SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     sqlite3_busy_timeout(_db, 2000);
+    {
+        Statement check(_db, "PRAGMA quick_check");
+        if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) return failure(reason);
+        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
+        std::string result = verdict ? reinterpret_cast<const char*>(verdict) : "";
+        if (result != "ok") {
+            reason = "integrity check: " + result;
+            return Load::Unusable;
+        }
+    }
+    bool hasTable;
+    {
+        Statement table(_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
+        if (!table.stmt) return failure(reason);
+        int rc = sqlite3_step(table.stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(reason);
+        hasTable = rc == SQLITE_ROW;
+    }
+    std::map<std::string, std::string> values;
+    if (hasTable) {
+        Statement select(_db, "SELECT key, value FROM kv");
+        if (!select.stmt) return failure(reason);
+        int rc;
+        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            auto text = [&](int col) {
+                const unsigned char* p = sqlite3_column_text(select.stmt, col);
+                return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+            };
+            values[text(0)] = text(1);
+        }
+        if (rc != SQLITE_DONE) return failure(reason);
+    }
     // Durability when flush() returns: in WAL mode a commit is one append to the log, and
     // synchronous=FULL makes SQLite fsync that log before the commit returns, so a commit that
     // returned survives a killed process or a power cut; an interrupted one is rolled back on the
     // next open. WAL needs one fsync per commit where the rollback journal needs several (journal,
     // database, folder), which keeps a save cheap enough to do on every bookmark change.
-    if (!exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", reason)) return false;
-    {
-        Statement check(_db, "PRAGMA quick_check");
-        if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) {
-            reason = sqlite3_errmsg(_db);
-            return false;
-        }
-        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
-        std::string result = verdict ? reinterpret_cast<const char*>(verdict) : "";
-        if (result != "ok") {
-            reason = "integrity check: " + result;
-            return false;
-        }
-    }
-    if (!exec(_db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)", reason))
-        return false;
-    Statement select(_db, "SELECT key, value FROM kv");
-    if (!select.stmt) {
-        reason = sqlite3_errmsg(_db);
-        return false;
-    }
-    std::map<std::string, std::string> values;
-    int rc;
-    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        auto text = [&](int col) {
-            const unsigned char* p = sqlite3_column_text(select.stmt, col);
-            return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-        };
-        values[text(0)] = text(1);
-    }
-    if (rc != SQLITE_DONE) {
-        reason = sqlite3_errmsg(_db);
-        return false;
-    }
+    if (sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        return failure(reason);
+    if (!hasTable && sqlite3_exec(_db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)", nullptr,
+                                  nullptr, nullptr) != SQLITE_OK)
+        return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
     _values = std::move(values);
-    return true;
+    return Load::Ok;
 }
 
 // Keeps an unreadable file (and its write-ahead log) under a new name instead of overwriting it.
@@ -183,8 +207,10 @@ bool SqliteStore::flush() {
         ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
         sqlite3_reset(insert.stmt);
     }
-    if (ok) ok = exec(_db, "COMMIT", error);
-    else error = sqlite3_errmsg(_db);
+    if (ok)
+        ok = exec(_db, "COMMIT", error);
+    else
+        error = sqlite3_errmsg(_db);
     if (!ok) {
         std::string ignored;
         exec(_db, "ROLLBACK", ignored);
@@ -193,7 +219,8 @@ bool SqliteStore::flush() {
     return ok;
 }
 
-std::optional<std::string> SqliteStore::readFromDisk(const std::string& file, const std::string& key) {
+std::optional<std::string> SqliteStore::readFromDisk(const std::string& file,
+                                                     const std::string& key) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
     sqlite3* db = nullptr;

@@ -12,10 +12,12 @@ namespace platform {
 
 // One local persistent store in one SQLite file, table kv(key TEXT PRIMARY KEY, value TEXT).
 // Values live in memory; flush() writes every one of them in a single committed transaction.
-// A store without a file (a refused name, a folder that cannot be written) keeps its values in
-// memory only and every flush fails.
+// A file that is not a usable store (not a database, corrupt, another schema) is set aside under
+// a new name and the store starts empty; a file that cannot be reached just now (locked,
+// unreadable folder) is left alone. A store without a file (a refused name, a folder that cannot
+// be written) keeps its values in memory only and every flush fails.
 class SqliteStore : public LocalStore {
-public:
+  public:
     // `file` empty: memory only. `failWrites` is shared with the service that made the store.
     SqliteStore(std::string name, std::string file, Log* log,
                 std::shared_ptr<const bool> failWrites);
@@ -34,9 +36,11 @@ public:
     // is on disk. Nullopt when the file, the table or the key is missing or unreadable.
     static std::optional<std::string> readFromDisk(const std::string& file, const std::string& key);
 
-private:
+  private:
+    enum class Load { Ok, Unusable, Transient };
     bool openDatabase();
-    bool loadValues(std::string& reason);
+    Load loadValues(std::string& reason);
+    Load failure(std::string& reason) const;
     void setAside(const std::string& reason);
     void closeDatabase();
     void logLine(const std::string& text) const;

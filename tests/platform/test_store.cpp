@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/common/SqliteStore.h"
+#include "platform/common/SqliteStoreService.h"
+
+namespace fs = std::filesystem;
+using platform::SqliteStore;
+using platform::SqliteStoreService;
+
+namespace {
+
+struct Lines : platform::Log {
+    std::vector<std::string> lines;
+    void line(const std::string& text) override { lines.push_back(text); }
+};
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() /
+               ("lectern-store-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::string dir() const { return _dir.string(); }
+    std::string file(const std::string& name = "shelf") const {
+        return (_dir / (name + ".sqlite")).string();
+    }
+    // Every file of the folder except the store's own, e.g. the ones set aside.
+    std::vector<fs::path> others(const std::string& name = "shelf") const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(_dir)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(name + ".sqlite", 0) == 0 && n.find(".corrupt-") == std::string::npos)
+                continue;
+            out.push_back(e.path());
+        }
+        return out;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static void sql(const std::string& path, const char* statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    fs::path _dir;
+    Lines _log;
+};
+
+TEST_F(StoreTest, FlushedValuesAreOnDiskAndSurviveANewService) {
+    {
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        EXPECT_EQ(store, service.open("shelf"));
+        store->set("arrBookMe", "[false,true]");
+        EXPECT_FALSE(SqliteStore::readFromDisk(file(), "arrBookMe"));
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[false,true]");
+        store->set("arrBookMe", "[true]");
+        ASSERT_TRUE(store->flush());
+    }
+    SqliteStoreService again(dir(), &_log);
+    EXPECT_EQ(again.open("shelf")->get("arrBookMe"), "[true]");
+    EXPECT_FALSE(again.open("other")->get("arrBookMe"));
+    EXPECT_TRUE(_log.lines.empty());
+}
+
+// Files that are not a store of ours are kept, byte for byte, under a new name; the store starts
+// empty and writes a fresh file.
+TEST_F(StoreTest, UnusableFileIsSetAsideNotOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    std::vector<Case> cases = {
+        {"not a database", [](const std::string& f) { write(f, std::string(5000, 'x')); }},
+        {"another schema",
+         [](const std::string& f) {
+             sql(f, "CREATE TABLE kv(a INTEGER); INSERT INTO kv VALUES(1);");
+         }},
+        {"a damaged page",
+         [](const std::string& f) {
+             sql(f,
+                 "PRAGMA page_size=1024; CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+                 "INSERT INTO kv SELECT 'k'||i, hex(randomblob(40)) FROM n;");
+             std::string bytes = slurp(f);
+             for (size_t i = 2048; i < 6144; ++i) bytes[i] = '\x5a';
+             write(f, bytes);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _log.lines.clear();
+        c.make(file());
+        std::string before = slurp(file());
+
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        EXPECT_FALSE(store->get("arrBookMe"));
+        auto aside = others();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(slurp(aside[0]) == before) << "the file set aside differs from the original";
+        ASSERT_EQ(_log.lines.size(), 1u);
+        EXPECT_NE(_log.lines[0].find("set aside"), std::string::npos) << _log.lines[0];
+
+        store->set("arrBookMe", "[true]");
+        EXPECT_TRUE(store->flush());
+        EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[true]");
+        EXPECT_TRUE(slurp(aside[0]) == before) << "the file set aside differs from the original";
+    }
+}
+
+TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
+    // A folder where the file should be: it cannot be opened, and nothing says it holds junk.
+    fs::create_directories(file());
+    SqliteStoreService service(dir(), &_log);
+    auto store = service.open("shelf");
+    store->set("k", "1");
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->get("k"), "1");
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_TRUE(others().empty());
+}
+
+TEST_F(StoreTest, FailingWritesKeepValuesAndTheNextFlushWritesThemAll) {
+    SqliteStoreService service(dir(), &_log);
+    auto store = service.open("shelf");
+    store->set("a", "1");
+    ASSERT_TRUE(store->flush());
+    service.setFailWrites(true);
+    store->set("a", "2");
+    store->set("b", "3");
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->get("a"), "2");
+    EXPECT_EQ(SqliteStore::readFromDisk(file(), "a"), "1");
+    EXPECT_FALSE(SqliteStore::readFromDisk(file(), "b"));
+    service.setFailWrites(false);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(SqliteStore::readFromDisk(file(), "a"), "2");
+    EXPECT_EQ(SqliteStore::readFromDisk(file(), "b"), "3");
+}
+
+TEST_F(StoreTest, NamesThatAreNotPlainFileNamesStayInMemory) {
+    fs::create_directories(_dir / "inner");
+    SqliteStoreService service((_dir / "inner").string(), &_log);
+    for (const char* name : {"../escape", "a/b", ".hidden", "", "x\\y"}) {
+        SCOPED_TRACE(name);
+        auto store = service.open(name);
+        store->set("k", "1");
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(store->get("k"), "1");
+    }
+    EXPECT_TRUE(fs::is_empty(_dir / "inner"));
+    EXPECT_FALSE(fs::exists(_dir / "escape.sqlite"));
+}
+
+}  // namespace
