@@ -60,7 +60,6 @@ private:
     bool _firstFrameDone = false;
     bool _listenersAdded = false;
     bool _closed = false;
-    uint64_t _closeSerial = 0;
 };
 
 }  // namespace app

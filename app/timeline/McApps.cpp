@@ -1,0 +1,109 @@
+#include "app/timeline/McApps.h"
+
+#include <cmath>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "app/timeline/AppIcon.h"
+#include "app/utils/DebugLog.h"
+#include "platform/Services.h"
+#include "runtime/Library.h"
+
+namespace app {
+
+namespace {
+constexpr const char* kKey = "McApps";
+}
+
+McApps::McApps() {
+    addFrameScript(1, [this] { firstFrame(); });
+}
+
+double McApps::nextPosition(double position, double width) {
+    return std::trunc(position + width + kGap);
+}
+
+bool McApps::isTap(double pressX, double releaseX) {
+    return std::abs(releaseX - pressX) <= kTapDistance;
+}
+
+void McApps::firstFrame() {
+    totalObjects = 0;
+    loadList();
+    _pressX = 0;
+}
+
+void McApps::loadList() {
+    platform::Files* files = platform::services().files;
+    if (!files) {
+        debugLog("IO Error: Unable to load xml file.");
+        return;
+    }
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    files->loadText(
+        kListPath,
+        [weak](std::string text) {
+            auto self = std::static_pointer_cast<McApps>(weak.lock());
+            if (!self) return;
+            if (text.size() > kMaxListBytes) {
+                debugLog("IO Error: Unable to load xml file.");
+                return;
+            }
+            self->buildList(text);
+        },
+        [](platform::Files::LoadError error) {
+            debugLog(error == platform::Files::LoadError::Security
+                         ? "Security Error: Unable to load xml file."
+                         : "IO Error: Unable to load xml file.");
+        });
+}
+
+void McApps::buildList(const std::string& xml) {
+    pugi::xml_document doc;
+    // pugixml takes the byte-order mark and the missing declaration in its stride.
+    if (!doc.load_buffer(xml.data(), xml.size())) return;
+    pugi::xml_node root = doc.document_element();
+    rt::Node* container = childByName("app_container");
+    const rt::Library* lib = library();
+    platform::Files* files = platform::services().files;
+
+    auto rows = root.children("app");
+    totalObjects = static_cast<int>(std::distance(rows.begin(), rows.end()));
+
+    double position = 0;
+    for (pugi::xml_node row : rows) {
+        if (!container || !lib) break;
+        auto item = std::dynamic_pointer_cast<AppIcon>(lib->instantiateClip(AppIcon::kSymbol));
+        if (!item) break;
+        container->addChild(item);
+        item->enterFirstFrame();
+        // resolve() refuses a path that is absolute or climbs out of the folder.
+        std::string logo = row.attribute("logo").as_string();
+        item->loadLogo(files && !logo.empty() ? files->resolve(logo) : std::string());
+        double width = item->setTitle(row.attribute("title").as_string());
+        item->setX(position);
+        position = nextPosition(position, width);
+        item->props()["app_type"] = row.attribute("type").as_string();
+        item->props()["app_url"] = row.child("app_url").text().as_string();
+
+        std::weak_ptr<rt::Node> weakSelf = weak_from_this();
+        std::weak_ptr<rt::Node> weakItem = item->weak();
+        item->addEventListener(rt::EventType::PointerDown, kKey, [weakSelf](rt::Event& e) {
+            if (auto self = std::static_pointer_cast<McApps>(weakSelf.lock()))
+                self->_pressX = static_cast<int>(std::trunc(e.stageX));
+        });
+        item->addEventListener(rt::EventType::PointerUp, kKey, [weakSelf, weakItem](rt::Event& e) {
+            auto self = std::static_pointer_cast<McApps>(weakSelf.lock());
+            auto target = weakItem.lock();
+            if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
+            if (platform::Browser* browser = platform::services().browser)
+                browser->open(target->prop("app_url"), "_blank");
+        });
+    }
+    if (rt::Node* bg = childByName("mcBg")) {
+        double covered = container ? container->width() : 0;
+        bg->setWidth((container ? container->x() : 0) + covered);
+    }
+}
+
+}  // namespace app

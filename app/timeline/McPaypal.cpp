@@ -1,0 +1,66 @@
+#include "app/timeline/McPaypal.h"
+
+#include <exception>
+
+#include "app/Constants.h"
+#include "app/utils/FormEncoding.h"
+#include "platform/Services.h"
+
+namespace app {
+
+namespace {
+constexpr const char* kKey = "McPaypal";
+}
+
+McPaypal::McPaypal() {
+    addFrameScript(1, [this] { firstFrame(); });
+}
+
+McPaypal::~McPaypal() = default;
+
+std::string McPaypal::donationRequest(const std::string& amount) {
+    return Constants::PAYMENT_HOST + "/cgi-bin/webscr?" +
+           formQuery({{"cmd", "_s-xclick"},
+                      {"hosted_button_id", Constants::PAYMENT_BUTTON_ID},
+                      {"on0", "Donate amount"},
+                      {"os0", amount},
+                      {"currency_code", "USD"}});
+}
+
+void McPaypal::firstFrame() {
+    strDonate = kDefaultAmount;
+    _group = std::make_unique<rt::RadioGroup>("colorGrp");
+    for (int i = 1; i <= kAmounts; ++i) {
+        rt::Node* node = childByName("rb" + std::to_string(i));
+        if (auto* button = dynamic_cast<rt::Clip*>(node))
+            _group->addButton(std::static_pointer_cast<rt::Clip>(button->self()));
+    }
+    // The group dies with the form, so its relay may hold the form plainly.
+    _group->onClick = [this](rt::Event&) { strDonate = _group->selectedValue(); };
+
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    if (rt::Node* send = childByName("submit")) {
+        send->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
+            if (auto self = std::static_pointer_cast<McPaypal>(weak.lock())) self->submit();
+        });
+    }
+    if (rt::Node* close = childByName("btnClose")) {
+        close->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
+            if (auto self = weak.lock()) self->setVisible(false);
+        });
+    }
+}
+
+void McPaypal::submit() {
+    try {
+        platform::Browser* browser = platform::services().browser;
+        if (!browser) throw platform::ServiceError("no browser on this host");
+        browser->open(donationRequest(strDonate), "_top");
+    } catch (const std::exception&) {
+        // Swallowed: the form stays up so that the user can try again.
+        return;
+    }
+    setVisible(false);
+}
+
+}  // namespace app

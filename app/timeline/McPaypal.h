@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "runtime/Clip.h"
+#include "runtime/RadioGroup.h"
+
+namespace app {
+
+// The donation form: six amounts in the radio group "colorGrp", the chosen amount in
+// `strDonate`, `submit` opening the payment service's hosted donation page for it in the
+// top-level window, `btnClose` hiding the form.
+class McPaypal : public rt::Clip {
+public:
+    static constexpr const char* kSymbol = "mcPaypal";
+    static constexpr const char* kDefaultAmount = "10 USD";
+    static constexpr int kAmounts = 6;
+
+    McPaypal();
+    ~McPaypal() override;
+
+    // The donation request for an amount, every query value form-encoded.
+    static std::string donationRequest(const std::string& amount);
+
+    std::string strDonate;
+    rt::RadioGroup* rbGrp() const { return _group.get(); }
+
+private:
+    void firstFrame();
+    void submit();
+
+    std::unique_ptr<rt::RadioGroup> _group;
+};
+
+}  // namespace app

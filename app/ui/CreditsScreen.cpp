@@ -1,0 +1,126 @@
+#include "app/ui/CreditsScreen.h"
+
+#include "app/Constants.h"
+#include "app/Lectern.h"
+#include "app/utils/RateApplication.h"
+#include "app/utils/ShareCoding.h"
+#include "platform/Services.h"
+#include "runtime/Library.h"
+#include "runtime/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kKey = "CreditsScreen";
+
+void openBlank(const std::string& url) {
+    if (platform::Browser* browser = platform::services().browser) browser->open(url, "_blank");
+}
+
+// A click listener on the named child, when the layout has it.
+void onClick(rt::Clip& parent, const char* name, std::function<void()> action) {
+    rt::Node* child = parent.childByName(name);
+    if (!child) return;
+    child->addEventListener(rt::EventType::Click, kKey,
+                            [action = std::move(action)](rt::Event&) { action(); });
+}
+
+}  // namespace
+
+std::shared_ptr<CreditsScreen> CreditsScreen::create() {
+    if (!Lectern::ROOT || !Lectern::ROOT->library()) return nullptr;
+    auto overlay =
+        std::dynamic_pointer_cast<CreditsScreen>(Lectern::ROOT->library()->instantiateClip(kSymbol));
+    if (!overlay) return nullptr;
+    overlay->enterFirstFrame();
+    return overlay;
+}
+
+CreditsScreen::CreditsScreen() {
+    // The children exist once frame 1 has been entered; that is this overlay's construction.
+    addFrameScript(1, [this] { wireAtConstruction(); });
+}
+
+CreditsScreen::~CreditsScreen() = default;
+
+void CreditsScreen::wireAtConstruction() {
+    onClick(*this, "btnMail", [] { openBlank("mailto:" + Constants::strEmail); });
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+        onClick(*this, target, [weak] {
+            if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock())) self->closeHandler();
+        });
+    }
+}
+
+void CreditsScreen::onAddedToStage() {
+    if (_firstFrameDone) return;
+    // The first frame is the first one displayed after the overlay was placed: by then the
+    // opener has started the fade-in, so the snapshot shows what lies beneath.
+    std::string key = std::string(kKey) + ":firstFrame:" + std::to_string(serial());
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    stage()->addEnterFrame(key, weak, [weak, key] {
+        auto self = std::static_pointer_cast<CreditsScreen>(weak.lock());
+        if (!self || !self->stage()) return;
+        self->stage()->removeEnterFrame(key);
+        self->firstFrame();
+    });
+}
+
+void CreditsScreen::firstFrame() {
+    if (_firstFrameDone) return;
+    _firstFrameDone = true;
+    rootClip = Lectern::ROOT;
+    rt::Stage* st = stage();
+    if (rootClip && rootClip->stage()) st = rootClip->stage();
+    _snapshot = std::make_shared<const rt::Image>(rt::render::renderStage(*st, 1.0, {1, 1, 1, 1}));
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    st->setTimeout(kWiringDelayMs, weak, [weak] {
+        if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock())) self->addListeners();
+    });
+}
+
+void CreditsScreen::addListeners() {
+    _listenersAdded = true;
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    onClick(*this, "btnShareToFriends", [weak] {
+        if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
+            ShareCoding::shareGenericMessageWithImage(self->_snapshot);
+    });
+    onClick(*this, "btnRateUs", [] { RateApplication::showRateUs(); });
+    onClick(*this, "btnSendFeedback",
+            [] { ShareCoding::showEmailComposer(Constants::strAppName, std::string()); });
+    onClick(*this, "btnOurWork", [] { openBlank(Constants::FB_APPS_URL); });
+}
+
+void CreditsScreen::showHandler() {
+    setAlpha(0);
+    if (rt::Stage* st = stage())
+        st->tween(self(), rt::TweenProp::Alpha, 1, kFadeMs, rt::Ease::ElasticIn);
+    else
+        setAlpha(1);
+}
+
+void CreditsScreen::closeHandler() {
+    if (_closed) return;
+    rt::Stage* st = stage();
+    if (!st) return finishClose();
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    // Replaces a running fade (in or out), so only the last one reaches its end step.
+    st->tween(self(), rt::TweenProp::Alpha, 0, kFadeMs, rt::Ease::ElasticIn, [weak] {
+        if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock())) self->finishClose();
+    });
+}
+
+void CreditsScreen::finishClose() {
+    if (_closed) return;
+    _closed = true;
+    auto keep = self();
+    if (parent()) removeFromParent();
+    // Only this overlay's own record: a newer one must never be forgotten by an older one.
+    if (Lectern::creditWindow.get() == this) Lectern::creditWindow.reset();
+}
+
+}  // namespace app
