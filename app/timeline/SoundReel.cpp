@@ -1,0 +1,59 @@
+#include "app/timeline/SoundReel.h"
+
+#include "app/Lectern.h"
+#include "platform/Services.h"
+#include "runtime/Stage.h"
+
+namespace app {
+
+SoundReel::SoundReel(bool alphabet) : _alphabet(alphabet) {
+    addFrameScript(1, [this] {
+        stop();
+        if (!_alphabet) return;
+        if (platform::Audio* audio = platform::services().audio) audio->stopAll();
+    });
+}
+
+bool SoundReel::playSegment(rt::Clip& reel, const std::string& label) {
+    int frame = reel.frameOfLabel(label);
+    if (frame == 0) return false;
+    if (reel.currentFrame() != frame) {
+        reel.gotoAndPlay(frame);
+        return true;
+    }
+    // A goto to the frame the reel stands on enters nothing, so its recording is started here.
+    reel.play();
+    rt::Stage* stage = reel.stage();
+    if (const rt::SymbolDef* def = reel.def(); def && stage && stage->playFrameSound)
+        if (auto it = def->sounds.find(frame); it != def->sounds.end())
+            for (const auto& id : it->second) stage->playFrameSound(id);
+    return true;
+}
+
+void SoundReel::onAction(const std::string& tag, int) {
+    if (tag == "plainEnd") {
+        stop();
+    } else if (tag == "loopEnd") {
+        loopEnd(false);
+    } else if (tag == "alphaEnd") {
+        loopEnd(true);
+    }
+}
+
+void SoundReel::loopEnd(bool alphabetEnd) {
+    stop();
+    if (!Lectern::LOOPING || _ending) return;
+    _ending = true;
+    // The reel may be rewound (and so moved off this frame) by the silence below.
+    auto keep = self();
+    Lectern::stopAllSound();
+    bool repeat = true;
+    if (alphabetEnd) {
+        rt::Clip* con = Lectern::ROOT ? Lectern::ROOT->child<rt::Clip>("mcCon") : nullptr;
+        repeat = !con || con->currentFrameLabel() != Lectern::GAME_LABEL;
+    }
+    if (repeat) playSegment(*this, Lectern::FRAME_STR);
+    _ending = false;
+}
+
+}  // namespace app

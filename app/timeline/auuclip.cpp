@@ -1,0 +1,47 @@
+#include "app/timeline/auuclip.h"
+
+#include "app/Lectern.h"
+#include "app/timeline/SoundReel.h"
+#include "runtime/Button.h"
+
+namespace app {
+
+namespace {
+const std::string kButtonPrefix = "btn";
+}
+
+auuclip::auuclip() : auuclip("btnCon1") {}
+
+auuclip::auuclip(std::string container) : _container(std::move(container)) {
+    addFrameScript(1, [this] { setUp(); });
+}
+
+void auuclip::setUp() {
+    stop();
+    Lectern::stopAllSound();
+    parents = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
+    rt::Node* buttons = childByName(_container);
+    if (!buttons) return;
+    for (const auto& child : buttons->children()) {
+        if (child->kind() != rt::NodeKind::Button) continue;
+        child->addEventListener(rt::EventType::Click, "playBtnHandler",
+                                [this](rt::Event& e) { playBtnHandler(e); });
+    }
+}
+
+void auuclip::playBtnHandler(rt::Event& e) {
+    if (!e.currentTarget || !acceptTap()) return;
+    Lectern::stopAllSound();
+    // The number is kept as text: "btn07" plays "_07", not "_7".
+    std::string number = e.currentTarget->name();
+    if (auto at = number.find(kButtonPrefix); at != std::string::npos)
+        number.erase(at, kButtonPrefix.size());
+    std::string label = "_" + number;
+    rt::Node* owner = holder();
+    if (auto* reel = owner ? owner->child<rt::Clip>("mcSound1") : nullptr)
+        if (!SoundReel::playSegment(*reel, label)) return;
+    afterStart();
+    Lectern::FRAME_STR = label;
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+#include "runtime/Clip.h"
+#include "runtime/Events.h"
+
+namespace app {
+
+// The exercise button: plays the whole library recording `Excercise`, outside any reel, on the
+// channel that `stopAllSound` stops.
+class excercise : public rt::Clip {
+  public:
+    excercise();
+    void playHandler(rt::Event& e);
+};
+
+}  // namespace app

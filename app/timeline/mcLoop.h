@@ -1,0 +1,13 @@
+#pragma once
+#include "runtime/Clip.h"
+
+namespace app {
+
+// The loop switch: frame 1 shows the loop on, frame 2 off. The reader's tap only lets it play
+// on, so the flag follows the frame the switch lands on, one displayed frame after the tap.
+class mcLoop : public rt::Clip {
+  public:
+    mcLoop();
+};
+
+}  // namespace app
