@@ -11,7 +11,7 @@ gtest_discover_tests(test_sdl_host DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sdl
 
 # Each end-to-end case is one run of the harness; it reports "skipped" (exit 77) when Xvfb or
 # xdotool is missing.
-set(E2E_CASES)
+set(E2E_CASES letterbox sound_host play_and_drag sound)
 foreach(case ${E2E_CASES})
   add_test(NAME e2e.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/harness.py ${case}
