@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/BookmarkStore.h"
+#include "app/Lectern.h"
+#include "platform/Services.h"
+#include "platform/common/SqliteStore.h"
+#include "platform/common/SqliteStoreService.h"
+
+namespace fs = std::filesystem;
+using app::BookmarkStore;
+using app::Lectern;
+
+namespace {
+
+// Counts the disk writes the flags cause.
+class CountingStore : public platform::LocalStore {
+  public:
+    explicit CountingStore(std::shared_ptr<platform::LocalStore> inner)
+        : _inner(std::move(inner)) {}
+    std::optional<std::string> get(const std::string& key) override { return _inner->get(key); }
+    void set(const std::string& key, const std::string& json) override { _inner->set(key, json); }
+    bool flush() override {
+        ++flushes;
+        return _inner->flush();
+    }
+    int flushes = 0;
+
+  private:
+    std::shared_ptr<platform::LocalStore> _inner;
+};
+
+class CountingService : public platform::StoreService {
+  public:
+    CountingService(const std::string& dir, platform::Log* log) : real(dir, log) {}
+    std::shared_ptr<platform::LocalStore> open(const std::string& name) override {
+        if (!store) store = std::make_shared<CountingStore>(real.open(name));
+        return store;
+    }
+    std::string dataDir() const override { return real.dataDir(); }
+    platform::SqliteStoreService real;
+    std::shared_ptr<CountingStore> store;
+};
+
+struct Lines : platform::Log {
+    std::vector<std::string> lines;
+    void line(const std::string& text) override { lines.push_back(text); }
+};
+
+class BookmarkStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() /
+               ("lectern-bookmarks-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        restart();
+    }
+    void TearDown() override {
+        Lectern::resetProcessState();
+        platform::setServices({});
+        fs::remove_all(_dir);
+    }
+    // A new process on the same data folder: no flags in memory, a store service of its own.
+    void restart() {
+        Lectern::resetProcessState();
+        _service = std::make_unique<CountingService>(_dir.string(), &_log);
+        platform::Services s;
+        s.store = _service.get();
+        s.log = &_log;
+        platform::setServices(s);
+    }
+    std::string file() const { return (_dir / "tarsilo_ar_en.sqlite").string(); }
+    std::optional<std::vector<bool>> onDisk() const {
+        auto text = platform::SqliteStore::readFromDisk(file(), BookmarkStore::kKey);
+        return text ? BookmarkStore::decode(*text) : std::nullopt;
+    }
+    void store(const std::string& json) {
+        platform::SqliteStoreService writer(_dir.string(), nullptr);
+        auto s = writer.open("tarsilo_ar_en");
+        s->set(BookmarkStore::kKey, json);
+        ASSERT_TRUE(s->flush());
+    }
+    int flushes() const { return _service->store ? _service->store->flushes : 0; }
+
+    fs::path _dir;
+    Lines _log;
+    std::unique_ptr<CountingService> _service;
+};
+
+TEST_F(BookmarkStoreTest, FirstLaunchStoresOneFalseFlagPerPageAndEntryZero) {
+    EXPECT_TRUE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_EQ(flushes(), 1);
+    EXPECT_EQ(onDisk(), std::vector<bool>(76, false));
+    ASSERT_TRUE(Lectern::arrBookMe);
+    EXPECT_EQ(Lectern::arrBookMe->size(), 76u);
+}
+
+// Existing flags keep their pages: the list only grows or shrinks at its end, and is saved only
+// when its length changed.
+TEST_F(BookmarkStoreTest, StoredListIsMatchedToThePageCountAtItsEnd) {
+    struct Case {
+        const char* what;
+        std::string stored;
+        int pages;
+        std::vector<bool> expected;
+        int saves;
+    };
+    std::vector<Case> cases = {
+        {"shorter", "[false,true,false,true]", 5, {false, true, false, true, false, false}, 1},
+        {"longer", "[false,true,false,true,true,true]", 3, {false, true, false, true}, 1},
+        {"equal", "[false,false,true,true]", 3, {false, false, true, true}, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store(c.stored);
+        restart();
+        EXPECT_EQ(BookmarkStore::setUpArray(c.pages, "tarsilo_ar_en"), c.saves > 0);
+        EXPECT_EQ(*Lectern::arrBookMe, c.expected);
+        EXPECT_EQ(flushes(), c.saves);
+        EXPECT_EQ(onDisk(), c.expected);
+    }
+}
+
+TEST_F(BookmarkStoreTest, ValueThatIsNotAListOfBooleansCountsAsAbsent) {
+    for (const char* bad : {R"({"1":true})", "[true,1]", "[true,null]", "true", "[tru", "\"x\""}) {
+        SCOPED_TRACE(bad);
+        store(bad);
+        restart();
+        _log.lines.clear();
+        EXPECT_TRUE(BookmarkStore::setUpArray(3, "tarsilo_ar_en"));
+        EXPECT_EQ(*Lectern::arrBookMe, std::vector<bool>(4, false));
+        EXPECT_EQ(onDisk(), std::vector<bool>(4, false));
+        EXPECT_EQ(_log.lines.size(), 1u);
+    }
+}
+
+TEST_F(BookmarkStoreTest, LastPageBookmarkSurvivesARestartAndARepeatedSetUp) {
+    BookmarkStore::setUpArray(75, "tarsilo_ar_en");
+    BookmarkStore::setFlag(75, true);
+    BookmarkStore::saveToDisk();
+
+    // The reader screen entered again in the same process: same list, nothing written.
+    int before = flushes();
+    EXPECT_FALSE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_EQ(flushes(), before);
+    EXPECT_TRUE(BookmarkStore::flag(75));
+
+    restart();
+    EXPECT_FALSE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_TRUE(BookmarkStore::flag(75));
+    EXPECT_FALSE(BookmarkStore::flag(74));
+}
+
+TEST_F(BookmarkStoreTest, FailedWriteKeepsTheChangeAndTheNextSaveWritesEverything) {
+    BookmarkStore::setUpArray(4, "tarsilo_ar_en");
+    _service->real.setFailWrites(true);
+    BookmarkStore::setFlag(2, true);
+    EXPECT_FALSE(BookmarkStore::saveToDisk());
+    EXPECT_TRUE(BookmarkStore::flag(2));
+    EXPECT_EQ(onDisk(), std::vector<bool>(5, false));
+
+    _service->real.setFailWrites(false);
+    BookmarkStore::setFlag(4, true);
+    EXPECT_TRUE(BookmarkStore::saveToDisk());
+    EXPECT_EQ(onDisk(), (std::vector<bool>{false, false, true, false, true}));
+}
+
+TEST_F(BookmarkStoreTest, PagesOutsideTheListReadFalseAndAreNotWritten) {
+    EXPECT_FALSE(BookmarkStore::flag(1));  // before set-up
+    BookmarkStore::setUpArray(3, "tarsilo_ar_en");
+    for (int page : {-1, 4, 1000}) {
+        BookmarkStore::setFlag(page, true);
+        EXPECT_FALSE(BookmarkStore::flag(page));
+    }
+    EXPECT_EQ(Lectern::arrBookMe->size(), 4u);
+}
+
+}  // namespace
