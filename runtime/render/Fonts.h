@@ -18,5 +18,14 @@ bool fontsInstalled();
 PangoFontMap* fontMap();
 // The families that installFonts made available.
 std::vector<std::string> installedFamilies();
+bool familyInstalled(const std::string& family);
+// Counts installFonts calls, so that layouts made with an earlier font set are redone.
+unsigned fontGeneration();
+
+// Throws BundleError naming the symbol whose text style asks for a family the installed fonts
+// do not hold: fontconfig would otherwise quietly substitute another font.
+void checkTextFamilies(const Library& library, const std::string& fileName);
+// The start-up step: the library's fonts, then the check of every text style against them.
+void installLibraryFonts(const Library& library);
 
 }  // namespace rt::render

@@ -1,0 +1,70 @@
+#include "runtime/Bitmap.h"
+
+#include <cairo.h>
+
+#include <map>
+
+namespace rt {
+
+namespace {
+
+// Pictures by file, held weakly: a picture is read once while any bitmap shows it and freed
+// with the last one.
+std::map<std::string, std::weak_ptr<cairo_surface_t>>& pictureCache() {
+    static std::map<std::string, std::weak_ptr<cairo_surface_t>> cache;
+    return cache;
+}
+
+std::shared_ptr<cairo_surface_t> readPng(const std::string& path) {
+    auto& cache = pictureCache();
+    if (auto it = cache.find(path); it != cache.end()) {
+        if (auto s = it->second.lock()) return s;
+    }
+    cairo_surface_t* raw = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_width(raw) <= 0 || cairo_image_surface_get_height(raw) <= 0) {
+        cairo_surface_destroy(raw);
+        return nullptr;
+    }
+    std::shared_ptr<cairo_surface_t> s(raw, cairo_surface_destroy);
+    cache[path] = s;
+    return s;
+}
+
+}  // namespace
+
+Bitmap::Bitmap() : Node(NodeKind::Bitmap) { setMouseEnabled(false); }
+Bitmap::~Bitmap() = default;
+
+bool Bitmap::loadPng(const std::string& path) {
+    auto s = readPng(path);
+    bool ok = s != nullptr;
+    setSurface(std::move(s));
+    return ok;
+}
+
+void Bitmap::setSurface(std::shared_ptr<cairo_surface_t> surface) {
+    _surface = std::move(surface);
+    // A bitmap without a box of its own shows the picture at its natural size.
+    if (_surface && _w <= 0 && _h <= 0 &&
+        cairo_surface_get_type(_surface.get()) == CAIRO_SURFACE_TYPE_IMAGE) {
+        _w = cairo_image_surface_get_width(_surface.get());
+        _h = cairo_image_surface_get_height(_surface.get());
+    }
+    markDirty();
+}
+
+void Bitmap::setBox(double w, double h) {
+    if (w == _w && h == _h) return;
+    _w = w;
+    _h = h;
+    markDirty();
+}
+
+Rect Bitmap::localBounds() const { return {0, 0, _w, _h}; }
+
+bool Bitmap::hitContent(double lx, double ly) const {
+    return _w > 0 && _h > 0 && lx >= 0 && ly >= 0 && lx <= _w && ly <= _h;
+}
+
+}  // namespace rt

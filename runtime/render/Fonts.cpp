@@ -1,0 +1,132 @@
+#include "runtime/render/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace rt::render {
+
+namespace {
+
+struct FontState {
+    FcConfig* config = nullptr;
+    PangoFontMap* map = nullptr;
+    std::vector<std::string> families;
+    unsigned generation = 0;
+};
+
+FontState& state() {
+    static FontState s;
+    return s;
+}
+
+// Fontconfig compares family names without case and blanks.
+std::string familyKey(const std::string& family) {
+    std::string k;
+    for (char c : family)
+        if (c != ' ') k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+// The families fontconfig found in the fonts added to `config` from `file`.
+std::set<std::string> familiesOf(FcConfig* config, const std::string& file) {
+    std::set<std::string> out;
+    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+    if (!set) return out;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &f) != FcResultMatch || !f) continue;
+        if (file != reinterpret_cast<const char*>(f)) continue;
+        FcChar8* fam = nullptr;
+        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &fam) == FcResultMatch; ++n)
+            out.insert(reinterpret_cast<const char*>(fam));
+    }
+    return out;
+}
+
+}  // namespace
+
+void installFonts(const std::vector<FontFile>& fonts) {
+    // Everything is checked on a fresh configuration; the installed set changes only once the
+    // whole list has loaded.
+    FcConfig* config = FcConfigCreate();
+    if (!config) throw BundleError("lectern: fonts: cannot create a font configuration");
+    std::vector<std::string> families;
+    for (const FontFile& f : fonts) {
+        std::error_code ec;
+        if (f.file.empty() || !std::filesystem::is_regular_file(f.file, ec)) {
+            FcConfigDestroy(config);
+            throw BundleError("lectern: font file " + f.file + " (family " + f.family +
+                              ") is missing");
+        }
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.file.c_str()))) {
+            FcConfigDestroy(config);
+            throw BundleError("lectern: font file " + f.file + " (family " + f.family +
+                              ") cannot be loaded");
+        }
+        std::set<std::string> found = familiesOf(config, f.file);
+        bool named = std::any_of(found.begin(), found.end(), [&](const std::string& fam) {
+            return familyKey(fam) == familyKey(f.family);
+        });
+        if (!named) {
+            std::string list;
+            for (auto& fam : found) list += (list.empty() ? "" : ", ") + fam;
+            FcConfigDestroy(config);
+            throw BundleError("lectern: font file " + f.file + " holds the family '" + list +
+                              "', not '" + f.family + "'");
+        }
+        if (std::find(families.begin(), families.end(), f.family) == families.end())
+            families.push_back(f.family);
+    }
+
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (!map || !PANGO_IS_FC_FONT_MAP(map)) {
+        if (map) g_object_unref(map);
+        FcConfigDestroy(config);
+        throw BundleError("lectern: fonts: the text layout engine has no fontconfig font map");
+    }
+    // The map takes its own reference on the configuration.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    FcConfigDestroy(config);
+
+    FontState& s = state();
+    if (s.map) g_object_unref(s.map);
+    s.map = map;
+    s.config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
+    s.families = std::move(families);
+    ++s.generation;
+}
+
+bool fontsInstalled() { return state().map != nullptr; }
+
+PangoFontMap* fontMap() { return state().map; }
+
+std::vector<std::string> installedFamilies() { return state().families; }
+
+unsigned fontGeneration() { return state().generation; }
+
+bool familyInstalled(const std::string& family) {
+    const auto& fams = state().families;
+    return std::any_of(fams.begin(), fams.end(),
+                       [&](const std::string& f) { return familyKey(f) == familyKey(family); });
+}
+
+void checkTextFamilies(const Library& library, const std::string& fileName) {
+    for (const auto& [name, def] : library.symbols()) {
+        if (def.kind != "text") continue;
+        if (!familyInstalled(def.text.font))
+            throw BundleError("lectern: " + fileName + ": symbol " + name + ": font family '" +
+                              def.text.font + "' is not among the bundle's fonts");
+    }
+}
+
+void installLibraryFonts(const Library& library) {
+    installFonts(library.fonts());
+    checkTextFamilies(library, (std::filesystem::path(library.dir()) / "library.json").string());
+}
+
+}  // namespace rt::render

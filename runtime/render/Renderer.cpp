@@ -1,0 +1,197 @@
+#include "runtime/render/Renderer.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "runtime/Bitmap.h"
+#include "runtime/Button.h"
+#include "runtime/Shape.h"
+#include "runtime/Stage.h"
+#include "runtime/TextField.h"
+#include "runtime/render/ShapePaint.h"
+#include "runtime/render/TextLayout.h"
+
+namespace rt::render {
+
+namespace {
+
+// cairo stops drawing for good once its matrix is singular, so a node with a zero or non-finite
+// scale or position is skipped instead of being allowed to poison the rest of the frame.
+bool drawable(const Node& n) {
+    return n.visible() && n.alpha() > 0 && std::isfinite(n.alpha()) && std::isfinite(n.x()) &&
+           std::isfinite(n.y()) && std::isfinite(n.scaleX()) && std::isfinite(n.scaleY()) &&
+           n.scaleX() != 0 && n.scaleY() != 0;
+}
+
+void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void drawText(cairo_t* cr, const TextField& t) {
+    const TextStyle& st = t.style();
+    double w = st.width, h = st.height;
+    if (st.background && w > 0 && h > 0) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        setColor(cr, *st.background);
+        cairo_fill(cr);
+    }
+    if (st.border && w > 0 && h > 0) {
+        cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+        setColor(cr, *st.border);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    const auto& layout = layoutOf(t);
+    if (!layout.layout) return;
+    cairo_move_to(cr, layout.originX, layout.originY);
+    setColor(cr, st.color);
+    pango_cairo_show_layout(cr, layout.layout);
+    cairo_new_path(cr);
+    const Stage* stage = t.stage();
+    if (t.isInput() && stage && stage->focus() == &t) {
+        Rect c = caretRect(t);
+        cairo_rectangle(cr, c.x, c.y, 1, c.h);
+        setColor(cr, st.color);
+        cairo_fill(cr);
+    }
+}
+
+void drawBitmap(cairo_t* cr, const Bitmap& b, double alpha) {
+    cairo_surface_t* s = b.surface();
+    if (!s || b.boxWidth() <= 0 || b.boxHeight() <= 0) return;
+    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+    if (sw <= 0 || sh <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, b.boxWidth(), b.boxHeight());
+    cairo_clip(cr);
+    cairo_scale(cr, b.boxWidth() / sw, b.boxHeight() / sh);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_t* p = cairo_get_source(cr);
+    cairo_pattern_set_filter(p, b.smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // Without padding the edge pixels would blend with transparency when scaled up.
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+void drawContent(cairo_t* cr, const Node& node) {
+    switch (node.kind()) {
+        case NodeKind::Clip:
+            break;
+        case NodeKind::Button:
+            if (Clip* look = static_cast<const Button&>(node).currentLook()) drawNode(cr, *look);
+            break;
+        case NodeKind::Text:
+            drawText(cr, static_cast<const TextField&>(node));
+            break;
+        case NodeKind::Shape:
+            for (const ShapeItem& item : static_cast<const Shape&>(node).items())
+                paintShapeItem(cr, item);
+            break;
+        case NodeKind::Bitmap:
+            drawBitmap(cr, static_cast<const Bitmap&>(node), 1.0);
+            break;
+    }
+    for (const auto& child : node.children()) drawNode(cr, *child);
+}
+
+Image blankImage() {
+    Image img;
+    img.width = 1;
+    img.height = 1;
+    img.pixels.assign(4, 0);
+    return img;
+}
+
+// An image of w x h pixels drawn by `paint`; a size cairo cannot hold gives the blank image.
+template <class Paint>
+Image renderImage(int w, int h, Paint&& paint) {
+    if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return blankImage();
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(img.pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return blankImage();
+    }
+    cairo_t* cr = cairo_create(s);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+bool usableScale(double scale) { return std::isfinite(scale) && scale > 0; }
+
+}  // namespace
+
+void drawNode(cairo_t* cr, const Node& node) {
+    if (!drawable(node)) return;
+    cairo_save(cr);
+    cairo_translate(cr, node.x(), node.y());
+    cairo_scale(cr, node.scaleX(), node.scaleY());
+    double alpha = std::min(1.0, node.alpha());
+    if (alpha >= 1) {
+        drawContent(cr, node);
+    } else if (node.kind() == NodeKind::Bitmap && node.children().empty()) {
+        drawBitmap(cr, static_cast<const Bitmap&>(node), alpha);
+    } else {
+        // Overlapping parts of a translucent node must not show through each other: the node
+        // is drawn opaque into a group that is then blended once.
+        cairo_push_group(cr);
+        drawContent(cr, node);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+void drawStage(cairo_t* cr, const Stage& stage, Color background) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, stage.width(), stage.height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColor(cr, background);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (const Clip* root = stage.root()) drawNode(cr, *root);
+    cairo_restore(cr);
+}
+
+Image renderStage(const Stage& stage, double scale, Color background) {
+    if (!usableScale(scale)) return blankImage();
+    int w = static_cast<int>(std::lround(stage.width() * scale));
+    int h = static_cast<int>(std::lround(stage.height() * scale));
+    return renderImage(w, h, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
+        drawStage(cr, stage, background);
+    });
+}
+
+Image renderNode(const Node& node, double scale) {
+    if (!usableScale(scale)) return blankImage();
+    Rect b = node.stageBounds();
+    if (b.w <= 0 || b.h <= 0 || !std::isfinite(b.x) || !std::isfinite(b.y)) return blankImage();
+    // The image is cut from the same pixel grid as the whole display, so a node rendered alone
+    // matches its region of a stage render pixel for pixel.
+    double x0 = std::floor(b.x * scale), y0 = std::floor(b.y * scale);
+    double x1 = std::ceil((b.x + b.w) * scale), y1 = std::ceil((b.y + b.h) * scale);
+    Transform parent;
+    if (const Node* p = node.parent()) parent = p->globalTransform();
+    return renderImage(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), [&](cairo_t* cr) {
+        cairo_translate(cr, -x0, -y0);
+        cairo_scale(cr, scale, scale);
+        if (parent.sx == 0 || parent.sy == 0) return;
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, parent.sx, 0, 0, parent.sy, parent.tx, parent.ty);
+        cairo_transform(cr, &m);
+        drawNode(cr, node);
+    });
+}
+
+}  // namespace rt::render
