@@ -12,7 +12,7 @@ namespace lectern {
 // classes registered, the stage is made to the library's size, and start() hands the services
 // to the app and constructs the root clip (t = 0, its first frame shown).
 class AppRunner {
-public:
+  public:
     // Loads the fonts and the library of the bundle in `assetsDir`; throws rt::BundleError with
     // one line on any fault.
     explicit AppRunner(const std::string& assetsDir);
@@ -27,7 +27,7 @@ public:
     // services.audio and creates the root symbol on the stage. Call once.
     void start(const platform::Services& services);
 
-private:
+  private:
     rt::Registry _registry;  // outlives the library, which keeps a pointer to it
     std::shared_ptr<rt::Library> _library;
     std::unique_ptr<rt::Stage> _stage;

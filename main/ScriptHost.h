@@ -24,7 +24,7 @@ struct SoundReport {
 // display tree through stage(); every change goes through the host so that the host can run its
 // posted callbacks and redraw after each step, exactly as it would for a real event.
 class ScriptHost {
-public:
+  public:
     virtual ~ScriptHost() = default;
 
     virtual rt::Stage& stage() = 0;

@@ -1,0 +1,46 @@
+#include "main/AppRunner.h"
+
+#include <filesystem>
+
+#include "app/AppState.h"
+#include "runtime/render/Fonts.h"
+
+namespace lectern {
+
+AppRunner::AppRunner(const std::string& assetsDir) {
+    // The behaviours are registered before the library is read, because validation checks each
+    // symbol's class and frame actions against them.
+    app::registerBehaviours(_registry);
+    _library = rt::Library::load(assetsDir, &_registry);
+    // Before anything is made: a text field measures itself with the installed fonts, and a
+    // missing font must stop the start rather than fall back to some system face.
+    rt::render::installFonts(_library->fonts());
+    const rt::SymbolDef* root = _library->symbol(_library->rootSymbol());
+    if (!root || root->kind != "clip")
+        throw rt::BundleError(
+            "lectern: " + (std::filesystem::path(assetsDir) / "library.json").string() +
+            ": symbol " + _library->rootSymbol() +
+            ": the root symbol is not a clip of the library");
+    _stage = std::make_unique<rt::Stage>(_library->stageWidth(), _library->stageHeight(),
+                                         _library->fps());
+}
+
+AppRunner::~AppRunner() {
+    // The tree goes first: its clips may still reach the stage and the services as they die.
+    if (_stage) _stage->setRoot(nullptr);
+}
+
+void AppRunner::start(const platform::Services& services) {
+    app::resetProcessState();
+    platform::setServices(services);
+    platform::Audio* audio = services.audio;
+    _stage->playFrameSound = [audio](const std::string& id) {
+        if (audio) audio->play(id);
+    };
+    _stage->stopAllSounds = [audio] {
+        if (audio) audio->stopAll();
+    };
+    _stage->setRoot(_library->instantiateClip(_library->rootSymbol()));
+}
+
+}  // namespace lectern

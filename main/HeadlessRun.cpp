@@ -1,0 +1,80 @@
+#include "main/HeadlessRun.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "main/AppRunner.h"
+#include "main/Driver.h"
+#include "main/HeadlessScriptHost.h"
+#include "platform/common/DataDir.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace lectern {
+
+namespace {
+
+platform::HeadlessConfig configFor(const Options& o) {
+    platform::HeadlessConfig config;
+    if (!o.platform.empty()) config.platformKind = o.platform;
+    config.seed = o.seed;
+    config.dataDir = o.dataDir.empty() ? platform::defaultDataDir() : o.dataDir;
+    config.installDir = o.assets;
+    std::string ignored;  // every key and value was checked by parseOptions
+    for (const auto& [key, value] : o.sets) config.apply(key, value, ignored);
+    return config;
+}
+
+// The bundle's own messages already start with "lectern: "; anything else gets it here.
+std::string oneLine(const std::string& prefix, const std::exception& e) {
+    std::string text = e.what();
+    if (text.rfind("lectern: ", 0) != 0) text = "lectern: " + prefix + text;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (options.script != "-") {
+        file.open(options.script);
+        if (!file) {
+            std::cerr << "lectern: option --script: cannot read '" << options.script << "'\n";
+            return 2;
+        }
+        in = &file;
+    }
+    std::unique_ptr<AppRunner> runner;
+    try {
+        runner = std::make_unique<AppRunner>(options.assets);
+    } catch (const std::exception& e) {
+        std::cerr << oneLine("bundle " + options.assets + ": ", e) << '\n';
+        return 1;
+    }
+    int code = 1;
+    {
+        platform::HeadlessHost host(configFor(options),
+                                    platform::HeadlessAudio::durationsOf(runner->library()));
+        host.attach(runner->stage());
+        try {
+            runner->start(host.services());
+            host.runPosted();
+        } catch (const std::exception& e) {
+            std::cerr << oneLine("the app failed to start: ", e) << '\n';
+            runner.reset();
+            platform::setServices({});
+            return 1;
+        }
+        HeadlessScriptHost scriptHost(host, runner->library().background());
+        std::ios::sync_with_stdio(false);
+        code = runScript(scriptHost, *in, std::cout);
+        // The tree dies before the services it may still call on its way out.
+        runner.reset();
+    }
+    platform::setServices({});
+    return code;
+}
+
+}  // namespace lectern

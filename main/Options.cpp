@@ -1,0 +1,108 @@
+#include "main/Options.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/headless/HeadlessConfig.h"
+
+namespace lectern {
+
+std::string usageText() {
+    return "usage: lectern [options]\n"
+           "  --headless           run on the deterministic host (needs --script)\n"
+           "  --script FILE|-      obey automation commands from FILE or standard input\n"
+           "  --assets DIR         the asset bundle (default: assets next to the program)\n"
+           "  --data-dir DIR       where the persistent store lives (default: the preference "
+           "folder)\n"
+           "  --platform NAME      the platform kind to report (default: the host's own)\n"
+           "  --seed N             seed of the random source\n"
+           "  --set KEY=VALUE      headless service behaviour:\n"
+           "                         core.supported, rating.supported, share.supported,\n"
+           "                         tracking.supported, store.failWrites = true|false\n"
+           "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
+           "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
+           "                         tracking.answer = denied|authorized|restricted|notDetermined\n"
+           "  --help               this text\n";
+}
+
+std::string executableDir(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0 && *argv0) self = std::filesystem::absolute(argv0, ec);
+    if (ec || self.empty()) return {};
+    return self.parent_path().string();
+}
+
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    auto fail = [&](std::string message) -> std::optional<Options> {
+        error = "lectern: " + std::move(message);
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        auto flag = [&](bool& target) -> bool {
+            if (inlineValue) return false;
+            target = true;
+            return true;
+        };
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            if (!flag(o.help)) return fail("option " + name + " takes no value");
+        } else if (name == "--headless") {
+            if (!flag(o.headless)) return fail("option " + name + " takes no value");
+        } else if (name == "--script" || name == "--assets" || name == "--data-dir" ||
+                   name == "--platform" || name == "--seed" || name == "--set") {
+            if (!takeValue() || value.empty()) return fail("option " + name + " needs a value");
+            if (name == "--script")
+                o.script = value;
+            else if (name == "--assets")
+                o.assets = value;
+            else if (name == "--data-dir")
+                o.dataDir = value;
+            else if (name == "--platform")
+                o.platform = value;
+            else if (name == "--seed") {
+                uint64_t seed = 0;
+                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+                if (ec != std::errc() || end != value.data() + value.size())
+                    return fail("option --seed needs a whole number, got '" + value + "'");
+                o.seed = seed;
+            } else {
+                auto eq = value.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    return fail("option --set needs KEY=VALUE, got '" + value + "'");
+                std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
+                // Checked here so that a typo stops the run before anything starts.
+                platform::HeadlessConfig scratch;
+                std::string why;
+                if (!scratch.apply(key, setting, why)) return fail(why);
+                o.sets[key] = setting;
+            }
+        } else {
+            return fail("unknown option '" + arg + "'");
+        }
+    }
+    if (o.help) return o;
+    if (o.headless && o.script.empty()) return fail("option --headless needs --script FILE or -");
+    if (o.assets.empty()) {
+        std::string dir = executableDir(argc > 0 ? argv[0] : nullptr);
+        o.assets = (std::filesystem::path(dir.empty() ? "." : dir) / "assets").string();
+    }
+    return o;
+}
+
+}  // namespace lectern
