@@ -22,6 +22,10 @@ void McAppWithMask::firstFrame() {
     platform::Device* device = platform::services().device;
     if (!device || device->platformKind() != "iOS") setVisible(false);
     _dragging = false;
+    // The display tree has no masks: the window spans the whole display width, so the display's
+    // own edge clips the strip, and the mask shape, left showing, would only cover the items
+    // and take their presses.
+    if (rt::Node* mask = childByName("mcMask")) mask->setVisible(false);
     // A clip made by code enters its first frame before it is placed (the credits overlay):
     // the scroller and the release listener need the display, so they wait for it.
     if (stage()) wireScroller();

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "app/Constants.h"
+#include "runtime/render/Renderer.h"
+#include "test_credits_support.h"
+
+namespace app::testing::credits {
+namespace {
+
+using Kind = platform::ExternalEvent::Kind;
+
+struct CreditsOverlay : ::testing::Test {
+    AppHarness app{fixture()};
+    void SetUp() override {
+        openWiredReader(app);
+        opened(app);
+        app.takeLog();
+    }
+    // Help, then the first displayed frame of the overlay.
+    CreditsScreen* open() {
+        app.click("btnHelp");
+        app.frames(1);
+        return overlay();
+    }
+};
+
+TEST_F(CreditsOverlay, HelpWhileFadingOutOpensNoSecondOverlay) {
+    CreditsScreen* first = open();
+    ASSERT_NE(first, nullptr);
+    app.advance(600);
+    EXPECT_DOUBLE_EQ(first->alpha(), 1);
+    tapChild(app, "mcHead");
+    app.advance(250);
+    app.click("btnHelp");
+    EXPECT_EQ(overlay(), first);
+    EXPECT_EQ(overlaysOnStage(app), 1);
+    auto log = app.takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "window is not nulls"), log.end());
+
+    app.advance(300);
+    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(overlaysOnStage(app), 0);
+    // Once closed, help opens a new one.
+    EXPECT_NE(open(), nullptr);
+    EXPECT_EQ(overlaysOnStage(app), 1);
+}
+
+TEST_F(CreditsOverlay, RepeatedCloseTapsRemoveOnceAfterTheLastFade) {
+    CreditsScreen* first = open();
+    app.advance(600);
+    // Each tap restarts the fade from where it stands; only the last one ends it.
+    for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+        tapChild(app, target);
+        app.advance(300);
+        EXPECT_EQ(overlay(), first) << target;
+    }
+    double mid = first->alpha();
+    EXPECT_GT(mid, 0.5);
+    app.advance(250);
+    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(overlaysOnStage(app), 0);
+
+    // A stale end step of an earlier fade must never empty the next overlay's record.
+    CreditsScreen* second = open();
+    ASSERT_NE(second, nullptr);
+    app.advance(2000);
+    EXPECT_EQ(overlay(), second);
+    EXPECT_EQ(overlaysOnStage(app), 1);
+}
+
+TEST_F(CreditsOverlay, CloseDuringFadeInFadesOutFromTheOpacityReached) {
+    CreditsScreen* o = open();
+    app.advance(100);
+    tapChild(app, "pic2");
+    app.advance(480);
+    EXPECT_EQ(overlay(), o);
+    app.advance(60);
+    EXPECT_EQ(Lectern::creditWindow, nullptr);
+}
+
+struct DelayedButton {
+    const char* name;
+    Kind kind;
+};
+
+TEST_F(CreditsOverlay, MainButtonsWorkOnlyAfterTheDelayMailAndCloseAtOnce) {
+    open();
+    app.advance(150);
+    const DelayedButton delayed[] = {{"btnShareToFriends", Kind::Share},
+                                     {"btnRateUs", Kind::Rate},
+                                     {"btnSendFeedback", Kind::Mail},
+                                     {"btnOurWork", Kind::Url}};
+    for (auto& b : delayed) tapChild(app, b.name);
+    EXPECT_TRUE(opened(app).empty());
+
+    tapChild(app, "btnMail");
+    auto events = opened(app);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].url, "mailto:" + Constants::strEmail);
+    EXPECT_EQ(events[0].window, "_blank");
+
+    app.advance(60);
+    for (auto& b : delayed) {
+        tapChild(app, b.name);
+        events = opened(app);
+        ASSERT_EQ(events.size(), 1u) << b.name;
+        EXPECT_EQ(events[0].kind, b.kind) << b.name;
+    }
+    // None of the actions closes the overlay.
+    app.advance(1000);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_DOUBLE_EQ(overlay()->alpha(), 1);
+}
+
+TEST_F(CreditsOverlay, CloseTargetWorksBeforeTheDelay) {
+    CreditsScreen* o = open();
+    app.advance(50);
+    EXPECT_FALSE(o->listenersAdded());
+    tapChild(app, "mcBg");
+    app.advance(550);
+    EXPECT_EQ(Lectern::creditWindow, nullptr);
+}
+
+TEST_F(CreditsOverlay, OurWorkAndFeedbackUseTheSettings) {
+    open();
+    app.advance(250);
+    tapChild(app, "btnOurWork");
+    tapChild(app, "btnSendFeedback");
+    auto events = opened(app);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].url, Constants::FB_APPS_URL);
+    EXPECT_EQ(events[0].window, "_blank");
+    EXPECT_EQ(events[1].subject, Constants::strAppName);
+    EXPECT_EQ(events[1].body, "");
+    EXPECT_EQ(events[1].to, Constants::strEmail);
+}
+
+TEST_F(CreditsOverlay, SnapshotShowsTheReaderAndIsSentUnchanged) {
+    app.clip("mcCon")->gotoAndStop(2);
+    app.lectern()->manageNP();
+    app.frames(1);
+    rt::Image reader = rt::render::renderStage(app.stage(), 1.0, {1, 1, 1, 1});
+
+    CreditsScreen* o = open();
+    ASSERT_NE(o->snapshot(), nullptr);
+    const rt::Image& shot = *o->snapshot();
+    ASSERT_EQ(shot.width, 750);
+    ASSERT_EQ(shot.height, 1334);
+    // The overlay's green background covers this point once it is opaque.
+    uint8_t r, g, b, a, rr, rg, rb, ra;
+    shot.rgbaAt(375, 500, r, g, b, a);
+    reader.rgbaAt(375, 500, rr, rg, rb, ra);
+    EXPECT_EQ(std::tie(r, g, b), std::tie(rr, rg, rb));
+    EXPECT_GT(b, g);  // page 2 is blue
+
+    // The page beneath changes; both shares carry this opening's picture.
+    app.clip("mcCon")->gotoAndStop(1);
+    app.advance(250);
+    tapChild(app, "btnShareToFriends");
+    tapChild(app, "btnShareToFriends");
+    auto events = opened(app);
+    ASSERT_EQ(events.size(), 2u);
+    for (auto& e : events) {
+        EXPECT_TRUE(e.hasImage);
+        EXPECT_EQ(e.imageWidth, 750);
+        EXPECT_EQ(e.imageHeight, 1334);
+    }
+    EXPECT_EQ(o->snapshot().get(), &shot);
+}
+
+}  // namespace
+}  // namespace app::testing::credits
