@@ -149,17 +149,17 @@ bool SdlHost::wantFrame() const {
     return _forcedFrames > 0 || _stage->dirty() || _stage->needsFrames();
 }
 
-void SdlHost::runUntil(const std::function<bool()>& done) {
+void SdlHost::runUntil(const std::function<bool()>& done, double deadline) {
     if (!_stage) return;
-    while (!ended() && !done()) turn(done);
+    while (!ended() && !done()) turn(done, deadline);
 }
 
-void SdlHost::turn(const std::function<bool()>& done) {
+void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     catchUp();
     if (ended() || done()) return;
     const double t = now();
-    double wake = std::numeric_limits<double>::infinity();
-    if (wantFrame()) wake = _nextFrame;
+    double wake = deadline;
+    if (wantFrame()) wake = std::min(wake, _nextFrame);
     if (auto due = _stage->nextTimerDue()) wake = std::min(wake, *due);
     int timeout = kLongestSleepMs;
     if (wake <= t)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,10 @@ class SdlHost : public SdlInput::Sink {
 
     double now() const;
     uint64_t framesShown() const { return _frames; }
-    // Runs the loop until `done()` holds (checked after every step) or the app has ended.
-    void runUntil(const std::function<bool()>& done);
+    // Runs the loop until `done()` holds (checked after every step) or the app has ended. A
+    // `deadline` on the clock wakes the loop in time for a `done()` that depends on the time.
+    void runUntil(const std::function<bool()>& done,
+                  double deadline = std::numeric_limits<double>::infinity());
     void run() {
         runUntil([] { return false; });
     }
@@ -89,7 +92,7 @@ class SdlHost : public SdlInput::Sink {
     Recorder* recorder() { return _recorder.get(); }
 
   private:
-    void turn(const std::function<bool()>& done);
+    void turn(const std::function<bool()>& done, double deadline);
     void handle(const SDL_Event& event);
     // Fires the timers due by now, then shows a frame if one is due and wanted.
     void catchUp();

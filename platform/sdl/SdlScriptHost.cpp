@@ -7,7 +7,7 @@ namespace lectern {
 
 void SdlScriptHost::advance(double ms) {
     const double until = _host.now() + ms;
-    _host.runUntil([&] { return _host.now() >= until; });
+    _host.runUntil([&] { return _host.now() >= until; }, until);
 }
 
 void SdlScriptHost::frames(int n) {

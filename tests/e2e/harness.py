@@ -110,6 +110,7 @@ class App:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def resize(self, width, height):
+        self.xdotool("windowmove", "--sync", self.window, "20", "20")
         self.xdotool("windowsize", "--sync", self.window, str(width), str(height))
         # Let the window see the new size and draw at it.
         self.ask("wait 300")
@@ -245,7 +246,10 @@ def case_sound_host(args, screen, work):
         check(any(e.get("play") == "tone2s" for e in sounds["events"]), f"sounds: {sounds}")
         app.ask("wait 400")
         start = audio_size(audio)
+        began = time.monotonic()
         app.ask("wait 400")
+        # The app is at rest now; its sleep must still end when the wait does.
+        check(time.monotonic() - began < 3, "an idle 'wait 400' took far longer")
         heard, length = audible(audio, start, audio_size(audio))
         check(length > 0 and not heard, "still sound after stop-all")
         check(app.ask("sounds")["playing"] == [], "a recording still counts as playing")
