@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/Clip.h"
+#include "runtime/Events.h"
 
 namespace platform {
 class LocalStore;
@@ -18,7 +19,7 @@ class TouchToolEvent;
 // The document class: the main timeline. One instance per run; it holds the process-wide state
 // that the timeline's clips read and write through the class, never through copies.
 class Lectern : public rt::Clip {
-public:
+  public:
     Lectern();
     ~Lectern() override;
 
@@ -48,6 +49,23 @@ public:
     void gotoLeft();
     void gotoRight();
 
+    // --- main timeline scripts and the handlers they wire ---
+    void playHandler(rt::Event& e);
+    void showTraceHandler(rt::Event& e);
+    void delayCall0();
+    void addListeners();
+    void prevHandler(rt::Event& e);
+    void nextHandler(rt::Event& e);
+    void backHandler(rt::Event& e);
+    void stopAllHandler(rt::Event& e);
+    void gotoCreditsHandler(rt::Event& e);
+    void openPagePopup(rt::Event& e);
+    void loopHandler(rt::Event& e);
+    void touchDown(const TouchToolEvent& e);
+    void touchUp(const TouchToolEvent& e);
+    // Appends a line to the start screen's diagnostic panel (kept while the panel is away).
+    void trace(const std::string& line);
+
     // Forgets the process-wide state so that a new app can start in the same process (tests).
     static void resetProcessState();
 
@@ -61,8 +79,18 @@ public:
     const Swipe& swipe() const { return _swipe; }
     TouchTool* touchTool() const { return _touchTool; }
 
-protected:
+  protected:
+    void frame1();
+    void frame2();
+    void frame12();
+    void requestTracking();
+    void initCoreService();
+    // A one-shot timer owned by this clip.
+    void delay(double ms, void (Lectern::*fn)());
+    void listen(const std::string& child, void (Lectern::*handler)(rt::Event&), const char* key);
+
     static Lectern* s_instance;
+    std::string _status;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
 };

@@ -1,9 +1,28 @@
 #include "app/Behaviours.h"
+#include "app/Lectern.h"
+#include "app/timeline/CloseClip.h"
+#include "app/timeline/ContentClip.h"
+#include "app/timeline/PageDialog.h"
+#include "app/timeline/btnBack.h"
 #include "runtime/Library.h"
 
 namespace app {
 
-// Filled in as the subsystem's behaviours are written.
-void registerShell(rt::Registry&) {}
+namespace {
+template <class T>
+rt::Registry::Factory make() {
+    return [] { return std::make_shared<T>(); };
+}
+}  // namespace
+
+// The names a bundle gives these behaviours, as a symbol's own name or as its `class`: the
+// document class, the exit and back controls, the content clip and the go-to-page dialog.
+void registerShell(rt::Registry& registry) {
+    registry.add("Lectern", make<Lectern>());
+    registry.add("CloseClip", make<CloseClip>());
+    registry.add("btnBack", make<btnBack>());
+    registry.add("mcCon", make<ContentClip>());
+    registry.add("mcPageDialog", make<PageDialog>());
+}
 
 }  // namespace app

@@ -1,0 +1,292 @@
+#include "app/Lectern.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Constants.h"
+#include "app/commons/events/TouchToolEvent.h"
+#include "app/commons/utils/TouchTool.h"
+#include "app/ui/CreditsScreen.h"
+#include "app/utils/RateApplication.h"
+#include "platform/Services.h"
+#include "runtime/Stage.h"
+#include "runtime/TextField.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kTrackingDelayMs = 250;
+constexpr double kPlayDelayMs = 400;
+constexpr double kReaderDelayMs = 700;
+constexpr int kSwipeDistance = 100;
+
+void logLine(const std::string& line) {
+    if (platform::Log* log = platform::services().log) log->line(line);
+}
+
+platform::Device* device() { return platform::services().device; }
+
+void keepAwake() {
+    if (platform::Device* d = device()) d->keepAwake();
+}
+
+}  // namespace
+
+Lectern::Lectern() {
+    addFrameScript(1, [this] { frame1(); });
+    addFrameScript(2, [this] { frame2(); });
+    addFrameScript(12, [this] { frame12(); });
+    s_instance = this;
+    ROOT = this;
+    // Only its effect on the settings matters.
+    Constants settings;
+    initCoreService();
+    RateApplication rating;
+    if (platform::Device* d = device()) d->setShowAllScaleMode();
+    keepAwake();
+}
+
+Lectern::~Lectern() {
+    if (s_instance == this) s_instance = nullptr;
+    if (ROOT == this) ROOT = nullptr;
+}
+
+void Lectern::initCoreService() {
+    platform::Device* d = device();
+    if (!d) return;
+    try {
+        if (!d->coreSupported()) {
+            trace("core service: unsupported");
+            return;
+        }
+        d->coreInit();
+        trace("core service: initialised on " + d->platformKind());
+    } catch (const std::exception& e) {
+        // Start-up goes on without the core service.
+        trace(std::string("core service: ") + e.what());
+    }
+}
+
+void Lectern::delay(double ms, void (Lectern::*fn)()) {
+    rt::Stage* s = stage();
+    if (!s) return;
+    s->setTimeout(ms, weak(), [this, fn] { (this->*fn)(); });
+}
+
+void Lectern::listen(const std::string& child, void (Lectern::*handler)(rt::Event&),
+                     const char* key) {
+    rt::Node* n = childByName(child);
+    if (!n) return;
+    n->addEventListener(rt::EventType::Click, key,
+                        [this, handler](rt::Event& e) { (this->*handler)(e); });
+}
+
+void Lectern::trace(const std::string& line) {
+    _status += line + "\n";
+    if (auto* t = child<rt::TextField>("txtStatus")) t->setText(_status);
+}
+
+// --- frame 1: set-up ---
+
+void Lectern::frame1() {
+    _swipe = Swipe{};
+    if (!_touchTool) {
+        auto tool = std::make_shared<TouchTool>(this);
+        _touchTool = tool.get();
+        tool->addEventListener(TouchToolEvent::TOUCH_DOWN, "Lectern.touchDown",
+                               [this](const TouchToolEvent& e) { touchDown(e); });
+        tool->addEventListener(TouchToolEvent::TOUCH_UP, "Lectern.touchUp",
+                               [this](const TouchToolEvent& e) { touchUp(e); });
+        // In the tree before it starts: starting attaches its listeners to the whole display.
+        addChild(tool);
+        tool->InitTouchMode();
+    }
+    keepAwake();
+    if (platform::Device* d = device(); d && d->platformKind() == "iOS")
+        delay(kTrackingDelayMs, &Lectern::requestTracking);
+}
+
+void Lectern::requestTracking() {
+    platform::Tracking* tracking = platform::services().tracking;
+    if (!tracking) return;
+    try {
+        if (!tracking->supported()) return;
+        // Every current status is treated alike: the platform decides whether to prompt.
+        tracking->status();
+        tracking->requestAuthorization([this, tracking](platform::TrackingStatus answer) {
+            logLine(std::string("tracking authorisation: ") + platform::trackingStatusName(answer));
+            trace(std::string("tracking: ") + platform::trackingStatusName(answer));
+            if (answer != platform::TrackingStatus::Authorized) return;
+            try {
+                tracking->requestIdentifier([](const std::string& id, bool limitTracking) {
+                    logLine("identifier: " + id +
+                            " limit tracking: " + (limitTracking ? "true" : "false"));
+                });
+            } catch (const platform::ServiceError& e) {
+                logLine(std::string("tracking identifier: ") + e.what());
+            }
+        });
+    } catch (const platform::ServiceError& e) {
+        logLine(std::string("tracking authorisation: ") + e.what());
+    }
+}
+
+// --- frame 2: the start screen ---
+
+void Lectern::frame2() {
+    stop();
+    keepAwake();
+    stopAllSound();
+    delay(kPlayDelayMs, &Lectern::delayCall0);
+    if (auto* status = child<rt::TextField>("txtStatus")) {
+        status->setText(_status);
+        status->setVisible(false);
+    }
+    listen("btnBlank", &Lectern::showTraceHandler, "showTraceHandler");
+}
+
+void Lectern::delayCall0() { listen("btnPlay", &Lectern::playHandler, "playHandler"); }
+
+void Lectern::playHandler(rt::Event&) { gotoAndStop("main"); }
+
+void Lectern::showTraceHandler(rt::Event&) {
+    if (auto* status = child<rt::TextField>("txtStatus")) status->setVisible(!status->visible());
+}
+
+// --- frame 12: the reader ---
+
+void Lectern::frame12() {
+    stop();
+    stopAllSound();
+    delay(kReaderDelayMs, &Lectern::addListeners);
+}
+
+void Lectern::addListeners() {
+    listen("btnPause", &Lectern::stopAllHandler, "stopAllHandler");
+    listen("btnBack", &Lectern::backHandler, "backHandler");
+    if (rt::Node* prev = childByName("btnPrev")) prev->setVisible(false);
+    listen("btnPrev", &Lectern::prevHandler, "prevHandler");
+    listen("btnNext", &Lectern::nextHandler, "nextHandler");
+    if (auto* label = child<rt::TextField>("txtPage")) label->setText("01");
+    listen("btnPage", &Lectern::openPagePopup, "openPagePopup");
+    listen("mcLoop", &Lectern::loopHandler, "loopHandler");
+    listen("btnHelp", &Lectern::gotoCreditsHandler, "gotoCreditsHandler");
+}
+
+void Lectern::prevHandler(rt::Event&) {
+    if (auto* con = child<rt::Clip>("mcCon")) {
+        con->gotoAndStop(con->currentFrame() - 1);
+        manageNP();
+    }
+}
+
+void Lectern::nextHandler(rt::Event&) {
+    if (auto* con = child<rt::Clip>("mcCon")) {
+        con->gotoAndStop(con->currentFrame() + 1);
+        manageNP();
+    }
+}
+
+void Lectern::backHandler(rt::Event&) {
+    stopAllSound();
+    auto* con = child<rt::Clip>("mcCon");
+    if (con && con->currentFrame() > 1) {
+        con->gotoAndStop(1);
+        manageNP();
+    } else {
+        gotoAndStop("play");
+    }
+}
+
+void Lectern::stopAllHandler(rt::Event&) { stopAllSound(); }
+
+void Lectern::gotoCreditsHandler(rt::Event&) {
+    if (creditWindow) {
+        logLine("window is not nulls");
+        return;
+    }
+    auto overlay = CreditsScreen::create();
+    if (!overlay) return;
+    creditWindow = overlay;
+    addChild(overlay);
+    overlay->showHandler();
+    stopAllSound();
+}
+
+void Lectern::openPagePopup(rt::Event&) {
+    if (rt::Node* dialog = childByName("mcPageDialog")) dialog->setVisible(!dialog->visible());
+}
+
+void Lectern::loopHandler(rt::Event&) {
+    if (auto* loop = child<rt::Clip>("mcLoop")) loop->play();
+}
+
+// --- the common refresh of every page change ---
+
+void Lectern::manageNP() {
+    auto* con = child<rt::Clip>("mcCon");
+    if (!con) return;
+    int page = con->currentFrame();
+    int total = con->totalFrames();
+    rt::Node* prev = childByName("btnPrev");
+    rt::Node* next = childByName("btnNext");
+    bool showPrev = page != 1;
+    bool showNext = page == 1 || page != total;
+    if (prev) prev->setVisible(showPrev);
+    if (next) next->setVisible(showNext);
+    if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
+    if (rt::Node* bookMe = con->childByName("mcBookMe"))
+        if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
+}
+
+std::string Lectern::getPageNumber(int page, int) {
+    return page < 10 ? "0" + std::to_string(page) : std::to_string(page);
+}
+
+// --- swipes ---
+
+void Lectern::touchDown(const TouchToolEvent& e) {
+    _swipe.pressed = true;
+    _swipe.startX = static_cast<int>(std::trunc(e.params.x));
+    _swipe.startY = static_cast<int>(std::trunc(e.params.y));
+    _swipe.direction.clear();
+}
+
+void Lectern::touchUp(const TouchToolEvent& e) {
+    if (!_swipe.pressed) return;
+    _swipe.currentX = static_cast<int>(std::trunc(e.params.x));
+    _swipe.currentY = static_cast<int>(std::trunc(e.params.y));
+    _swipe.distanceX = std::abs(_swipe.startX - _swipe.currentX);
+    _swipe.distanceY = std::abs(_swipe.startY - _swipe.currentY);
+    if (_swipe.distanceY >= _swipe.distanceX) {
+        _swipe.direction = _swipe.startY > _swipe.currentY ? "up" : "down";
+    } else if (_swipe.startX < _swipe.currentX) {
+        _swipe.direction = "right";
+        if (_swipe.distanceX > kSwipeDistance) gotoLeft();
+    } else {
+        _swipe.direction = "left";
+        if (_swipe.distanceX > kSwipeDistance) gotoRight();
+    }
+    _swipe.pressed = false;
+    _swipe.startX = _swipe.startY = 0;
+    _swipe.direction.clear();
+}
+
+void Lectern::gotoLeft() {
+    if (currentFrameLabel() != "main") return;
+    auto* con = child<rt::Clip>("mcCon");
+    if (!con || con->currentFrame() >= con->totalFrames()) return;
+    con->gotoAndStop(con->currentFrame() + 1);
+    manageNP();
+}
+
+void Lectern::gotoRight() {
+    if (currentFrameLabel() != "main") return;
+    auto* con = child<rt::Clip>("mcCon");
+    if (!con || con->currentFrame() <= 1) return;
+    con->gotoAndStop(con->currentFrame() - 1);
+    manageNP();
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+namespace app {
+
+// One touch sample: the pointer's position on the main timeline and the touch number (the
+// count of presses since the touch source was made; moves and releases carry the latest).
+struct TouchSample {
+    double x = 0;
+    double y = 0;
+    int z = 0;
+};
+
+// An event of the touch source. It goes only to listeners of the touch source itself and
+// cannot be cancelled.
+class TouchToolEvent {
+  public:
+    static const std::string TOUCH_DOWN;
+    static const std::string TOUCH_MOVE;
+    static const std::string TOUCH_UP;
+
+    TouchToolEvent(std::string type, TouchSample params) : _type(std::move(type)), params(params) {}
+
+    const std::string& type() const { return _type; }
+    // A copy carries the same sample.
+    TouchToolEvent clone() const { return *this; }
+
+  private:
+    std::string _type;
+
+  public:
+    TouchSample params;
+};
+
+}  // namespace app

@@ -1,0 +1,136 @@
+#include "app/timeline/ContentClip.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/Lectern.h"
+#include "runtime/KineticScroller.h"
+#include "runtime/Stage.h"
+
+namespace app {
+
+namespace {
+constexpr double kScrollDelayMs = 50;
+constexpr int kDragSlop = 50;
+const char* const kChapterPrefix = "btn_";
+
+int whole(double v) { return static_cast<int>(std::trunc(v)); }
+}  // namespace
+
+ContentClip::ContentClip() {
+    addFrameScript(1, [this] { indexSetUp(); });
+}
+
+ContentClip::~ContentClip() = default;
+
+rt::Node* ContentClip::list() const { return childByName("clip"); }
+
+void ContentClip::indexSetUp() {
+    // The page count is known only once the clip is bound to its symbol, which is before its
+    // first frame shows.
+    if (!_pageScriptsAttached) {
+        _pageScriptsAttached = true;
+        int last = totalFrames();
+        for (int f = 3; f < last; ++f) addFrameScript(f, [this] { pageScript(); });
+        if (last >= 3) addFrameScript(last, [this] { lastPageScript(); });
+    }
+    stop();
+    Lectern::stopAllSound();
+    _stY = 0;
+    _dragging = false;
+    _pressX = _pressY = 0;
+    if (rt::Node* mask = childByName("mcMask")) mask->setVisible(false);
+    if (rt::Node* content = list())
+        if (rt::Node* buttons = content->childByName("mcBtnCon"))
+            for (const auto& button : buttons->children()) {
+                button->addEventListener(rt::EventType::PointerDown, "downHandler",
+                                         [this](rt::Event& e) { downHandler(e); });
+                button->addEventListener(rt::EventType::Click, "gotoChapter",
+                                         [this](rt::Event& e) { gotoChapter(e); });
+            }
+    if (rt::Stage* s = stage()) s->setTimeout(kScrollDelayMs, weak(), [this] { setClipScroll(); });
+}
+
+void ContentClip::setClipScroll() {
+    rt::Node* content = list();
+    rt::Stage* s = stage();
+    if (!content || !s) return;
+    content->addEventListener(rt::EventType::PointerDown, "ContentClip.dragStart",
+                              [this](rt::Event& e) {
+                                  if (_dragging || !_scroller) return;
+                                  _scroller->startDrag(e.stageX, e.stageY);
+                                  _dragging = true;
+                                  if (rt::Node* c = list()) _stY = whole(std::abs(c->y()));
+                              });
+    content->addEventListener(rt::EventType::PointerMove, "ContentClip.drag", [this](rt::Event& e) {
+        if (_dragging && _scroller) _scroller->drag(e.stageX, e.stageY);
+    });
+    // Every release anywhere ends the drag; the key is this clip's own, since each visit to the
+    // reader makes a new content clip.
+    s->addEventListener(
+        rt::EventType::PointerUp, "ContentClip.fling." + std::to_string(serial()),
+        [this](rt::Event&) {
+            if (_scroller) _scroller->fling();
+            _dragging = false;
+        },
+        weak());
+    if (!_scroller) _scroller = rt::KineticScroller::create(*s);
+    rt::KineticScroller::Config config;
+    config.axis = rt::KineticScroller::Axis::Vertical;
+    config.viewportWidth = 750;
+    config.viewportHeight = 1334;
+    config.ease = rt::Ease::ExpoOut;
+    config.durationMs = 500;
+    config.holdDistance = 10;
+    config.stickToEdges = false;
+    _scroller->setContent(content->self(), config);
+    _scroller->setPositionPercent(0);
+}
+
+int ContentClip::getDiff() const {
+    rt::Node* content = list();
+    if (!content) return 0;
+    return std::abs(_stY - whole(std::abs(content->y())));
+}
+
+void ContentClip::downHandler(rt::Event& e) {
+    _pressX = whole(e.stageX);
+    if (rt::Node* content = list()) _pressY = whole(content->y());
+}
+
+void ContentClip::gotoChapter(rt::Event& e) {
+    rt::Node* content = list();
+    rt::Node* button = e.currentTarget;
+    if (!content || !button) return;
+    int dx = std::abs(_pressX - whole(e.stageX));
+    int dy = std::abs(_pressY - whole(content->y()));
+    // A press that moved the pointer or the list this far was a drag, not a choice.
+    if (dx > kDragSlop || dy > kDragSlop) return;
+    std::string key = button->name();
+    if (auto at = key.find(kChapterPrefix); at != std::string::npos)
+        key.erase(at, std::char_traits<char>::length(kChapterPrefix));
+    gotoAndStop("_" + key);
+    if (auto* lectern = dynamic_cast<Lectern*>(stage() ? stage()->root() : nullptr))
+        lectern->manageNP();
+}
+
+void ContentClip::pageScript() {
+    stop();
+    Lectern::stopAllSound();
+}
+
+void ContentClip::lastPageScript() {
+    pageScript();
+    if (rt::Node* paypal = childByName("btnPaypal")) {
+        paypal->addEventListener(rt::EventType::Click, "payPalHandler",
+                                 [this](rt::Event& e) { payPalHandler(e); });
+        paypal->setVisible(false);
+    }
+}
+
+void ContentClip::payPalHandler(rt::Event&) {
+    if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(true);
+}
+
+}  // namespace app

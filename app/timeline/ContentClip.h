@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+
+#include "runtime/Clip.h"
+#include "runtime/Events.h"
+
+namespace rt {
+class KineticScroller;
+}
+
+namespace app {
+
+// The content clip `mcCon`: one frame per page, frame 1 the index with its kinetically
+// scrolled list of chapter buttons. Every page from 3 on silences the sound when it shows; the
+// last page also sets up its donation button.
+class ContentClip : public rt::Clip {
+  public:
+    ContentClip();
+    ~ContentClip() override;
+
+    // How far the index list has moved since the last press on it began (0 where the page has
+    // no list).
+    int getDiff() const;
+
+    void setClipScroll();
+    void downHandler(rt::Event& e);
+    void gotoChapter(rt::Event& e);
+    void payPalHandler(rt::Event& e);
+
+    rt::KineticScroller* scroller() const { return _scroller.get(); }
+
+  private:
+    void indexSetUp();
+    void pageScript();
+    void lastPageScript();
+    rt::Node* list() const;
+
+    int _stY = 0;
+    bool _dragging = false;
+    int _pressX = 0, _pressY = 0;
+    bool _pageScriptsAttached = false;
+    std::shared_ptr<rt::KineticScroller> _scroller;
+};
+
+}  // namespace app
