@@ -71,7 +71,7 @@ void HeadlessHost::advanceTo(double target) {
     for (;;) {
         double nextFrame = frameTime(_frames + 1);
         double limit = std::min(nextFrame, target);
-        // Timers one due time at a time, so that what they post runs before the next one.
+        // Timers one due time at a time, so that what they post runs before a later one.
         while (auto due = _stage->nextTimerDue()) {
             if (*due > limit) break;
             _stage->advanceTime(std::max(*due, _stage->now()));

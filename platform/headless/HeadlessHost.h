@@ -29,10 +29,10 @@ namespace platform {
 // The deterministic host: a virtual clock that drives a stage, and services that record what the
 // app asks of them. Time moves only when told to. Displayed frame k happens at k * 1000 / fps ms
 // (frame 0 is the first frame, shown when the app is made at t = 0); a timer due at the same time
-// as a frame fires before it. Callbacks posted by services run after the timer, frame or input
-// event that caused them, before anything else.
+// as a frame fires before it. Callbacks posted by services run after the timers of one due time,
+// the frame or the input event that caused them, before anything later.
 class HeadlessHost {
-public:
+  public:
     // `durations`: every recording's length in ms, by id (HeadlessAudio::durationsOf).
     HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations);
     ~HeadlessHost();
@@ -70,7 +70,7 @@ public:
     SqliteStoreService& store() { return *_store; }
     const HeadlessConfig& config() const { return _config; }
 
-private:
+  private:
     void advanceTo(double target);
     double frameTime(uint64_t k) const;
 
