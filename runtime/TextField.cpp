@@ -86,8 +86,10 @@ void TextField::setText(std::string text) {
 }
 
 void TextField::setStyle(TextStyle style) {
+    bool newText = style.text != _style.text;
     _style = std::move(style);
-    _caret = toCharStart(_style.text, std::min(_caret, _style.text.size()));
+    _caret = newText ? _style.text.size()
+                     : toCharStart(_style.text, std::min(_caret, _style.text.size()));
     changed();
 }
 

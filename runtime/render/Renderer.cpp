@@ -50,7 +50,13 @@ void drawText(cairo_t* cr, const TextField& t) {
     const Stage* stage = t.stage();
     if (t.isInput() && stage && stage->focus() == &t) {
         Rect c = caretRect(t);
-        cairo_rectangle(cr, c.x, c.y, 1, c.h);
+        // Snapped to the pixel grid, a one-unit caret stays one crisp column instead of two
+        // half-tone ones.
+        double dx = c.x, dy = c.y;
+        cairo_user_to_device(cr, &dx, &dy);
+        dx = std::floor(dx);
+        cairo_device_to_user(cr, &dx, &dy);
+        cairo_rectangle(cr, dx, c.y, 1, c.h);
         setColor(cr, st.color);
         cairo_fill(cr);
     }
