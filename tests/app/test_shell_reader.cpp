@@ -270,3 +270,38 @@ TEST(ShellTouch, MarksAreOffByDefault) {
 
 }  // namespace
 }  // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+TEST(ShellHelp, OneOverlayAtATimeOnTopAndANewOneOnceItHasClosed) {
+    AppHarness app(shellFixture());
+    openWiredReader(app);
+    app.takeLog();
+    app.takeSounds();
+    app.click("btnHelp");
+    ASSERT_TRUE(Lectern::creditWindow);
+    rt::Node* first = Lectern::creditWindow.get();
+    EXPECT_EQ(first->parent(), app.lectern());
+    EXPECT_EQ(app.lectern()->childAt(app.lectern()->numChildren() - 1), first);
+    EXPECT_GE(stopAlls(app.takeSounds()), 1);
+    // The overlay covers the help button, so a second press reaches the handler directly.
+    rt::Event again;
+    app.lectern()->gotoCreditsHandler(again);
+    EXPECT_EQ(Lectern::creditWindow.get(), first);
+    auto log = app.takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "window is not nulls"), log.end());
+    int overlays = 0;
+    for (auto& c : app.lectern()->children()) overlays += c->symbol() == "CreditsScreen";
+    EXPECT_EQ(overlays, 1);
+    // Closed by a tap on its background; once faded out, help opens a new one.
+    app.advance(600);
+    app.tapAt(375, 667);
+    app.advance(1000);
+    EXPECT_FALSE(Lectern::creditWindow);
+    app.click("btnHelp");
+    EXPECT_TRUE(Lectern::creditWindow);
+}
+
+}  // namespace
+}  // namespace app::testing

@@ -20,3 +20,10 @@ foreach(case ${E2E_CASES})
   set_tests_properties(e2e.${case} PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
     RUN_SERIAL TRUE)
 endforeach()
+
+# The reader's whole flow (start, index, lessons, swipes, dialog, back, exit) on the real bundle.
+add_test(NAME e2e.shell_flow
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_shell_flow.py
+          --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/e2e-out)
+set_tests_properties(e2e.shell_flow PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 180
+  RUN_SERIAL TRUE)

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""The reader's whole flow in the real window, as a person takes it: start, Play, flick the index,
+jump to a lesson, turn pages with the buttons and with swipes, go to a page by number, back to the
+index and to the start screen, and quit with the exit control. Driven with xdotool on the real
+clock; each step is checked through the app's answers and on screenshots.
+
+Exit 0: passed; 1: failed; 77: skipped (a tool is missing).
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import App, Failure, Shot, VirtualScreen, check  # noqa: E402
+
+
+def page_of(app):
+    return app.ask("state")["page"]
+
+
+def label_of(app):
+    return app.ask("get txtPage")["text"]
+
+
+def shot(screen, args, name):
+    return Shot(screen, os.path.join(args.out, f"shell_flow_{name}.png"))
+
+
+def changed(before, after, what):
+    check(before.data != after.data, f"the screen did not change: {what}")
+
+
+def settle(app, ms=400):
+    app.ask(f"wait {ms}")
+
+
+def flow(args, screen, work):
+    harness.require_real_bundle(args)
+    app = App(screen, args.exe, args.assets, work)
+    try:
+        harness.enter_reader(app, screen, args)
+        check(page_of(app) == 1 and label_of(app) == "01", "the reader did not open on the index")
+        check(not app.ask("get btnPrev")["visible"], "previous shows on the index")
+        index = shot(screen, args, "index")
+
+        # A flick up the index list throws it; it settles inside its range.
+        top = app.ask("get mcCon.clip")["y"]
+        app.drag(375, 1100, 375, 500, steps=6)
+        settle(app, 900)
+        moved = app.ask("get mcCon.clip")["y"]
+        check(moved < top - 50, f"the flick did not scroll the list ({top} -> {moved})")
+        flung = shot(screen, args, "index_flung")
+        changed(index, flung, "the flick")
+
+        # A chapter button in view jumps to its lesson.
+        buttons = app.ask("get mcCon.clip.mcBtnCon")["children"]
+        target = None
+        for name in buttons:
+            node = app.ask(f"get mcCon.clip.mcBtnCon.{name}")
+            x, y, w, h = node["bounds"]
+            if node["visible"] and y > 150 and y + h < 1150:
+                target = name
+                break
+        check(target, f"no chapter button in view among {buttons}")
+        app.click_node(f"mcCon.clip.mcBtnCon.{target}")
+        settle(app)
+        lesson = page_of(app)
+        check(lesson > 1, f"the chapter button {target} did not jump")
+        check(label_of(app) == f"{lesson:02d}", f"label {label_of(app)} on page {lesson}")
+        shot(screen, args, "lesson")
+
+        # Next and previous.
+        app.click_node("btnNext")
+        settle(app)
+        check(page_of(app) == lesson + 1, "next did not turn")
+        app.click_node("btnPrev")
+        settle(app)
+        check(page_of(app) == lesson, "previous did not turn back")
+
+        # Swipes: to the right for the next page, to the left for the previous one.
+        before = shot(screen, args, "before_swipe")
+        app.drag(150, 700, 560, 700)
+        settle(app)
+        check(page_of(app) == lesson + 1, "a swipe to the right did not turn to the next page")
+        changed(before, shot(screen, args, "after_swipe"), "the swipe")
+        app.drag(560, 700, 150, 700)
+        settle(app)
+        check(page_of(app) == lesson, "a swipe to the left did not turn back")
+
+        # The go-to-page dialog: type a number, Go.
+        app.click_node("btnPage")
+        settle(app, 200)
+        check(app.ask("get mcPageDialog")["visible"], "the page button did not open the dialog")
+        app.click_node("mcPageDialog.txtPage")
+        app.xdotool("windowfocus", "--sync", app.window)
+        for _ in range(4):
+            app.xdotool("key", "BackSpace")
+        app.xdotool("type", "--delay", "60", "07")
+        settle(app, 200)
+        typed = app.ask("get mcPageDialog.txtPage")["text"]
+        check(typed == "07", f"the dialog holds '{typed}', not '07'")
+        shot(screen, args, "dialog")
+        app.click_node("mcPageDialog.btnGo")
+        settle(app)
+        check(page_of(app) == 7 and label_of(app) == "07", f"Go went to page {page_of(app)}")
+        check(not app.ask("get mcPageDialog")["visible"], "the dialog stayed open after Go")
+
+        # Back to the index, back to the start screen.
+        app.click_node("btnBack")
+        settle(app)
+        check(page_of(app) == 1 and label_of(app) == "01", "back did not show the index")
+        app.click_node("btnBack")
+        settle(app)
+        check(app.ask("state")["main"]["label"] == "play", "back on the index did not show the start screen")
+        shot(screen, args, "start_again")
+
+        # The exit control ends the program.
+        app.click_node("btnClose")
+        for _ in range(50):
+            if app.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        check(app.proc.poll() is not None, "the exit control did not end the program")
+    finally:
+        app.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    missing = [t for t in harness.TOOLS if shutil.which(t) is None]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
+        return 77
+    args.assets = os.path.join(args.build, "assets")
+    os.makedirs(args.out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="e2e_shell_flow_")
+    screen = VirtualScreen()
+    try:
+        flow(args, screen, work)
+    except Failure as failure:
+        log = os.path.join(work, "lectern.stderr")
+        if os.path.exists(log):
+            sys.stderr.write(open(log).read()[-2000:])
+        print(f"FAILED shell_flow: {failure}")
+        return 1
+    finally:
+        screen.stop()
+    shutil.rmtree(work, ignore_errors=True)
+    print("passed shell_flow")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
