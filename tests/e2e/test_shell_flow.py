@@ -7,16 +7,13 @@ clock; each step is checked through the app's answers and on screenshots.
 Exit 0: passed; 1: failed; 77: skipped (a tool is missing).
 """
 
-import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import App, Failure, Shot, VirtualScreen, check  # noqa: E402
+from harness import App, Shot, check  # noqa: E402
 
 
 def page_of(app):
@@ -130,34 +127,8 @@ def flow(args, screen, work):
         app.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    missing = [t for t in harness.TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return 77
-    args.assets = os.path.join(args.build, "assets")
-    os.makedirs(args.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="e2e_shell_flow_")
-    screen = VirtualScreen()
-    try:
-        flow(args, screen, work)
-    except Failure as failure:
-        log = os.path.join(work, "lectern.stderr")
-        if os.path.exists(log):
-            sys.stderr.write(open(log).read()[-2000:])
-        print(f"FAILED shell_flow: {failure}")
-        return 1
-    finally:
-        screen.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("passed shell_flow")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # The shared harness runs the case: tool checks, the virtual screen, the verdict.
+    harness.CASES["shell_flow"] = flow
+    sys.argv.insert(1, "shell_flow")
+    sys.exit(harness.main())
