@@ -51,9 +51,12 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     _store = std::make_unique<SqliteStoreService>(dataDir, _log.get());
     _device = std::make_unique<SdlDevice>(_config.platformKind);
     _tracking = std::make_unique<SdlTracking>();
-    _rating = std::make_unique<SdlRating>(*_log, poster);
-    _share = std::make_unique<SdlShare>(*_log);
     _browser = std::make_unique<SdlBrowser>(*_log, _recorder.get());
+    SdlRating::Options rating;
+    rating.dataDir = dataDir;
+    rating.applicationId = _config.applicationId;
+    _rating = std::make_unique<SdlRating>(*_log, poster, *_browser, _recorder.get(), rating);
+    _share = std::make_unique<SdlShare>(*_log, *_browser, dataDir, _recorder.get());
     _files = std::make_unique<SdlFiles>(library.dir(), poster);
     _random = std::make_unique<SdlRandom>(_config.seed);
 }

@@ -35,6 +35,8 @@ struct SdlHostConfig {
     std::optional<uint64_t> seed;
     // Keep sound actions, opened addresses and log lines for the automation commands.
     bool record = false;
+    // The rating service's answer when the app asks it for the application id.
+    std::string applicationId;
 };
 
 // The desktop host: a window on the real clock. It drives the stage the way the headless host

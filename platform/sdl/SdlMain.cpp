@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Driver.h"
 #include "main/SdlEntry.h"
@@ -37,6 +38,7 @@ int runSdl(const Options& options) {
     config.dataDir = options.dataDir;
     config.seed = options.seed;
     config.record = scriptFd >= 0;
+    config.applicationId = app::Constants::ANDROID_ID;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     int code = 0;
     std::string error;

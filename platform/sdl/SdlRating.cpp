@@ -1,0 +1,156 @@
+#include "platform/sdl/SdlRating.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace platform::sdl {
+
+SdlRating::SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options)
+    : _log(log), _post(std::move(post)), _browser(browser), _recorder(recorder),
+      _options(std::move(options)) {
+    load();
+}
+
+std::int64_t SdlRating::now() const {
+    if (_options.clock) return _options.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void SdlRating::load() {
+    if (_options.dataDir.empty()) return;
+    fs::path file = fs::path(_options.dataDir) / kStateFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    // A broken file costs the count, never the start-up.
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.value("launches", nlohmann::json()).is_number_integer()) {
+        _log.line("rating: unreadable " + file.string() + "; counting launches afresh");
+        return;
+    }
+    _launches = std::max(0, j["launches"].get<int>());
+    if (j.contains("remindAfter") && j["remindAfter"].is_number_integer())
+        _remindAfter = j["remindAfter"].get<std::int64_t>();
+    if (j.contains("finished") && j["finished"].is_boolean()) _finished = j["finished"].get<bool>();
+}
+
+void SdlRating::save() {
+    if (_options.dataDir.empty()) return;
+    nlohmann::json j{{"launches", _launches}, {"remindAfter", _remindAfter}, {"finished", _finished}};
+    std::error_code ec;
+    fs::create_directories(_options.dataDir, ec);
+    fs::path file = fs::path(_options.dataDir) / kStateFile;
+    fs::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << j.dump() << '\n';
+        if (!out) {
+            _log.line("rating: cannot write " + temp.string());
+            return;
+        }
+    }
+    // A crash mid-write leaves the old count, not half a file.
+    fs::rename(temp, file, ec);
+    if (ec) _log.line("rating: cannot write " + file.string() + ": " + ec.message());
+}
+
+void SdlRating::setApplicationId(const std::string& id, AppIdKind kind) {
+    _id = id;
+    _kind = kind;
+}
+
+void SdlRating::retrieveApplicationId() {
+    // The answer comes later, as a store's would, never inside the caller's own call.
+    _post([this] {
+        if (!_options.applicationId.empty()) {
+            if (_onId) _onId(_options.applicationId);
+        } else if (_onError) {
+            _onError("unavailable", "no store installed this app");
+        }
+    });
+}
+
+void SdlRating::onIdRetrieved(std::function<void(const std::string& id)> fn) { _onId = std::move(fn); }
+
+void SdlRating::onIdError(std::function<void(const std::string&, const std::string&)> fn) {
+    _onError = std::move(fn);
+}
+
+void SdlRating::applicationLaunched() {
+    ++_launches;
+    save();
+    bool due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
+               now() >= _remindAfter;
+    // After the rest of start-up, so the window shows beneath the prompt.
+    if (due) _post([this] { showRatingDialog(); });
+}
+
+std::string SdlRating::storePage(const std::string& id, AppIdKind kind) {
+    if (id.empty()) return {};
+    if (kind == AppIdKind::IOS) return "https://apps.apple.com/app/id" + id;
+    return "https://play.google.com/store/apps/details?id=" + id;
+}
+
+SdlRating::Choice SdlRating::ask() {
+    if (_options.prompt) return _options.prompt();
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, 2, "No, thanks"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Remind me later"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Rate now"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = SDL_GetKeyboardFocus();
+    box.title = "Rate this app";
+    box.message =
+        "If you enjoy this app, would you take a moment to rate it? It will not take more than a "
+        "minute. Thank you for your support!";
+    box.numbuttons = 3;
+    box.buttons = buttons;
+    int id = 1;
+    if (SDL_ShowMessageBox(&box, &id) != 0) {
+        _log.line(std::string("rating: cannot show the prompt: ") + SDL_GetError());
+        return Choice::Later;
+    }
+    return id == 0 ? Choice::Rate : id == 2 ? Choice::Never : Choice::Later;
+}
+
+void SdlRating::showRatingDialog() {
+    if (_recorder) {
+        ExternalEvent e;
+        e.kind = ExternalEvent::Kind::Rate;
+        _recorder->external(std::move(e));
+    }
+    switch (ask()) {
+        case Choice::Rate: {
+            _finished = true;
+            std::string page = storePage(_id, _kind);
+            if (page.empty())
+                _log.line("rating: no application id, so no store page to open");
+            else
+                _browser.open(page, "_blank");
+            break;
+        }
+        case Choice::Later:
+            _remindAfter = now() + static_cast<std::int64_t>(_daysUntilReminding) * 24 * 3600;
+            break;
+        case Choice::Never:
+            _finished = true;
+            break;
+    }
+    save();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Services.h"
+#include "platform/common/Recorder.h"
+
+namespace platform::sdl {
+
+// The rating service of a desktop, where no store installed the app: a small service of our
+// own. It keeps its launch count in the app's data folder (rating.json), shows its own prompt
+// once the set number of launches is reached, again the set number of days after "later", and
+// whenever the app asks; "rate" opens the app's store page in the browser.
+class SdlRating : public Rating {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    enum class Choice { Rate, Later, Never };
+    struct Options {
+        std::string dataDir;        // where rating.json lives; empty: nothing is kept
+        std::string applicationId;  // the answer to a retrieval; empty: the retrieval fails
+        // Asks the user; empty: SDL's message box.
+        std::function<Choice()> prompt;
+        // Seconds since the epoch; empty: the system clock.
+        std::function<std::int64_t()> clock;
+    };
+    static constexpr const char* kStateFile = "rating.json";
+
+    SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options);
+
+    bool isSupported() override { return true; }
+    InstallerStore installerStore() override { return InstallerStore::Other; }
+    void setApplicationId(const std::string& id, AppIdKind kind) override;
+    void retrieveApplicationId() override;
+    void onIdRetrieved(std::function<void(const std::string& id)> fn) override;
+    void onIdError(std::function<void(const std::string& code, const std::string& text)> fn) override;
+    void setLaunchesUntilPrompt(int n) override { _launchesUntilPrompt = n; }
+    void setDaysUntilReminding(int days) override { _daysUntilReminding = days; }
+    void applicationLaunched() override;
+    void showRatingDialog() override;
+
+    // The store page of an application id: the iOS store for an iOS id, else the Android one.
+    static std::string storePage(const std::string& id, AppIdKind kind);
+
+    int launches() const { return _launches; }
+    std::int64_t remindAfter() const { return _remindAfter; }
+    bool finished() const { return _finished; }
+
+private:
+    void load();
+    void save();
+    std::int64_t now() const;
+    Choice ask();
+
+    Log& _log;
+    Post _post;
+    Browser& _browser;
+    Recorder* _recorder;
+    Options _options;
+    std::string _id;
+    AppIdKind _kind = AppIdKind::None;
+    std::function<void(const std::string&)> _onId;
+    std::function<void(const std::string&, const std::string&)> _onError;
+    int _launchesUntilPrompt = 0, _daysUntilReminding = 0;
+    // Kept across runs.
+    int _launches = 0;
+    std::int64_t _remindAfter = 0;
+    bool _finished = false;  // rated, or "never"
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Services.h"
+#include "platform/common/Recorder.h"
+#include "platform/sdl/SdlMail.h"
+
+namespace platform::sdl {
+
+// Sharing on a desktop: the picture is written as a PNG into the user's pictures folder (the
+// data folder where there is none) and handed, with the message and the link, to the desktop's
+// mail program as an attachment. The mail composer is the same program.
+class SdlShare : public Share {
+public:
+    SdlShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder);
+
+    bool isSupported() override { return true; }
+    void share(const ShareRequest& request) override;
+    void composeMail(const MailRequest& request) override { _mail.compose(request); }
+
+    // Where shared pictures go: $XDG_PICTURES_DIR, else the pictures entry of the user's
+    // user-dirs.dirs, when that folder exists; else the data folder.
+    std::string picturesFolder() const;
+    // The mail a share hands to the mail program.
+    static MailRequest shareMail(const ShareRequest& request, const std::string& pictureFile);
+
+    SdlMail& mail() { return _mail; }
+
+private:
+    std::string writePicture(const Image& image);
+
+    Log& _log;
+    std::string _dataDir;
+    Recorder* _recorder;
+    SdlMail _mail;
+};
+
+}  // namespace platform::sdl

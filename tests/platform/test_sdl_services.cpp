@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "platform/sdl/SdlMail.h"
+#include "platform/sdl/SdlRating.h"
+#include "platform/sdl/SdlShare.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using platform::sdl::SdlMail;
+using platform::sdl::SdlRating;
+using platform::sdl::SdlShare;
+
+namespace {
+
+struct Lines : Log {
+    std::vector<std::string> lines;
+    void line(const std::string& text) override { lines.push_back(text); }
+};
+
+struct Opened : Browser {
+    std::vector<std::string> urls;
+    void open(const std::string& url, const std::string&) override { urls.push_back(url); }
+};
+
+// An environment variable set for one test and put back after it.
+struct EnvVar {
+    std::string name;
+    std::optional<std::string> old;
+    EnvVar(std::string n, const std::string& value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old) ::setenv(name.c_str(), old->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const std::string& tag) {
+        path = fs::temp_directory_path() / ("lectern-sdl-" + tag + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// --- mail -------------------------------------------------------------------------------
+
+TEST(SdlMailAddress, EveryPartIsPercentEncoded) {
+    struct Case {
+        MailRequest mail;
+        const char* url;
+    };
+    const Case cases[] = {
+        {{"Hi & bye?", "line 1\nline 2", "a@b.org"},
+         "mailto:a@b.org?subject=Hi%20%26%20bye%3F&body=line%201%0D%0Aline%202"},
+        {{"", "", "x@y.org", "c@d.org", "e@f.org"}, "mailto:x@y.org?cc=c%40d.org&bcc=e%40f.org"},
+        {{"50% #1", "", "we?ird/x@y.org"}, "mailto:we%3Fird%2Fx@y.org?subject=50%25%20%231"},
+        {{"", "\xd8\xa7", ""}, "mailto:?body=%D8%A7"},
+        {{"", "a\r\nb", "x@y.org"}, "mailto:x@y.org?body=a%0D%0Ab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SdlMail::mailtoUrl(c.mail), c.url);
+}
+
+TEST(SdlMailProgram, ArgumentsLeaveEmptyPartsOut) {
+    MailRequest m{"Subject", "", "a@b.org"};
+    m.attachments = {"/tmp/p.png"};
+    EXPECT_EQ(SdlMail::arguments(m), (std::vector<std::string>{"--utf8", "--subject", "Subject",
+                                                                "--attach", "/tmp/p.png", "a@b.org"}));
+    MailRequest empty;
+    EXPECT_EQ(SdlMail::arguments(empty), std::vector<std::string>{"--utf8"});
+}
+
+// A stand-in mail program that writes each argument it gets, NUL-terminated, to $RECORD.
+struct StandInMailProgram {
+    TempDir dir{"bin"};
+    fs::path record = dir.path / "args";
+    EnvVar path{"PATH", dir.path.string()};
+    EnvVar recordVar{"RECORD", record.string()};
+    StandInMailProgram() {
+        fs::path script = dir.path / SdlMail::kProgram;
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$RECORD\"; done\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    std::vector<std::string> arguments() const {
+        std::ifstream in(record, std::ios::binary);
+        std::vector<std::string> out;
+        std::string a;
+        while (std::getline(in, a, '\0')) out.push_back(a);
+        return out;
+    }
+};
+
+TEST(SdlShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
+    StandInMailProgram program;
+    TempDir pictures("pictures"), data("data");
+    EnvVar picturesVar("XDG_PICTURES_DIR", pictures.path.string());
+    Lines log;
+    Opened browser;
+    Recorder recorder([] { return 0.0; });
+    SdlShare share(log, browser, data.path.string(), &recorder);
+
+    auto image = std::make_shared<Image>();
+    image->width = 750;
+    image->height = 1334;
+    image->pixels.assign(750 * 1334 * 4, 0xff);
+    ShareRequest request;
+    // Shell syntax in a message must reach the program as plain text.
+    request.message = "Look $(touch " + (data.path / "pwned").string() + ") \"quoted\" `x`";
+    request.link = "https://example.org/app?id=1&x=2";
+    request.image = image;
+    share.share(request);
+    share.mail().waitForPrograms();
+
+    std::vector<fs::path> pngs;
+    for (auto& e : fs::directory_iterator(pictures.path)) pngs.push_back(e.path());
+    ASSERT_EQ(pngs.size(), 1u);
+    EXPECT_EQ(pngs[0].extension(), ".png");
+    // The PNG header's size fields.
+    std::ifstream png(pngs[0], std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), 24);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 750);
+    EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 1334);
+
+    EXPECT_EQ(program.arguments(),
+              (std::vector<std::string>{"--utf8", "--body", request.message + "\n\n" + request.link,
+                                        "--attach", pngs[0].string()}));
+    EXPECT_FALSE(fs::exists(data.path / "pwned"));
+    EXPECT_TRUE(browser.urls.empty());
+    auto events = recorder.takeExternal();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ExternalEvent::Kind::Share);
+    EXPECT_EQ(events[0].imageWidth, 750);
+}
+
+TEST(SdlShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBody) {
+    StandInMailProgram program;
+    TempDir data("data");
+    Lines log;
+    Opened browser;
+    SdlShare share(log, browser, data.path.string(), nullptr);
+    MailRequest mail{"Tarsilo Arabic-English", "", "feedback@example.org"};
+    mail.html = true;
+    share.composeMail(mail);
+    share.mail().waitForPrograms();
+    EXPECT_EQ(program.arguments(), (std::vector<std::string>{"--utf8", "--subject",
+                                                              "Tarsilo Arabic-English",
+                                                              "feedback@example.org"}));
+    EXPECT_TRUE(browser.urls.empty());
+}
+
+TEST(SdlShareDesktop, WithoutTheMailProgramAMailtoAddressIsOpened) {
+    TempDir empty("nobin"), data("data");
+    EnvVar path("PATH", empty.path.string());
+    Lines log;
+    Opened browser;
+    SdlShare share(log, browser, data.path.string(), nullptr);
+    share.composeMail({"Hello there", "", "a@b.org"});
+    ASSERT_EQ(browser.urls.size(), 1u);
+    EXPECT_EQ(browser.urls[0], "mailto:a@b.org?subject=Hello%20there");
+}
+
+TEST(SdlShareDesktop, PicturesFolderFromUserDirsElseTheDataFolder) {
+    TempDir home("home"), data("data");
+    EnvVar homeVar("HOME", home.path.string());
+    EnvVar config("XDG_CONFIG_HOME", (home.path / "cfg").string());
+    ::unsetenv("XDG_PICTURES_DIR");
+    Lines log;
+    Opened browser;
+    SdlShare share(log, browser, data.path.string(), nullptr);
+    EXPECT_EQ(share.picturesFolder(), data.path.string());  // no user-dirs.dirs
+
+    fs::create_directories(home.path / "cfg");
+    std::ofstream(home.path / "cfg/user-dirs.dirs")
+        << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(share.picturesFolder(), data.path.string());  // named, but not there
+    fs::create_directories(home.path / "Bilder");
+    EXPECT_EQ(share.picturesFolder(), (home.path / "Bilder").string());
+}
+
+// --- rating -----------------------------------------------------------------------------
+
+struct RatingRun {
+    Lines log;
+    Opened browser;
+    std::vector<std::function<void()>> posted;
+    int prompts = 0;
+    SdlRating::Choice answer = SdlRating::Choice::Later;
+    std::int64_t clock = 1'000'000;
+
+    // One launch of the app as RateApplication makes it, on the state in `dir`.
+    std::unique_ptr<SdlRating> launch(const fs::path& dir) {
+        SdlRating::Options o;
+        o.dataDir = dir.string();
+        o.prompt = [this] {
+            ++prompts;
+            return answer;
+        };
+        o.clock = [this] { return clock; };
+        auto r = std::make_unique<SdlRating>(
+            log, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }, browser,
+            nullptr, o);
+        r->setApplicationId("com.example.app", AppIdKind::Android);
+        r->setLaunchesUntilPrompt(5);
+        r->setDaysUntilReminding(7);
+        r->applicationLaunched();
+        for (size_t i = 0; i < posted.size(); ++i) posted[i]();
+        posted.clear();
+        return r;
+    }
+};
+
+TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
+    TempDir dir("rating");
+    RatingRun run;
+    for (int i = 1; i <= 4; ++i) run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 0);
+    auto fifth = run.launch(dir.path);
+    EXPECT_EQ(fifth->launches(), 5);
+    EXPECT_EQ(run.prompts, 1);  // answered "later"
+    EXPECT_EQ(fifth->remindAfter(), run.clock + 7 * 24 * 3600);
+
+    run.clock += 6 * 24 * 3600;
+    run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 1);
+    run.clock += 2 * 24 * 3600;
+    run.answer = SdlRating::Choice::Rate;
+    auto rated = run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 2);
+    ASSERT_EQ(run.browser.urls.size(), 1u);
+    EXPECT_EQ(run.browser.urls[0], "https://play.google.com/store/apps/details?id=com.example.app");
+    EXPECT_TRUE(rated->finished());
+
+    run.clock += 30 * 24 * 3600;
+    auto later = run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 2);
+    // On request the prompt always shows.
+    later->showRatingDialog();
+    EXPECT_EQ(run.prompts, 3);
+}
+
+TEST(SdlRatingService, BrokenStateFileStartsTheCountAfresh) {
+    TempDir dir("rating-broken");
+    std::ofstream(dir.path / SdlRating::kStateFile) << "{\"launches\": \"many\"";
+    RatingRun run;
+    auto r = run.launch(dir.path);
+    EXPECT_EQ(r->launches(), 1);
+    ASSERT_FALSE(run.log.lines.empty());
+    EXPECT_NE(run.log.lines[0].find("counting launches afresh"), std::string::npos);
+    EXPECT_EQ(run.launch(dir.path)->launches(), 2);
+}
+
+TEST(SdlRatingService, StorePagesAndRetrieval) {
+    EXPECT_EQ(SdlRating::storePage("123", AppIdKind::IOS), "https://apps.apple.com/app/id123");
+    EXPECT_EQ(SdlRating::storePage("a.b", AppIdKind::None),
+              "https://play.google.com/store/apps/details?id=a.b");
+    EXPECT_EQ(SdlRating::storePage("", AppIdKind::Android), "");
+
+    Lines log;
+    Opened browser;
+    std::vector<std::function<void()>> posted;
+    auto post = [&](std::function<void()> fn) { posted.push_back(std::move(fn)); };
+    for (std::string configured : {"com.example.app", ""}) {
+        SdlRating::Options o;
+        o.applicationId = configured;
+        SdlRating r(log, post, browser, nullptr, o);
+        std::string got, error;
+        r.onIdRetrieved([&](const std::string& id) { got = id; });
+        r.onIdError([&](const std::string& code, const std::string&) { error = code; });
+        r.retrieveApplicationId();
+        EXPECT_TRUE(got.empty() && error.empty());  // never inside the call
+        for (auto& fn : posted) fn();
+        posted.clear();
+        EXPECT_EQ(got, configured);
+        EXPECT_EQ(error.empty(), !configured.empty());
+    }
+}
+
+}  // namespace
