@@ -64,6 +64,10 @@ void expectArgs(const Words& w, size_t least, size_t most, const char* usage) {
         throw CommandError{w.command + ": usage: " + usage};
 }
 
+// One hour of virtual time a step: every frame of it is still made, so a mistyped huge number
+// would otherwise hold the run for hours with no answer.
+constexpr double kLongestStep = 3600 * 1000;
+
 Json ok() { return Json{{"ok", true}}; }
 
 Json timeAnswer(ScriptHost& host) {
@@ -162,14 +166,17 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
     if (c == "wait") {
         expectArgs(w, 1, 1, "wait MS");
         double ms = toNumber(c, w.args[0]);
-        if (ms < 0) throw CommandError{"wait: MS must not be negative"};
+        if (ms < 0 || ms > kLongestStep)
+            throw CommandError{"wait: MS must be from 0 to " + std::to_string(int(kLongestStep))};
         host.advance(ms);
         return timeAnswer(host);
     }
     if (c == "frames") {
         expectArgs(w, 1, 1, "frames N");
         int n = toInt(c, w.args[0]);
-        if (n < 0) throw CommandError{"frames: N must not be negative"};
+        int most = static_cast<int>(kLongestStep * host.stage().fps() / 1000);
+        if (n < 0 || n > most)
+            throw CommandError{"frames: N must be from 0 to " + std::to_string(most)};
         host.frames(n);
         return timeAnswer(host);
     }

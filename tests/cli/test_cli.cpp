@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "LecternProcess.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using cli::LecternProcess;
+using cli::runLectern;
+
+namespace {
+
+// A folder of its own for one test, gone afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        static int serial = 0;
+        _path = fs::temp_directory_path() /
+                ("lectern-cli-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(_path);
+        fs::create_directories(_path);
+    }
+    ~TempDir() { fs::remove_all(_path); }
+    std::string str() const { return _path.string(); }
+    fs::path operator/(const std::string& name) const { return _path / name; }
+
+  private:
+    fs::path _path;
+};
+
+std::vector<std::string> headless(const TempDir& data) {
+    return {"--headless", "--script", "-",      "--assets", LECTERN_FIXTURE_DIR,
+            "--data-dir", data.str(), "--seed", "1"};
+}
+
+Json parse(const std::string& line) {
+    Json j = Json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << line;
+    return j;
+}
+
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    return keys;
+}
+
+const std::vector<std::string> kNodeKeys = {
+    "kind",   "name",  "symbol",      "visible", "x",      "y",       "scaleX", "scaleY",  "alpha",
+    "bounds", "frame", "totalFrames", "label",   "labels", "playing", "text",   "children"};
+
+std::vector<std::string> withPrefix(std::vector<std::string> prefix,
+                                    const std::vector<std::string>& rest) {
+    prefix.insert(prefix.end(), rest.begin(), rest.end());
+    return prefix;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    TempDir data;
+    LecternProcess app{headless(data)};
+    Json ask(const std::string& command) { return parse(app.ask(command)); }
+};
+
+// Each answer is read before the next command is sent: the program must answer every line as it
+// arrives, not when its input ends.
+TEST_F(Cli, AnswersEachLineAsItArrives) {
+    EXPECT_EQ(ask("wait 100"), Json::parse(R"({"ok":true,"t":100})"));
+    EXPECT_EQ(ask("frames 3"), Json::parse(R"({"ok":true,"t":150})"));
+    EXPECT_EQ(ask("frames 1"), Json::parse(R"({"ok":true,"t":166.667})"));
+    EXPECT_EQ(ask("quit"), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(app.finish(), 0);
+    EXPECT_TRUE(app.restOfOutput().empty());
+}
+
+TEST_F(Cli, EveryCommandAnswersInItsShape) {
+    const fs::path png = data / "screen.png";
+    struct Case {
+        std::string command;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"wait 10", {"ok", "t"}},
+        {"frames 2", {"ok", "t"}},
+        {"down 300 650", {"ok"}},
+        {"move 310 650", {"ok"}},
+        {"up 310 650", {"ok"}},
+        {"tap 300 650", {"ok", "target"}},
+        {"swipe 300 650 300 700", {"ok"}},
+        {"swipe 300 650 300 700 3", {"ok"}},
+        {"click btnGo", {"ok"}},
+        {"key 49", {"ok"}},
+        {"type 12", {"ok"}},
+        {"get txtTitle", withPrefix({"ok", "exists"}, kNodeKeys)},
+        {"get", withPrefix({"ok", "exists"}, kNodeKeys)},
+        {"dump", withPrefix({"ok", "exists"}, kNodeKeys)},
+        {"state", {"ok", "LOOPING", "FRAME_STR", "creditWindow", "arrBookMe", "main", "page"}},
+        {"sounds", {"ok", "playing", "events"}},
+        {"opened", {"ok", "events"}},
+        {"log", {"ok", "lines"}},
+        {"store", {"ok", "arrBookMe"}},
+        {"shot " + png.string(), {"ok"}},
+        {"quit", {"ok"}},
+    };
+    for (const auto& k : cases) {
+        std::string line = app.ask(k.command);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        Json j = parse(line);
+        EXPECT_EQ(keysOf(j), k.keys) << k.command << " -> " << line;
+        EXPECT_EQ(j.value("ok", false), true) << k.command << " -> " << line;
+    }
+    EXPECT_EQ(app.finish(), 0);
+}
+
+TEST_F(Cli, NodesAreReportedByPathWithUnnamedChildrenByIndex) {
+    Json backdrop = ask("get #0");
+    EXPECT_EQ(backdrop["exists"], true);
+    EXPECT_EQ(backdrop["kind"], "shape");
+    EXPECT_EQ(backdrop["name"], "");
+    EXPECT_EQ(backdrop["symbol"], "FxBackdrop");
+    EXPECT_EQ(backdrop["frame"], nullptr);
+    EXPECT_EQ(backdrop["labels"], Json::object());
+    EXPECT_EQ(backdrop["playing"], nullptr);
+
+    Json panel = ask("get mcPanel");
+    EXPECT_EQ(panel["kind"], "clip");
+    EXPECT_EQ(panel["frame"], 1);
+    EXPECT_EQ(panel["totalFrames"], 3);
+    EXPECT_EQ(panel["label"], "one");
+    EXPECT_EQ(panel["labels"].dump(), R"({"one":1,"two":2,"three":3})");
+    EXPECT_EQ(panel["playing"], false);
+    EXPECT_EQ(panel["children"], Json::parse(R"(["#0"])"));
+    EXPECT_EQ(panel["bounds"], Json::parse("[100,1000,200,100]"));
+
+    Json inner = ask("get mcPanel.#0");
+    EXPECT_EQ(inner["symbol"], "FxRect");
+    EXPECT_EQ(inner["bounds"], Json::parse("[100,1000,200,100]"));  // on the display, not local
+
+    Json dot = ask("get imgDot");
+    EXPECT_EQ(dot["kind"], "bitmap");
+    EXPECT_EQ(dot["scaleX"], 2);
+    EXPECT_EQ(dot["bounds"], Json::parse("[10,10,16,16]"));
+    EXPECT_EQ(ask("get txtTitle")["text"], "بَ بِ بُ بًا بّ");
+
+    Json root = ask("get");
+    EXPECT_EQ(root["children"],
+              Json::parse(R"(["#0","txtTitle","btnGo","txtNum","mcPanel","imgDot","btnHidden"])"));
+    EXPECT_EQ(root["frame"], 1);
+    EXPECT_EQ(root["playing"], true);
+
+    for (const char* missing : {"get nothing", "get mcPanel.#1", "get #99", "get #x",
+                                "get mcPanel..#0", "dump nothing.below"})
+        EXPECT_EQ(ask(missing), Json::parse(R"({"ok":true,"exists":false})")) << missing;
+}
+
+TEST_F(Cli, DumpNestsTheSubtree) {
+    Json panel = ask("dump mcPanel");
+    EXPECT_EQ(panel["exists"], true);
+    ASSERT_EQ(panel["children"].size(), 1u);
+    EXPECT_EQ(keysOf(panel["children"][0]), kNodeKeys);
+    EXPECT_EQ(panel["children"][0]["symbol"], "FxRect");
+
+    Json whole = ask("dump");
+    ASSERT_EQ(whole["children"].size(), 7u);
+    EXPECT_EQ(whole["children"][4]["name"], "mcPanel");
+    EXPECT_EQ(whole["children"][4]["children"][0]["symbol"], "FxRect");
+}
+
+TEST_F(Cli, TapReportsTheTargetAndFramesMoveTheTimeline) {
+    EXPECT_EQ(ask("tap 300 650")["target"], "btnGo");
+    EXPECT_EQ(ask("tap 5 1300")["target"], "");  // the backdrop is a shape: its clip, the root
+    EXPECT_EQ(ask("tap -10 -10")["target"], nullptr);
+    EXPECT_EQ(ask("frames 1")["t"], 16.667);
+    Json root = ask("get");
+    EXPECT_EQ(root["frame"], 2);
+    EXPECT_EQ(root["label"], "chime");
+    EXPECT_EQ(root["playing"], false);
+}
+
+TEST_F(Cli, SoundsAreReportedOnceAndStopPlayingWhenTheirTimeIsUp) {
+    EXPECT_EQ(ask("sounds"), Json::parse(R"({"ok":true,"playing":[],"events":[]})"));
+    ask("frames 1");  // the root enters frame 2, where the tone starts; it lasts 500 ms
+    EXPECT_EQ(
+        ask("sounds"),
+        Json::parse(R"({"ok":true,"playing":["tone"],"events":[{"t":16.667,"play":"tone"}]})"));
+    ask("wait 499");
+    EXPECT_EQ(ask("sounds"), Json::parse(R"({"ok":true,"playing":["tone"],"events":[]})"));
+    ask("wait 1");
+    EXPECT_EQ(ask("sounds"), Json::parse(R"({"ok":true,"playing":[],"events":[]})"));
+}
+
+TEST_F(Cli, TypingGoesToTheFocusedFieldWithinItsRestriction) {
+    EXPECT_EQ(ask("type 5")["ok"], true);  // nothing focused yet: nowhere to go
+    EXPECT_EQ(ask("get txtNum")["text"], "");
+    ask("click txtNum");
+    ask("type 12a3");
+    EXPECT_EQ(ask("get txtNum")["text"], "123");
+    ask("key 8");
+    EXPECT_EQ(ask("get txtNum")["text"], "12");
+    ask(R"(type " 4 ")");
+    EXPECT_EQ(ask("get txtNum")["text"], "124");
+}
+
+TEST_F(Cli, BadCommandsAnswerOneLineAndTheRunGoesOn) {
+    struct Case {
+        std::string command, mustMention;
+    } cases[] = {
+        {"jump 3", "jump"},
+        {"wait", "wait"},
+        {"wait soon", "soon"},
+        {"wait -5", "wait"},
+        {"wait 1e12", "wait"},
+        {"frames 2.5", "2.5"},
+        {"frames 99999999", "frames"},
+        {"tap 1", "tap"},
+        {"tap 1 y", "y"},
+        {"swipe 0 0 10 10 0", "swipe"},
+        {"click nothing.here", "nothing.here"},
+        {"click btnHidden", "btnHidden"},
+        {"key A", "A"},
+        {"type", "type"},
+        {R"(type "unclosed)", "type"},
+        {"get a b", "get"},
+        {"state now", "state"},
+        {"shot", "shot"},
+        {"shot " + (data / "no-such-folder" / "x.png").string(), "x.png"},
+    };
+    for (const auto& k : cases) {
+        std::string line = app.ask(k.command);
+        Json j = parse(line);
+        EXPECT_EQ(keysOf(j), (std::vector<std::string>{"ok", "error"}))
+            << k.command << " -> " << line;
+        EXPECT_EQ(j["ok"], false) << k.command;
+        EXPECT_NE(j.value("error", "").find(k.mustMention), std::string::npos)
+            << k.command << " -> " << line;
+    }
+    EXPECT_EQ(ask("wait 0"), Json::parse(R"({"ok":true,"t":0})"));  // nothing above moved time
+    EXPECT_EQ(app.finish(), 0);
+}
+
+TEST_F(Cli, ShotWritesAPngOfTheDesignArea) {
+    const fs::path png = data / "screen.png";
+    EXPECT_EQ(ask("shot " + png.string()), Json::parse(R"({"ok":true})"));
+    std::ifstream in(png, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 12, 4), "IHDR");
+    auto be32 = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 750);
+    EXPECT_EQ(be32(20), 1334);
+}
+
+TEST_F(Cli, QuitEndsTheRunAndLaterLinesAreNotRead) {
+    app.send("quit");
+    app.send("wait 10");
+    EXPECT_EQ(app.finish(), 0);
+    EXPECT_EQ(app.restOfOutput(), std::vector<std::string>{R"({"ok":true})"});
+}
+
+// A store file an earlier run left in the data folder, written the way the store writes it.
+void writeStore(const fs::path& file, const std::string& value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT);"
+        "INSERT INTO kv VALUES('arrBookMe', '" +
+        value + "');";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(CliStore, ReportsWhatIsOnDisk) {
+    struct Case {
+        std::string onDisk;  // empty: no store file
+        std::string answer;
+    } cases[] = {
+        {"", R"({"ok":true,"arrBookMe":null})"},
+        {"[true,false,true]", R"({"ok":true,"arrBookMe":[true,false,true]})"},
+        {"[1,2]", R"({"ok":true,"arrBookMe":null})"},
+        {"not json", R"({"ok":true,"arrBookMe":null})"},
+    };
+    for (const auto& k : cases) {
+        TempDir data;
+        if (!k.onDisk.empty()) writeStore(data / "bookmarks.sqlite", k.onDisk);
+        auto o = runLectern(headless(data), "store\n");
+        EXPECT_EQ(o.code, 0) << o.errors;
+        EXPECT_EQ(o.lines, std::vector<std::string>{k.answer}) << k.onDisk;
+    }
+}
+
+TEST(CliOptions, BadOptionsStopWithOneLineNamingTheFault) {
+    TempDir data;
+    struct Case {
+        std::vector<std::string> args;
+        std::string mustMention;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--headless"}, "--script"},
+        {{"--headless", "--script"}, "--script"},
+        {{"--headless", "--script", "-", "--seed", "x"}, "--seed"},
+        {{"--headless", "--script", "-", "--seed", "-1"}, "--seed"},
+        {{"--headless", "--script", "-", "--set", "volume=3"}, "volume"},
+        {{"--headless", "--script", "-", "--set", "rating.store=Steam"}, "rating.store"},
+        {{"--headless", "--script", "-", "--set", "share.supported"}, "share.supported"},
+        {{"--headless", "--script", "-", "--assets"}, "--assets"},
+        {{"--help=yes"}, "--help"},
+        {{"--headless", "--script", (data / "missing.txt").string(), "--assets",
+          LECTERN_FIXTURE_DIR},
+         "missing.txt"},
+    };
+    for (const auto& k : cases) {
+        auto o = runLectern(k.args);
+        EXPECT_NE(o.code, 0) << k.mustMention;
+        EXPECT_TRUE(o.lines.empty()) << k.mustMention;
+        EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+        EXPECT_EQ(o.errors.rfind("lectern: ", 0), 0u) << o.errors;
+        EXPECT_NE(o.errors.find(k.mustMention), std::string::npos) << o.errors;
+    }
+}
+
+TEST(CliOptions, EverySetKeyAndTheOtherOptionsAreAccepted) {
+    TempDir data;
+    std::vector<std::string> args = headless(data);
+    for (std::string set :
+         {"core.supported=false", "rating.supported=false", "rating.store=Amazon",
+          "rating.retrieve=error:7:offline", "share.supported=false", "tracking.supported=true",
+          "tracking.answer=authorized", "store.failWrites=true"}) {
+        args.push_back("--set");
+        args.push_back(set);
+    }
+    args.push_back("--platform");
+    args.push_back("Android");
+    auto o = runLectern(args, "wait 20\n");
+    EXPECT_EQ(o.code, 0) << o.errors;
+    EXPECT_EQ(o.lines, std::vector<std::string>{R"({"ok":true,"t":20})"});
+}
+
+TEST(CliOptions, HelpListsTheOptions) {
+    auto o = runLectern({"--help"});
+    EXPECT_EQ(o.code, 0);
+    std::string text;
+    for (const auto& l : o.lines) text += l + "\n";
+    for (const char* option : {"--headless", "--script", "--assets", "--data-dir", "--platform",
+                               "--seed", "--set", "store.failWrites", "tracking.answer"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+TEST(CliBundle, ABrokenBundleStopsWithOneLine) {
+    struct Case {
+        std::string name, library, mustMention;  // library empty: no library.json at all
+    } cases[] = {
+        {"missing", "", "library.json"},
+        {"malformed", "{\"format\": 1, \"root\": ", "library.json"},
+        {"unknownChild",
+         R"({"format":1,"root":"Main","symbols":{"Main":{"kind":"clip","children":[{"name":"a","symbol":"Nope"}]}}})",
+         "Nope"},
+        {"rootNotAClip",
+         R"({"format":1,"root":"Main","symbols":{"Main":{"kind":"shape","items":[]}}})", "Main"},
+        {"missingFont",
+         R"({"format":1,"root":"Main","fonts":[{"family":"Amiri","file":"fonts/none.ttf"}],"symbols":{"Main":{"kind":"clip"}}})",
+         "none.ttf"},
+    };
+    for (const auto& k : cases) {
+        TempDir bundle, data;
+        if (!k.library.empty()) std::ofstream(bundle / "library.json") << k.library;
+        auto o = runLectern(
+            {"--headless", "--script", "-", "--assets", bundle.str(), "--data-dir", data.str()},
+            "wait 10\n");
+        EXPECT_NE(o.code, 0) << k.name;
+        EXPECT_TRUE(o.lines.empty()) << k.name;
+        EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1)
+            << k.name << ": " << o.errors;
+        EXPECT_EQ(o.errors.rfind("lectern: ", 0), 0u) << k.name << ": " << o.errors;
+        EXPECT_NE(o.errors.find(k.mustMention), std::string::npos) << k.name << ": " << o.errors;
+    }
+}
+
+}  // namespace
