@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
 
 #include "app/timeline/AppIcon.h"
 #include "app/timeline/McAppWithMask.h"
@@ -39,6 +41,31 @@ TEST(StripLayout, ReleaseWithin100UnitsIsATap) {
         {300, 400, true}, {300, 200, true}, {300, 401, false}, {300, 199, false}, {0, 0, true}};
     for (auto [press, release, tap] : cases)
         EXPECT_EQ(McApps::isTap(press, release), tap) << press << " -> " << release;
+}
+
+// The list packaged with the app: its form, and a logo in the package for every row.
+TEST(PackagedList, FifteenRowsWithCharacterDataAddressesAndPackagedLogos) {
+    fs::path dir = fs::path(LECTERN_SOURCE_DIR) / "content";
+    std::ifstream in(dir / McApps::kListPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.find("<?xml"), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+    int rows = 0;
+    for (pugi::xml_node app : doc.document_element().children("app")) {
+        ++rows;
+        pugi::xml_node url = app.child("app_url").first_child();
+        EXPECT_EQ(url.type(), pugi::node_cdata) << rows;
+        EXPECT_EQ(std::string(url.value()).rfind("https://", 0), 0u) << rows;
+        EXPECT_FALSE(std::string(app.attribute("title").as_string()).empty()) << rows;
+        EXPECT_STREQ(app.attribute("type").as_string(), "free");
+        fs::path logo = dir / app.attribute("logo").as_string();
+        EXPECT_TRUE(fs::is_regular_file(logo)) << logo;
+        EXPECT_EQ(logo.extension(), ".png");
+    }
+    EXPECT_EQ(rows, 15);
 }
 
 struct Strip : ::testing::Test {
