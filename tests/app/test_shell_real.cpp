@@ -1,0 +1,114 @@
+// The flows a user takes through the reader, on the primer's own bundle.
+#include <gtest/gtest.h>
+
+#include "app/timeline/ContentClip.h"
+#include "test_shell_support.h"
+
+namespace app::testing {
+namespace {
+
+class ShellOnThePrimer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+        app = std::make_unique<AppHarness>(AppHarness::realBundle());
+        openWiredReader(*app);
+        app->advance(100);
+    }
+    std::unique_ptr<AppHarness> app;
+};
+
+TEST_F(ShellOnThePrimer, OpensOnTheIndexAndEveryChapterButtonLeadsToItsLesson) {
+    AppHarness& a = *app;
+    EXPECT_EQ(a.state().mainLabel, "main");
+    EXPECT_EQ(page(a), 1);
+    EXPECT_EQ(text(a, "txtPage"), "01");
+    EXPECT_FALSE(visible(a, "btnPrev"));
+    rt::Node* buttons = a.node("mcCon.clip.mcBtnCon");
+    ASSERT_NE(buttons, nullptr);
+    std::vector<std::string> names;
+    for (auto& b : buttons->children()) names.push_back(b->name());
+    ASSERT_FALSE(names.empty());
+    int total = a.clip("mcCon")->totalFrames();
+    EXPECT_EQ(total, 75);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(name.starts_with("btn_"));
+        int target = a.clip("mcCon")->frameOfLabel("_" + name.substr(4));
+        ASSERT_GT(target, 1) << "no page labelled for the button";
+        // Bring the button into view the way the content clip does it: the list's position.
+        rt::Node* list = a.node("mcCon.clip");
+        rt::Node* button = a.node("mcCon.clip.mcBtnCon." + name);
+        rt::Rect b = button->stageBounds();
+        if (b.y + b.h > 1100 || b.y < 100) list->setY(list->y() - (b.y - 400));
+        a.takeSounds();
+        a.click("mcCon.clip.mcBtnCon." + name);
+        EXPECT_EQ(page(a), target);
+        EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(target, total));
+        EXPECT_EQ(visible(a, "btnPrev"), target != 1);
+        EXPECT_EQ(visible(a, "btnNext"), target != total);
+        if (target != 2) {
+            EXPECT_GE(stopAlls(a.takeSounds()), 1);
+        }
+        a.click("btnBack");
+        ASSERT_EQ(page(a), 1);
+        a.advance(100);
+        EXPECT_DOUBLE_EQ(a.node("mcCon.clip")->y(), 0) << "the list starts at the top again";
+        EXPECT_EQ(a.at<ContentClip>("mcCon")->getDiff(), 0);
+    }
+}
+
+TEST_F(ShellOnThePrimer, NextWalksEveryPageAndSwipesComeBack) {
+    AppHarness& a = *app;
+    for (int p = 2; p <= 75; ++p) {
+        a.click("btnNext");
+        ASSERT_EQ(page(a), p);
+        ASSERT_EQ(text(a, "txtPage"), Lectern::getPageNumber(p, 75));
+    }
+    EXPECT_FALSE(visible(a, "btnNext"));
+    EXPECT_FALSE(visible(a, "mcCon.btnPaypal"));
+    a.swipe(600, 700, 100, 700);
+    EXPECT_EQ(page(a), 74);
+    a.swipe(100, 700, 600, 700);
+    a.swipe(100, 700, 600, 700);  // on the last page: nothing
+    EXPECT_EQ(page(a), 75);
+}
+
+TEST_F(ShellOnThePrimer, TheDialogGoesToATypedPage) {
+    AppHarness& a = *app;
+    a.click("btnPage");
+    ASSERT_TRUE(visible(a, "mcPageDialog"));
+    EXPECT_EQ(text(a, "mcPageDialog.txtMax"), "75");
+    a.click("mcPageDialog.txtPage");
+    a.type("0x07");
+    EXPECT_EQ(text(a, "mcPageDialog.txtPage"), "007");
+    a.click("mcPageDialog.btnGo");
+    EXPECT_EQ(page(a), 7);
+    EXPECT_EQ(text(a, "txtPage"), "07");
+    EXPECT_FALSE(visible(a, "mcPageDialog"));
+}
+
+TEST_F(ShellOnThePrimer, AFlickScrollsTheIndexWithinItsRange) {
+    AppHarness& a = *app;
+    a.swipe(375, 1100, 375, 500, 4);
+    a.frames(90);
+    double y = a.node("mcCon.clip")->y();
+    EXPECT_LT(y, -50);
+    rt::Rect list = a.node("mcCon.clip")->stageBounds();
+    EXPECT_GE(list.y + list.h, 1334 - 1) << "thrown past its end";
+    EXPECT_EQ(page(a), 1);
+}
+
+TEST_F(ShellOnThePrimer, BackTwiceShowsTheStartScreenAndPlayReturns) {
+    AppHarness& a = *app;
+    a.click("btnNext");
+    a.click("btnBack");
+    a.click("btnBack");
+    EXPECT_EQ(a.state().mainLabel, "play");
+    a.advance(450);
+    a.click("btnPlay");
+    EXPECT_EQ(page(a), 1);
+}
+
+}  // namespace
+}  // namespace app::testing
