@@ -1,7 +1,8 @@
 # The `lectern` program itself, run through pipes against the fixture bundle.
 file(GLOB cli_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_cli ${cli_sources})
-target_link_libraries(test_cli PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json PkgConfig::SQLITE)
+# The driver's own tests need the program's library; the rest talk to the program only.
+target_link_libraries(test_cli PRIVATE lectern_main GTest::gtest_main PkgConfig::SQLITE)
 target_compile_definitions(test_cli PRIVATE
   LECTERN_FIXTURE_DIR="${FIXTURE_DIR}" LECTERN_EXE="$<TARGET_FILE:lectern>")
 add_dependencies(test_cli fixture_bundle lectern)

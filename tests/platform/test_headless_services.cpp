@@ -8,6 +8,7 @@
 
 #include "platform/common/SqliteStore.h"
 #include "platform/headless/HeadlessHost.h"
+#include "runtime/Stage.h"
 
 namespace fs = std::filesystem;
 using platform::HeadlessConfig;
@@ -39,6 +40,7 @@ class Configured {
             EXPECT_TRUE(config.apply(key, value, error)) << key << "=" << value << ": " << error;
         }
         _host = std::make_unique<HeadlessHost>(config, std::map<std::string, double>{});
+        _host->attach(_stage);
     }
     ~Configured() {
         _host.reset();
@@ -49,6 +51,7 @@ class Configured {
 
   private:
     fs::path _dir;
+    rt::Stage _stage{750, 1334, 60};
     std::unique_ptr<HeadlessHost> _host;
 };
 
@@ -137,13 +140,20 @@ TEST(HeadlessSet, RetrievalAnswersLaterWithTheConfiguredResult) {
     }
 }
 
-TEST(HeadlessSet, RatingDialogIsRecorded) {
+TEST(HeadlessSet, AddressesAndTheRatingDialogAreRecordedWithTheirTime) {
     Configured c(Sets{});
     c.host().advance(250);
+    c.services().browser->open("https://example.org/a", "_top");
+    c.host().advance(50);
     c.services().rating->showRatingDialog();
     auto events = c.host().recorder().takeExternal();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, platform::ExternalEvent::Kind::Rate);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, platform::ExternalEvent::Kind::Url);
+    EXPECT_EQ(events[0].url, "https://example.org/a");
+    EXPECT_EQ(events[0].window, "_top");
+    EXPECT_DOUBLE_EQ(events[0].t, 250);
+    EXPECT_EQ(events[1].kind, platform::ExternalEvent::Kind::Rate);
+    EXPECT_DOUBLE_EQ(events[1].t, 300);
 }
 
 TEST(HeadlessSet, ShareUnsupportedRefusesShareAndMail) {
