@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/BookmarkStore.h"
 #include "app/timeline/BarBgBookRow.h"
@@ -52,11 +53,13 @@ class BookmarkControlTest : public ::testing::Test {
         fs::remove_all(_dataDir);
     }
     // Starts the app (again) on the same data folder, showing the first frame after set-up.
-    void start() {
+    void start(const std::function<void(platform::HeadlessConfig&)>& tweak = {}) {
         _app.reset();
-        _app = std::make_unique<AppHarness>(
-            AppHarness::fixture("bookmarks"),
-            [this](platform::HeadlessConfig& c) { c.dataDir = _dataDir.string(); });
+        _app = std::make_unique<AppHarness>(AppHarness::fixture("bookmarks"),
+                                            [this, tweak](platform::HeadlessConfig& c) {
+                                                c.dataDir = _dataDir.string();
+                                                if (tweak) tweak(c);
+                                            });
         _app->frames(1);
     }
     AppHarness& app() { return *_app; }
@@ -256,6 +259,33 @@ TEST_F(BookmarkControlTest, LastPageBookmarkSurvivesARestart) {
     EXPECT_EQ(rows(), (std::vector<Row>{{20, "20", 162}}));
     app().click(rowPath(0, "btnOpen"));
     EXPECT_EQ(pages()->currentFrame(), 20);
+}
+
+TEST_F(BookmarkControlTest, EveryPlatformKeepsBookmarksInTheSameStore) {
+    for (const char* kind : {"Android", "iOS", "Linux"}) {
+        SCOPED_TRACE(kind);
+        _app.reset();
+        fs::remove_all(_dataDir);
+        fs::create_directories(_dataDir);
+        start([kind](platform::HeadlessConfig& c) { c.platformKind = kind; });
+        bookmark(3);
+        EXPECT_EQ(onDisk(), only({3}));
+        int stores = 0;
+        for (auto& e : fs::directory_iterator(_dataDir))
+            stores += e.path().extension() == ".sqlite";
+        EXPECT_EQ(stores, 1);
+    }
+}
+
+TEST_F(BookmarkControlTest, RefusedWritesLeaveTheBookmarkInMemoryAndTheAppGoingOn) {
+    start([](platform::HeadlessConfig& c) { c.storeFailWrites = true; });
+    std::vector<bool> before = onDisk();
+    bookmark(5);
+    EXPECT_EQ(markerLabel(), "red");
+    EXPECT_TRUE(BookmarkStore::flag(5));
+    EXPECT_EQ(onDisk(), before);
+    openWindow();
+    EXPECT_EQ(rows(), (std::vector<Row>{{5, "5", 162}}));
 }
 
 TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
