@@ -1,5 +1,6 @@
 #include "main/HeadlessRun.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -39,8 +40,10 @@ int runHeadless(const Options& options) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (options.script != "-") {
-        file.open(options.script);
-        if (!file) {
+        // A folder opens like a file here and then reads as empty: a run that did nothing.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.script, ec)) file.open(options.script);
+        if (!file.is_open()) {
             std::cerr << "lectern: option --script: cannot read '" << options.script << "'\n";
             return 2;
         }

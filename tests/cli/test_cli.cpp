@@ -317,6 +317,7 @@ TEST(CliOptions, BadOptionsStopWithOneLineNamingTheFault) {
         {{"--headless", "--script", (data / "missing.txt").string(), "--assets",
           LECTERN_FIXTURE_DIR},
          "missing.txt"},
+        {{"--headless", "--script", data.str(), "--assets", LECTERN_FIXTURE_DIR}, data.str()},
     };
     for (const auto& k : cases) {
         auto o = runLectern(k.args);
