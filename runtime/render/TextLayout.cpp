@@ -76,6 +76,9 @@ PangoDirection baseDirection(const char* text) {
     return PANGO_DIRECTION_LTR;
 }
 
+constexpr double kMaxSize = 4096;
+constexpr double kMaxExtent = 1 << 20;
+
 double factor(int alignIndex) { return alignIndex == 0 ? 0.0 : alignIndex == 1 ? 0.5 : 1.0; }
 
 void build(const TextField& field, TextField::LayoutCache& cache) {
@@ -91,7 +94,9 @@ void build(const TextField& field, TextField::LayoutCache& cache) {
     pango_layout_set_auto_dir(layout, FALSE);
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, st.font.c_str());
-    double size = std::isfinite(st.size) && st.size > 0 ? st.size : 1;
+    // pango keeps sizes and widths as ints of 1/1024 units; values past these limits would
+    // overflow them rather than draw anything sensible.
+    double size = std::isfinite(st.size) ? std::clamp(st.size, 1.0, kMaxSize) : 1;
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     pango_font_description_set_weight(desc, st.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, desc);
@@ -102,8 +107,8 @@ void build(const TextField& field, TextField::LayoutCache& cache) {
     int align = st.align == TextStyle::Align::Left     ? 0
                 : st.align == TextStyle::Align::Center ? 1
                                                        : 2;
-    double boxW = std::isfinite(st.width) ? std::max(0.0, st.width) : 0;
-    double boxH = std::isfinite(st.height) ? std::max(0.0, st.height) : 0;
+    double boxW = std::isfinite(st.width) ? std::clamp(st.width, 0.0, kMaxExtent) : 0;
+    double boxH = std::isfinite(st.height) ? std::clamp(st.height, 0.0, kMaxExtent) : 0;
     if (st.multiline && boxW > 0) {
         pango_layout_set_width(layout, static_cast<int>(boxW * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

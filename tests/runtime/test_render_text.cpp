@@ -169,6 +169,35 @@ TEST_F(RenderText, BackgroundBorderAndCaretOfAFocusedInput) {
     EXPECT_GT(pixel(idle, cx, cy).r, 200) << "no caret while unfocused";
 }
 
+TEST_F(RenderText, AbsurdStylesAndBrokenTextStillLayOut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        double size, width;
+        bool multiline;
+    };
+    const Case cases[] = {
+        {"huge size", "abc", 1e12, 100, false},
+        {"no size", "abc", std::nan(""), 100, false},
+        {"huge wrap width", "abc def", 24, 1e15, true},
+        {"negative wrap width", "abc def", 24, -5, true},
+        {"bytes that are not UTF-8", std::string("a\xff\xfe b\xc3", 7), 24, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = field(c.text, "Andika", c.size, c.width);
+        TextStyle st = t->style();
+        st.multiline = c.multiline;
+        t->setStyle(st);
+        EXPECT_TRUE(std::isfinite(t->textWidth()));
+        EXPECT_GT(t->textWidth(), 0);
+        EXPECT_LT(t->textWidth(), 1e6);
+        Canvas cv(100, 50);
+        cv.root().addChild(t);
+        EXPECT_EQ(render::renderStage(*cv.stage).width, 100);
+    }
+}
+
 TEST_F(RenderText, TheFontsUsedAreTheBundledFiles) {
     struct Case {
         const char* family;
