@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Builds the asset bundle from content/: python3 tools/build_content.py --content content
+--out build/default/assets --cache build/default/content-cache"""
+
+import argparse
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from lectern_content.bundle import build  # noqa: E402
+from lectern_content.errors import ContentError  # noqa: E402
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--content", required=True, help="the content source folder")
+    parser.add_argument("--out", required=True, help="the bundle folder to write")
+    parser.add_argument("--cache", required=True, help="where made recordings are kept between builds")
+    parser.add_argument("--jobs", type=int, default=None, help="recordings made at once (default: CPUs)")
+    args = parser.parse_args(argv)
+    if args.jobs is not None and args.jobs < 1:
+        parser.error("--jobs must be at least 1")
+    try:
+        build(args.content, args.out, args.cache, args.jobs)
+    except ContentError as e:
+        print(f"build_content: {e.line()}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

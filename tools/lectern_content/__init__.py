@@ -1,0 +1,1 @@
+"""Turns the primer's editable source (content/) into the app's asset bundle."""

@@ -1,0 +1,147 @@
+"""From the source to the bundle folder: checks, recordings, symbols, files."""
+
+import json
+import os
+import shutil
+import time
+from pathlib import Path
+
+from . import audio, reels, source
+from .checks import checkInstances, checkStructure
+from .errors import ContentError, Where
+from .library import Library, place
+from .overlays import Overlays
+from .pages import PageBuilder
+from .screens import Screens
+from .ui import Look
+
+ALPHABET_REEL = "mcAlifSnd"
+
+
+def _jobs(content):
+    """Every recording the bundle needs: (reel or None, Job)."""
+    recDir = content.root / "recordings"
+    jobs = []
+    for k, item in enumerate(content.alphabet, start=1):
+        label = f"_{k}"
+        jobs.append((ALPHABET_REEL, audio.Job(f"{ALPHABET_REEL}:{label}", item.say, item.where,
+                                              audio.findOverride(recDir, ALPHABET_REEL, label))))
+    for page in content.pages:
+        if page.reel:
+            for k, item in enumerate(page.items, start=1):
+                label = f"_{k}"
+                jobs.append((page.reel, audio.Job(f"{page.reel}:{label}", item.say, item.where.at(symbol=page.reel),
+                                                  audio.findOverride(recDir, page.reel, label))))
+        if page.recording:
+            text = "، ".join(item.say for item in page.items)
+            override = audio.findOverride(recDir, "library", page.recording)
+            jobs.append((None, audio.Job(page.recording, text, page.where, override)))
+    return jobs
+
+
+def build(contentDir, outDir, cacheDir, workers=None, log=print):
+    t0 = time.monotonic()
+    content = source.load(contentDir)
+    checkStructure(content)
+    jobs = _jobs(content)
+    recordings = audio.produceAll([j for _, j in jobs], cacheDir, workers)
+    fresh = sum(1 for r in recordings if not r.cached)
+
+    libFile = str(Path(outDir) / "library.json")
+    lib = Library(libFile)
+    look = Look(lib, content.style)
+    cat = content.catalogue
+
+    # reels: segments laid out from the recordings' lengths and the catalogue's fixed frames
+    byReel = {}
+    for (reel, job), rec in zip(jobs, recordings):
+        if reel:
+            byReel.setdefault(reel, []).append((job, rec))
+    built = {}
+    reelPages = {p.reel: p for p in content.pages if p.reel}
+    for name, pairs in byReel.items():
+        row = cat.reels.get(name)
+        page = reelPages.get(name)
+        where = page.where.at(symbol=name) if page else Where(Path(contentDir) / "alphabet.toml", symbol=name)
+        if row is None:
+            raise where.error("this reel is not in the catalogue")
+        segments = reels.layOut(row, [r.ms for _, r in pairs], cat.pauseMin, cat.minReelEnd, where)
+        built[name] = segments
+        lib.add(name, reels.reelSymbol(name, segments, alphabet=name == ALPHABET_REEL))
+    reels.checkCatalogue(cat, built)
+
+    # pages
+    pb = PageBuilder(look, content)
+    colours = {}
+    entries = []
+    for ch in content.chapters:
+        for page in ch.pages:
+            colours[page.number] = ch.colour
+            if page.key:
+                entries.append((page.key, ch.title if page.key == ch.key else page.title, page.number,
+                                ch.colour, page.key != ch.key))
+                pb.labels["_" + page.key] = page.number
+    pb.index(entries)
+    overlays = Overlays(look, content)
+    overlays.donationForm()
+    for page in content.pages:
+        colour = colours.get(page.number, content.style["palette"]["cell"])
+        f = page.number
+        if page.kind == "welcome":
+            pb.welcome(page, colour)
+        elif page.kind == "closing":
+            pb.closing(page, colour, f)
+        elif page.kind != "index":
+            pb.put(place(pb.paper(page, colour)), f)
+            {"lesson": pb.lesson, "drill": pb.drill, "chart": pb.chart, "exercise": pb.exercise}[page.kind](page, colour, f)
+    total = len(content.pages)
+    pb.children.append(place(overlays.bookmarkControl(), name="mcBookMe", frm=2, to=total))
+    lib.clip("mcCon", pb.children, frames=total, labels=pb.labels)
+
+    overlays.linkClips()
+    overlays.strip()
+    placement = content.screens.get("credits_layout", {})
+    extras = [place(sym, name=sym, x=pos[0], y=pos[1]) for sym, pos in placement.items()]
+    overlays.credits(extras)
+    Screens(look, content, pb).root(ALPHABET_REEL)
+    checkInstances(lib, content)
+
+    out = Path(outDir)
+    (out / "sounds").mkdir(parents=True, exist_ok=True)
+    (out / "fonts").mkdir(parents=True, exist_ok=True)
+    sounds = {}
+    keep = set()
+    for rec in recordings:
+        fileName = rec.sound.replace(":", "") + ".opus"
+        audio.place(rec, out / "sounds" / fileName)
+        keep.add(fileName)
+        sounds[rec.sound] = {"file": f"sounds/{fileName}", "ms": rec.ms}
+    for stale in (out / "sounds").glob("*.opus"):
+        if stale.name not in keep:
+            stale.unlink()
+    fonts = []
+    for family, path in content.bundle["fonts"].items():
+        src = Path(path)
+        if not src.is_file():
+            raise ContentError(Path(contentDir) / "bundle.toml", f"font {family}: {path} is missing")
+        dst = out / "fonts" / src.name
+        if not dst.exists() or dst.stat().st_size != src.stat().st_size:
+            shutil.copy2(src, dst)
+        fonts.append({"family": family, "file": f"fonts/{src.name}"})
+    advert = Path(contentDir) / "self_advert"
+    if advert.is_dir():
+        shutil.copytree(advert, out / "self_advert", dirs_exist_ok=True)
+    stage = dict(content.bundle["stage"])
+    doc = {"format": 1, "stage": stage, "root": "Lectern", "fonts": fonts, "sounds": sounds, "images": {},
+           "symbols": lib.symbols}
+    text = json.dumps(doc, ensure_ascii=False, separators=(",", ":"), sort_keys=False)
+    target = out / "library.json"
+    if not target.exists() or target.read_text(encoding="utf-8") != text:
+        tmp = out / "library.json.tmp"
+        tmp.write_text(text, encoding="utf-8")
+        os.replace(tmp, target)
+    else:
+        os.utime(target)  # the build tool compares times
+    log(f"bundle: {len(lib.symbols)} symbols, {len(sounds)} recordings ({fresh} made, "
+        f"{len(recordings) - fresh} from the cache), {total} pages in {time.monotonic() - t0:.1f} s")
+    return doc

@@ -1,0 +1,168 @@
+"""The bookmark control, the credits overlay, the more-apps strip, the link clips and the donation
+form: clips made here with the instance names their behaviours look up."""
+
+from . import art
+from .library import place
+from .pages import BOTTOM, TOP, W, H
+
+
+def mix(a, b, t):
+    a, b = a.lstrip("#"), b.lstrip("#")
+    return "#" + "".join(f"{round(int(a[i:i + 2], 16) * (1 - t) + int(b[i:i + 2], 16) * t):02x}" for i in (0, 2, 4))
+
+
+class Overlays:
+    def __init__(self, look, content):
+        self.look = look
+        self.lib = look.lib
+        self.c = look.c
+        self.t = look.t
+        self.text = content.screens
+
+    # ------------------------------------------------------------------------ bookmarks
+
+    def bookmarkControl(self):
+        look, lib, c = self.look, self.lib, self.c
+        b = self.text["bookmarks"]
+        # The marker runs from gray (frame 1) to red (frame 6) and back, stopping on each.
+        frames = []
+        tones = [0, 0.25, 0.5, 0.75, 0.9, 1, 0.8, 0.55, 0.3, 0.1]
+        for f, t in enumerate(tones, start=1):
+            fill = mix(c["gray"], c["rose"], t)
+            shape = lib.shape(art.ribbon(0, 0, 64, 110, fill, c["white"]) + [art.star(32, 48, 14, c["white"])])
+            frames.append(place(shape, frm=f, to=f))
+        marker = lib.clip("BookMarker", frames, frames=10, labels={"gray": 1, "red": 6},
+                          actions={"1": ["stop"], "6": ["stop"]})
+        listButton = look.iconButton("BtnBookmarks", art.iconList(c["white"]), fill=c["accentDark"],
+                                     pressedFill=c["ink"])
+
+        def caption(name, text, w, h, size, colour, bold=True):
+            return lib.clip(name, [place(look.english(text, size, w, h, color=colour, bold=bold), frm=1, to=1)],
+                            labels={"en": 1}, actions={"1": ["stop"]})
+
+        top = caption("bookmarkTopBorder", b["heading"], 560, 64, 40, c["white"])
+        thisPage = caption("lblBookmarkThisPage", b["this_page"], 300, 80, 28, c["ink"])
+        rowBg = lib.shape([art.rect(40, 0, 670, 92, c["cell"], 20, c["cellEdge"], 3)])
+        openBtn = look.pillButton("BtnOpenBookmark", b["open"], w=170, h=70)
+        delete = look.iconButton("BtnDeleteBookmark", art.iconClose(c["white"]), fill=c["rose"],
+                                 pressedFill=c["roseDark"])
+        lib.clip("BarBgBookRow", [
+            place(rowBg),
+            place(lib.text("", "Andika", 36, c["ink"], 300, 92, align="left", bold=True),
+                  name="txtPageNumber", x=70),
+            place(openBtn, name="btnOpen", x=420, y=11),
+            place(delete, name="btnDeleteBook", x=610, y=2, scale=0.95),
+        ])
+        window = lib.clip("WinBookList", [
+            place(lib.shape([art.rect(0, TOP, W, BOTTOM - TOP, "#2b1d0e66")])),
+            place(look.panel(W - 40, BOTTOM - TOP - 40, c["paper"], c["accent"]), x=20, y=TOP + 20),
+            place(lib.shape([art.rect(20, TOP + 20, W - 40, 96, c["accent"], 22)])),
+            place(top, name="bookmarkTopBorder", x=50, y=TOP + 36),
+            place(lib.clip("BookList", []), name="mcCon", y=TOP - 40),
+            place(lib.shape([art.rect(40, 920, W - 80, 4, c["cellEdge"])])),
+            place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
+            place(look.pillButton("BtnAddBookMark", b["add"], w=300, h=88, fill=c["green"]),
+                  name="btnAddBookMark", x=400, y=956),
+            place(look.pillButton("BtnRemoveBookmark", b["remove"], w=300, h=88, fill=c["rose"]),
+                  name="btnRemoveBookmark", x=400, y=956),
+            place(look.iconButton("BtnCloseBookMarkWin", art.iconClose(c["white"]), fill=c["rose"],
+                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=630, y=TOP + 24),
+        ])
+        return lib.clip("mcBookMe", [
+            place(marker, name="mcBookMark", x=656, y=TOP - 10),
+            place(listButton, name="btnBookmarks", x=560, y=TOP + 18),
+            place(window, name="mcWinBookList", visible=False),
+        ])
+
+    # ------------------------------------------------------------------------ outreach
+
+    def linkClips(self):
+        look, c = self.look, self.c
+        o = self.text["outreach"]
+        store = [art.rect(22, 20, 44, 50, c["white"], 10), art.circle(44, 40, 9, c["teal"])]
+        video = [art.rect(16, 24, 56, 40, c["white"], 12), art.poly([38, 34, 54, 44, 38, 54], c["rose"])]
+        self.lib.clip("islamicApps", [place(look.pillButton("BtnIslamicApps", o["islamic_apps"], w=330, h=88,
+                                                            fill=c["teal"]), name="btnIslamicAppsOstrel")])
+        self.lib.clip("paraApps", [place(look.pillButton("BtnParaApps", o["para_apps"], w=330, h=88,
+                                                         fill=c["accentDark"]), name="btnParaApps")])
+        yt = look.pillClip("BtnYoutubeFace", o["video"], w=330, h=88, fill=c["rose"], icon=video)
+        self.lib.clip("mcYouTube", [place(yt, name="btnYoutube")])
+        badge = [art.rect(0, 0, 330, 88, c["cell"], 44, c["cellEdge"], 3)]
+        self.lib.clip("sprite211", [place(self.lib.shape(badge + [dict(i) for i in store])),
+                                    place(look.english(o["badge"], 26, 240, 88, bold=True), x=80)])
+
+    def strip(self):
+        look, lib, c = self.look, self.lib, self.c
+        lib.clip("mcIcon", [])
+        lib.clip("AppIcon", [
+            place(lib.clip("AppIconBg", [place(lib.shape([art.rect(0, 0, 120, 150, c["cell"], 18, c["cellEdge"], 2)]))]),
+                  name="mcBg"),
+            place("mcIcon", name="mcIcons", y=4),
+            place(lib.text("", "Andika", 18, c["ink"], 120, 28, align="center"), name="txtLabel", y=124),
+        ])
+        lib.clip("mcApps", [
+            place(lib.clip("AppsBg", [place(lib.shape([art.rect(0, 0, 750, 158, c["tealLight"])]))]), name="mcBg"),
+            place(lib.clip("AppContainer", []), name="app_container", x=10, y=4),
+        ])
+        lib.clip("mcAppWithMask", [
+            place("mcApps", name="mcApps"),
+            place(lib.clip("AppsMask", [place(lib.shape([art.rect(0, 0, 750, 158, "#ffffff00")]))]), name="mcMask"),
+        ])
+
+    # ------------------------------------------------------------------------ donation form
+
+    def donationForm(self):
+        look, lib, c = self.look, self.lib, self.c
+        d = self.text["donation"]
+        amounts = d["amounts"]
+        rbs = []
+        for i, amount in enumerate(amounts, start=1):
+            off = [art.rect(0, 0, 190, 96, c["cell"], 24, c["cellEdge"], 3), art.circle(34, 48, 14, c["white"], c["inkSoft"], 3)]
+            on = [art.rect(0, 0, 190, 96, c["tealLight"], 24, c["teal"], 4), art.circle(34, 48, 14, c["white"], c["teal"], 3),
+                  art.circle(34, 48, 8, c["teal"])]
+            label = look.english(amount["label"], 34, 130, 96, bold=True, align="left")
+            sym = lib.clip(f"RadioAmount{i}", [place(lib.shape(off), frm=1, to=1), place(lib.shape(on), frm=2, to=2),
+                                               place(label, x=58)],
+                           frames=2, labels={"off": 1, "on": 2}, actions={"1": ["stop"], "2": ["stop"]},
+                           props={"value": amount["value"], "label": amount["label"]})
+            col, row = (i - 1) % 3, (i - 1) // 3
+            rbs.append(place(sym, name=f"rb{i}", x=50 + col * 210, y=290 + row * 116))
+        children = [
+            place(look.panel(670, 640, c["paper"], c["accent"]), x=0, y=0),
+            place(lib.shape([art.rect(0, 0, 670, 100, c["accent"], 22)])),
+            place(look.english(d["title"], 40, 560, 100, color=c["white"], bold=True), x=55),
+            place(look.english(d["text"], 28, 600, 150, multiline=True, color=c["inkSoft"]), x=35, y=120),
+            *rbs,
+            place(look.pillButton("BtnDonateSubmit", d["submit"], w=300, h=92, fill=c["green"]), name="submit",
+                  x=185, y=530),
+            place(look.iconButton("BtnDonateClose", art.iconClose(c["white"]), fill=c["rose"],
+                                  pressedFill=c["roseDark"]), name="btnClose", x=570, y=6),
+        ]
+        return lib.clip("mcPaypal", children)
+
+    # ------------------------------------------------------------------------ credits
+
+    def credits(self, placement):
+        look, lib, c = self.look, self.lib, self.c
+        t = self.text["credits"]
+        bg = lib.clip("CreditsBg", [place(lib.shape([art.rect(0, 0, W, H, art.vgradient(0, H, c["skyTop"], c["skyBottom"]))]))])
+        head = lib.clip("CreditsHead", [place(lib.shape([art.rect(0, 0, W, 150, art.vgradient(0, 150, c["teal"], c["tealDark"]))])),
+                                        place(look.english(t["heading"], 48, 600, 100, color=c["white"], bold=True), x=75, y=30)])
+        pic1 = lib.clip("CreditsPic1", [place(lib.shape(art.crescent(70, 70, 64, c["moon"], c["skyTop"]) +
+                                                        [art.star(110, 40, 16, c["star"])]))])
+        pic2 = lib.clip("CreditsPic2", [place(lib.shape([art.rect(10, 20, 150, 110, c["paper"], 18, c["paperEdge"], 4),
+                                                         art.line([85, 26, 85, 124], c["paperEdge"], 4)])),
+                                        place(look.arabic("أ ب", 60, 140, 100), x=15, y=22)])
+        buttons = [("btnShareToFriends", t["share"], c["teal"]), ("btnRateUs", t["rate"], c["accent"]),
+                   ("btnSendFeedback", t["feedback"], c["green"]), ("btnOurWork", t["our_work"], c["accentDark"])]
+        children = [place(bg, name="mcBg"), place(head, name="mcHead"),
+                    place(pic1, name="pic1", x=40, y=190), place(pic2, name="pic2", x=540, y=190),
+                    place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"]), x=55, y=330)]
+        for i, (name, label, colour) in enumerate(buttons):
+            sym = look.pillButton("Btn" + name[3:], label, w=560, h=84, fill=colour)
+            children.append(place(sym, name=name, x=95, y=480 + i * 98))
+        children.append(place(look.pillClip("BtnMailFace", t["mail"], w=560, h=72, fill=c["inkSoft"]),
+                              name="btnMail", x=95, y=876))
+        for p in placement:
+            children.append(p)
+        return lib.clip("CreditsScreen", children)

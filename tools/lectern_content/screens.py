@@ -1,0 +1,140 @@
+"""The main timeline (set-up, start screen, reader), its controls and dialogs, the index, welcome
+and closing pages, the bookmark control, the credits overlay and the outreach clips."""
+
+from . import art
+from .library import place
+from .pages import BOTTOM, TOP, W, H
+
+
+class Screens:
+    def __init__(self, look, content, pages):
+        self.look = look
+        self.lib = look.lib
+        self.c = look.c
+        self.t = look.t
+        self.text = content.screens
+        self.content = content
+        self.pages = pages
+
+    def _t(self, section, key):
+        return self.text[section][key]
+
+    # ------------------------------------------------------------------------ backgrounds
+
+    def backdrop(self, name, top, bottom, ornaments=True):
+        c = self.c
+        items = [art.rect(0, 0, W, H, art.vgradient(0, H, top, bottom))]
+        if ornaments:
+            for (x, y, r) in ((90, 180, 18), (660, 260, 12), (610, 120, 9), (130, 1120, 14), (640, 1180, 20)):
+                items.append(art.star(x, y, r, c["star"]))
+            items += art.crescent(600, 200, 60, c["moon"], top)
+        return self.lib.clip(name, [place(self.lib.shape(items))])
+
+    # ------------------------------------------------------------------------ start screen
+
+    def startScreen(self):
+        look, c, lib = self.look, self.c, self.lib
+        s = self.text["start"]
+        face = [art.circle(110, 114, 104, c["shadow"]), art.circle(110, 110, 104, c["accent"], c["white"], 8),
+                art.poly([84, 62, 160, 110, 84, 158], c["white"])]
+        faceDown = [art.circle(110, 114, 104, c["accentDark"], c["white"], 8),
+                    art.poly([84, 66, 160, 114, 84, 162], c["white"])]
+        play = lib.button("BtnPlay", [place(lib.shape(face))], down=[place(lib.shape(faceDown))])
+        book = [art.rect(150, 0, 300, 210, c["paper"], 24, c["paperEdge"], 4),
+                art.line([300, 10, 300, 200], c["paperEdge"], 4)]
+        bookShape = lib.shape(book)
+        children = [
+            place(self.backdrop("StartBackdrop", c["skyTop"], c["skyBottom"])),
+            place(look.arabic(s["arabic"], 92, 690, 150, font="Amiri"), x=30, y=250),
+            place(look.english(s["title"], 60, 690, 90, bold=True, color=c["ink"]), x=30, y=410),
+            place(look.english(s["subtitle"], 30, 640, 90, multiline=True, color=c["inkSoft"]), x=55, y=500),
+            place(bookShape, x=75, y=640),
+            place(look.arabic("أ ب ت", 84, 290, 170, font="Amiri"), x=232, y=660),
+            place(play, name="btnPlay", x=W / 2 - 110, y=920),
+            place(look.english(s["play"], 34, 300, 50, bold=True, color=c["ink"]), x=W / 2 - 150, y=1150),
+            place(lib.button("BtnBlank", [], hit=[place(lib.shape([art.rect(0, 0, 120, 120, "#00000000")]))]),
+                  name="btnBlank", x=0, y=H - 120),
+            place(lib.text("", "Andika", 20, c["ink"], 670, 220, align="left", valign="top", multiline=True,
+                           background="#fffaf0e6", border=c["paperEdge"]), name="txtStatus", x=40, y=1080),
+        ]
+        return children
+
+    # ------------------------------------------------------------------------ reader
+
+    def controls(self):
+        look, c = self.look, self.c
+        ink = c["white"]
+        look.iconButton("BtnNext", art.iconArrow(ink, pointLeft=True))
+        look.iconButton("BtnPrev", art.iconArrow(ink, pointLeft=False))
+        look.iconButton("BtnPause", art.iconPause(ink), fill=c["rose"], pressedFill=c["roseDark"])
+        look.iconButton("BtnHelp", art.iconHelp(ink), fill=c["teal"], pressedFill=c["tealDark"])
+        look.iconButton("BtnPage", art.iconPage(c["ink"], c["paper"]), fill=c["teal"], pressedFill=c["tealDark"])
+        back = [place(look.roundFace(art.iconBack(ink), c["teal"], ink))]
+        self.lib.clip("btnBack", back)
+        close = [place(look.roundFace(art.iconClose(ink), c["rose"], ink))]
+        self.lib.clip("BtnCloseClip", close, cls="CloseClip")
+        loopOn = place(look.roundFace(art.iconLoop(ink, True, ink), c["green"], ink), frm=1, to=1)
+        loopOff = place(look.roundFace(art.iconLoop(ink, False, c["white"]), c["gray"], ink), frm=2, to=2)
+        self.lib.clip("mcLoop", [loopOn, loopOff], frames=2, labels={"on": 1, "off": 2},
+                      actions={"1": ["stop"], "2": ["stop"]})
+
+    def bars(self):
+        c = self.c
+        top = [art.rect(0, 0, W, TOP, art.vgradient(0, TOP, c["teal"], c["tealDark"])),
+               art.rect(0, TOP - 6, W, 6, c["accent"])]
+        bottom = [art.rect(0, BOTTOM, W, H - BOTTOM, art.vgradient(BOTTOM, H, c["teal"], c["tealDark"])),
+                  art.rect(0, BOTTOM, W, 6, c["accent"])]
+        pageBox = [art.rect(330, BOTTOM + 20, 100, 72, c["paper"], 18, c["accent"], 3)]
+        return self.lib.clip("ReaderBars", [place(self.lib.shape(top + bottom + pageBox)),
+                                            place(self.look.english(self._t("reader", "heading"), 30, 300, 60,
+                                                                    color=c["white"], bold=True), x=225, y=26)])
+
+    def pageDialog(self):
+        look, c, lib = self.look, self.c, self.lib
+        d = self.text["dialog"]
+        bg = lib.clip("PopBg", [place(lib.shape([art.rect(0, 0, W, H, "#2b1d0e99")]))])
+        card = look.panel(520, 400, c["paper"], c["accent"])
+        children = [
+            place(bg, name="mcPopBg"),
+            place(card, x=115, y=430),
+            place(look.english(d["title"], 40, 480, 60, bold=True), x=135, y=456),
+            place(lib.text("", "Andika", 56, c["ink"], 170, 96, align="center", valign="middle", input=True,
+                           restrict="0-9", background="#ffffff", border=c["accent"]), name="txtPage", x=170, y=560),
+            place(look.english(d["of"], 34, 70, 96), x=345, y=560),
+            place(lib.text("75", "Andika", 56, c["ink"], 140, 96, align="center"), name="txtMax", x=415, y=560),
+            place(look.pillButton("BtnGo", d["go"], w=240, h=92, fill=c["accent"]), name="btnGo", x=255, y=690),
+        ]
+        return lib.clip("mcPageDialog", children)
+
+    def reader(self, alphabetReel):
+        c = self.c
+        children = [
+            place(self.backdrop("ReaderBackdrop", c["background"], c["background"], ornaments=False)),
+            place("mcCon", name="mcCon"),
+            place(self.bars()),
+            place("btnBack", name="btnBack", x=14, y=12),
+            place("BtnHelp", name="btnHelp", x=120, y=12),
+            place("BtnNext", name="btnNext", x=16, y=BOTTOM + 12),
+            place("BtnPause", name="btnPause", x=136, y=BOTTOM + 12),
+            place("mcLoop", name="mcLoop", x=236, y=BOTTOM + 12),
+            place(self.lib.text("01", "Andika", 44, c["ink"], 100, 72, bold=True), name="txtPage", x=330, y=BOTTOM + 20),
+            place("BtnPage", name="btnPage", x=440, y=BOTTOM + 12),
+            place("BtnPrev", name="btnPrev", x=646, y=BOTTOM + 12),
+            place(alphabetReel, name="mcAlifBaTaSnd"),
+            place(self.pageDialog(), name="mcPageDialog", visible=False),
+        ]
+        return children
+
+    def root(self, alphabetReel):
+        self.controls()
+        splash = self.backdrop("SetupBackdrop", self.c["skyTop"], self.c["skyBottom"])
+        children = [place(splash, frm=1, to=1)]
+        for p in self.startScreen():
+            p["from"], p["to"] = 2, 11
+            children.append(p)
+        for p in self.reader(alphabetReel):
+            p["from"] = p["to"] = 12
+            children.append(p)
+        children.append(place("BtnCloseClip", name="btnClose", x=646, y=12))
+        return self.lib.clip("Lectern", children, frames=12, labels={"play": 2, "main": 12},
+                             actions={"2": ["stop"], "12": ["stop"]})

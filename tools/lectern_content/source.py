@@ -1,0 +1,207 @@
+"""Reads the primer's source files (TOML) into plain records, checking their shape as it goes."""
+
+import tomllib
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from . import arabic
+from .errors import ContentError, Where
+from .reels import loadCatalogue
+
+FONTS = ("Amiri", "Amiri Quran")
+SIZES = ("letter", "syllable", "word", "phrase")
+PANELS = {"auuclip": "btnCon1", "lesson10_mc1": "btnCon1", "lessson4": "btnCon1", "m12": "btnCon1",
+          "mc_mataraye": "mcBtnCon", "lessson1": "mcBtnCon", "lessson1_1": "mcBtnCon"}
+DRILLS = {"m4": 30, "m4matra": 13}
+KINDS = ("lesson", "drill", "chart", "exercise")
+
+
+@dataclass
+class Item:
+    ar: str
+    tr: str
+    say: str
+    where: Where
+
+
+@dataclass
+class Page:
+    number: int
+    where: Where
+    title: str
+    instruction: str
+    kind: str = "lesson"
+    key: str | None = None          # index entry and frame label "_" + key
+    chapter: str | None = None
+    reel: str | None = None
+    panel: str | None = None
+    drill: str | None = None
+    tiles: int = 0
+    font: str = "Amiri"
+    size: str = "syllable"
+    items: list = field(default_factory=list)
+    rows: list = field(default_factory=list)  # chart rows: dicts of ar, tr, caption
+    recording: str | None = None    # the library recording of an exercise page
+    note: str = ""
+
+
+@dataclass
+class Chapter:
+    key: str
+    title: str
+    colour: str
+    file: str
+    pages: list
+
+
+@dataclass
+class Content:
+    root: Path
+    bundle: dict
+    style: dict
+    screens: dict
+    catalogue: object
+    alphabet: list
+    chapters: list
+    pages: list        # all pages, index first
+
+
+def readToml(path):
+    try:
+        with open(path, "rb") as f:
+            return tomllib.load(f)
+    except FileNotFoundError:
+        raise ContentError(path, "is missing")
+    except tomllib.TOMLDecodeError as e:
+        raise ContentError(path, f"not valid TOML ({e})")
+
+
+def _text(table, key, where, required=True, default=""):
+    value = table.get(key, None)
+    if value is None:
+        if required:
+            raise where.error(f"'{key}' is missing")
+        return default
+    if not isinstance(value, str):
+        raise where.error(f"'{key}' must be a text")
+    return value
+
+
+def readItem(raw, where):
+    if not isinstance(raw, dict):
+        raise where.error("an item must be a table like { ar = \"...\", tr = \"...\" }")
+    ar = _text(raw, "ar", where)
+    fault = arabic.textFault(ar)
+    if fault:
+        raise where.error(fault)
+    say = _text(raw, "say", where, required=False, default="") or arabic.spokenText(ar)
+    fault = arabic.textFault(say)
+    if fault:
+        raise where.error("say: " + fault)
+    tr = _text(raw, "tr", where)
+    if not tr.strip():
+        raise where.error("the transliteration 'tr' is empty")
+    unknown = set(raw) - {"ar", "tr", "say"}
+    if unknown:
+        raise where.error(f"unknown key '{sorted(unknown)[0]}'")
+    return Item(ar, tr, say, where)
+
+
+_PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",
+              "items", "rows", "recording", "note"}
+
+
+def readPage(raw, number, file, chapter):
+    where = Where(file, page=number)
+    unknown = set(raw) - _PAGE_KEYS
+    if unknown:
+        raise where.error(f"unknown key '{sorted(unknown)[0]}'")
+    page = Page(number, where, _text(raw, "title", where), _text(raw, "instruction", where))
+    page.chapter = chapter
+    page.kind = _text(raw, "kind", where, required=False, default="lesson")
+    if page.kind not in KINDS:
+        raise where.error(f"unknown kind '{page.kind}' (one of {', '.join(KINDS)})")
+    page.key = raw.get("key")
+    page.note = _text(raw, "note", where, required=False)
+    page.font = _text(raw, "font", where, required=False, default="Amiri")
+    if page.font not in FONTS:
+        raise where.error(f"font '{page.font}' is not one of {', '.join(FONTS)}")
+    page.size = _text(raw, "size", where, required=False, default="syllable")
+    if page.size not in SIZES:
+        raise where.error(f"size '{page.size}' is not one of {', '.join(SIZES)}")
+    page.reel = raw.get("reel")
+    page.items = [readItem(it, where.at(item=i + 1)) for i, it in enumerate(raw.get("items", []))]
+    if page.kind == "lesson":
+        page.panel = _text(raw, "panel", where, required=False, default="auuclip")
+        if page.panel not in PANELS:
+            raise where.error(f"panel '{page.panel}' is not one of {', '.join(sorted(PANELS))}")
+        if not page.reel:
+            raise where.error("a lesson page needs a 'reel'")
+        if not page.items:
+            raise where.error("a lesson page needs items")
+    elif page.kind == "drill":
+        page.drill = _text(raw, "drill", where)
+        if page.drill not in DRILLS:
+            raise where.error(f"drill '{page.drill}' is not one of {', '.join(DRILLS)}")
+        page.tiles = DRILLS[page.drill]
+        if page.drill == "m4matra":
+            if not page.reel:
+                raise where.error("the drill m4matra plays the page's own reel: 'reel' is missing")
+            if len(page.items) < page.tiles:
+                raise where.error(f"the drill m4matra shows {page.tiles} tiles but the page has "
+                                  f"only {len(page.items)} items")
+            page.panel = _text(raw, "panel", where, required=False, default="mc_mataraye")
+    elif page.kind == "chart":
+        for i, row in enumerate(raw.get("rows", [])):
+            w = where.at(item=i + 1)
+            ar = _text(row, "ar", w)
+            fault = arabic.textFault(ar)
+            if fault:
+                raise w.error(fault)
+            page.rows.append({"ar": ar, "tr": _text(row, "tr", w), "caption": _text(row, "caption", w)})
+        if not page.rows:
+            raise where.error("a chart page needs rows")
+    elif page.kind == "exercise":
+        page.recording = _text(raw, "recording", where)
+        if not page.items:
+            raise where.error("an exercise page needs the items it reads")
+    return page
+
+
+def load(root):
+    root = Path(root)
+    bundle = readToml(root / "bundle.toml")
+    style = readToml(root / "style.toml")
+    screens = readToml(root / "screens.toml")
+    catFile = root / "catalogue.toml"
+    catalogue = loadCatalogue(readToml(catFile), str(catFile))
+    alphaFile = root / "alphabet.toml"
+    alphaRaw = readToml(alphaFile)
+    alphabet = [readItem(it, Where(alphaFile, item=i + 1)) for i, it in enumerate(alphaRaw.get("letter", []))]
+    pages = [Page(1, Where(root / "screens.toml", page=1), "Contents", "", kind="index"),
+             Page(2, Where(root / "screens.toml", page=2), "", "", kind="welcome")]
+    chapters = []
+    files = sorted((root / "chapters").glob("*.toml"))
+    if not files:
+        raise ContentError(root / "chapters", "holds no chapter files")
+    for path in files:
+        raw = readToml(path)
+        where = Where(path)
+        key = raw.get("key")
+        if not isinstance(key, str) or not key:
+            raise where.error("'key' (the chapter key) is missing")
+        chapter = Chapter(key, _text(raw, "title", where), _text(raw, "colour", where, required=False,
+                                                                 default="#fff3d6"), str(path), [])
+        rawPages = raw.get("page", [])
+        if not rawPages:
+            raise where.error("has no [[page]]")
+        for rp in rawPages:
+            page = readPage(rp, len(pages) + 1, path, key)
+            chapter.pages.append(page)
+            pages.append(page)
+        if chapter.pages[0].key is None:
+            chapter.pages[0].key = key
+        chapters.append(chapter)
+    pages.append(Page(len(pages) + 1, Where(root / "screens.toml", page=len(pages) + 1), "", "",
+                      kind="closing"))
+    return Content(root, bundle, style, screens, catalogue, alphabet, chapters, pages)

@@ -1,0 +1,81 @@
+"""The reusable pieces of the look: caption texts, round icon buttons, pill buttons and cards,
+all taken from the style sheet (content/style.toml)."""
+
+from . import art
+from .library import place
+
+
+class Look:
+    def __init__(self, lib, style):
+        self.lib = lib
+        self.c = style["palette"]
+        self.t = style["type"]
+        self.s = style["space"]
+
+    # texts --------------------------------------------------------------------------------
+
+    def english(self, text, size, width, height, color=None, align="center", bold=False,
+                multiline=False, valign="middle"):
+        return self.lib.text(text, "Andika", size, color or self.c["ink"], width, height, align=align,
+                             valign=valign, bold=bold, multiline=multiline)
+
+    def arabic(self, text, size, width, height, font="Amiri", color=None, align="center"):
+        return self.lib.text(text, font, size, color or self.c["ink"], width, height, align=align)
+
+    # shapes -------------------------------------------------------------------------------
+
+    def panel(self, w, h, fill=None, edge=None, r=None, shadow=True):
+        items = []
+        r = self.s["radius"] if r is None else r
+        if shadow:
+            items.append(art.rect(4, 6, w, h, self.c["shadow"], r))
+        items.append(art.rect(0, 0, w, h, fill or self.c["paper"], r, edge or self.c["paperEdge"], 3))
+        return self.lib.shape(items)
+
+    # controls -----------------------------------------------------------------------------
+
+    def roundFace(self, icon, fill, ink, pressed=False, size=88):
+        """A round control face with its icon; pressed faces sink and darken."""
+        dy = 3 if pressed else 0
+        items = [art.circle(size / 2, size / 2 + 4, size / 2 - 2, self.c["shadow"]),
+                 art.circle(size / 2, size / 2 + dy, size / 2 - 3, fill, self.c["white"], 4)]
+        for it in icon:
+            it = dict(it)
+            if "points" in it:
+                it["points"] = [v + (dy if i % 2 else 0) for i, v in enumerate(it["points"])]
+            for key in ("y", "cy"):
+                if key in it:
+                    it[key] += dy
+            items.append(it)
+        return self.lib.shape(items)
+
+    def iconButton(self, name, icon, fill=None, ink=None, pressedFill=None):
+        fill = fill or self.c["accent"]
+        ink = ink or self.c["white"]
+        up = self.roundFace(icon, fill, ink)
+        down = self.roundFace(icon, pressedFill or self.c["accentDark"], ink, pressed=True)
+        return self.lib.button(name, [place(up)], down=[place(down)])
+
+    def pill(self, w, h, fill, pressed=False):
+        dy = 3 if pressed else 0
+        return self.lib.shape([art.rect(0, 5, w, h, self.c["shadow"], h / 2),
+                               art.rect(0, dy, w, h, fill, h / 2, self.c["white"], 3)])
+
+    def pillButton(self, name, label, w=300, h=88, fill=None, size=None):
+        fill = fill or self.c["teal"]
+        text = self.english(label, size or self.t["button"], w - 24, h, color=self.c["white"], bold=True)
+        up = [place(self.pill(w, h, fill)), place(text, x=12)]
+        down = [place(self.pill(w, h, self.c["tealDark"], True)), place(text, x=12, y=3)]
+        return self.lib.button(name, up, down=down)
+
+    def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None):
+        """A clip that looks like a pill button (for controls that are clips in the app)."""
+        fill = fill or self.c["teal"]
+        children = [place(self.pill(w, h, fill))]
+        x = 18
+        if icon:
+            children.append(place(self.lib.shape(icon), x=8, y=0))
+            x = 88
+        children.append(place(self.english(label, self.t["button"], w - x - 14, h,
+                                           color=self.c["white"], bold=True, align="left" if icon else "center"), x=x))
+        return self.lib.clip(name, children, cls=cls)
