@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Driver.h"
 #include "main/HeadlessScriptHost.h"
@@ -20,6 +21,7 @@ platform::HeadlessConfig configFor(const Options& o) {
     config.seed = o.seed;
     config.dataDir = o.dataDir.empty() ? platform::defaultDataDir() : o.dataDir;
     config.installDir = o.assets;
+    config.settingsAndroidId = app::Constants::ANDROID_ID;
     std::string ignored;  // every key and value was checked by parseOptions
     for (const auto& [key, value] : o.sets) config.apply(key, value, ignored);
     return config;

@@ -14,10 +14,13 @@ struct HeadlessConfig {
     bool coreSupported = true;
     bool ratingSupported = true;
     std::optional<InstallerStore> ratingStore;  // unset: by platform kind
-    // The answer to an application-id retrieval: ok with an id (empty: the id last set by the
-    // app), or an error with code and text.
+    // The answer to an application-id retrieval: ok with an id (empty: settingsAndroidId), or an
+    // error with code and text.
     bool retrieveOk = true;
     std::string retrieveId, retrieveCode, retrieveText;
+    // The app's Android package id from its settings; the host's creator fills it in, since the
+    // platform layer cannot see the app.
+    std::string settingsAndroidId;
     bool shareSupported = true;
     bool trackingSupported = true;
     TrackingStatus trackingAnswer = TrackingStatus::Denied;

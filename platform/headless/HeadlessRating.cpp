@@ -29,8 +29,9 @@ void HeadlessRating::retrieveApplicationId() {
     require();
     _post([this] {
         if (_config.retrieveOk) {
-            // An unconfigured answer gives back the id the app itself set.
-            std::string id = _config.retrieveId.empty() ? _appId : _config.retrieveId;
+            // A store that knows the app answers with its package id.
+            std::string id =
+                _config.retrieveId.empty() ? _config.settingsAndroidId : _config.retrieveId;
             if (_onId) _onId(id);
         } else if (_onError) {
             _onError(_config.retrieveCode, _config.retrieveText);

@@ -35,6 +35,7 @@ class Configured {
         HeadlessConfig config;
         config.platformKind = platformKind;
         config.dataDir = _dir.string();
+        config.settingsAndroidId = "com.example.settings";
         for (const auto& [key, value] : sets) {
             std::string error;
             EXPECT_TRUE(config.apply(key, value, error)) << key << "=" << value << ": " << error;
@@ -120,7 +121,8 @@ TEST(HeadlessSet, RetrievalAnswersLaterWithTheConfiguredResult) {
         std::string set;  // empty: the default
         std::string expected;
     } cases[] = {
-        {"", "id:com.example.primer"},
+        {"", "id:com.example.settings"},
+        {"ok:", "id:com.example.settings"},
         {"ok:other.id", "id:other.id"},
         {"error:E42:no network", "error:E42/no network"},
     };
@@ -132,7 +134,6 @@ TEST(HeadlessSet, RetrievalAnswersLaterWithTheConfiguredResult) {
         r->onIdError([&](const std::string& code, const std::string& text) {
             answer = "error:" + code + "/" + text;
         });
-        r->setApplicationId("com.example.primer", platform::AppIdKind::Android);
         r->retrieveApplicationId();
         EXPECT_EQ(answer, "") << k.set;
         c.host().runPosted();
