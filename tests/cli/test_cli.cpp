@@ -244,20 +244,24 @@ TEST_F(Cli, BadCommandsAnswerOneLineAndTheRunGoesOn) {
     EXPECT_EQ(app.finish(), 0);
 }
 
-TEST_F(Cli, ShotWritesAPngOfTheDesignArea) {
-    const fs::path png = data / "screen.png";
-    EXPECT_EQ(ask("shot " + png.string()), Json::parse(R"({"ok":true})"));
-    std::ifstream in(png, std::ios::binary);
+// Width and height from a PNG file's header; {0, 0} when it is not a PNG.
+std::pair<int, int> pngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
     unsigned char head[24] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    ASSERT_TRUE(in.good());
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 12, 4), "IHDR");
+    if (!in || std::string(reinterpret_cast<char*>(head) + 1, 3) != "PNG" ||
+        std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR")
+        return {0, 0};
     auto be32 = [&](int at) {
         return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
     };
-    EXPECT_EQ(be32(16), 750);
-    EXPECT_EQ(be32(20), 1334);
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Cli, ShotWritesAPngOfTheDesignArea) {
+    const fs::path png = data / "screen.png";
+    EXPECT_EQ(ask("shot " + png.string()), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(pngSize(png), std::make_pair(750, 1334));
 }
 
 TEST_F(Cli, QuitEndsTheRunAndLaterLinesAreNotRead) {
@@ -354,6 +358,32 @@ TEST(CliOptions, HelpListsTheOptions) {
     for (const char* option : {"--headless", "--script", "--assets", "--data-dir", "--platform",
                                "--seed", "--set", "store.failWrites", "tracking.answer"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+// The primer's own bundle (built next to the program) through the same pipe: it starts, its
+// play button opens the reader, and the display is shot at the design size.
+TEST(CliBundle, ThePrimerRunsHeadless) {
+    if (!fs::exists(fs::path(LECTERN_ASSETS_DIR) / "library.json"))
+        GTEST_SKIP() << "no bundle built";
+    TempDir data;
+    LecternProcess app({"--headless", "--script", "-", "--assets", LECTERN_ASSETS_DIR, "--data-dir",
+                        data.str(), "--seed", "3"});
+    Json start = parse(app.ask("state"));
+    EXPECT_EQ(start["main"], Json::parse(R"({"frame":1,"label":null})"));
+    EXPECT_EQ(start["page"], nullptr);
+    EXPECT_EQ(parse(app.ask("get"))["symbol"], "Lectern");
+    parse(app.ask("wait 600"));
+    EXPECT_EQ(parse(app.ask("click btnPlay")), Json::parse(R"({"ok":true})"));
+    parse(app.ask("wait 100"));
+    Json reader = parse(app.ask("state"));
+    EXPECT_EQ(reader["main"]["label"], "main");
+    EXPECT_EQ(reader["page"], 1);
+    EXPECT_EQ(parse(app.ask("get mcCon"))["exists"], true);
+    const fs::path png = data / "reader.png";
+    EXPECT_EQ(parse(app.ask("shot " + png.string())), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(pngSize(png), std::make_pair(750, 1334));
+    EXPECT_EQ(parse(app.ask("quit")), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(app.finish(), 0) << app.errors();
 }
 
 TEST(CliBundle, ABrokenBundleStopsWithOneLine) {

@@ -4,6 +4,7 @@ add_executable(test_cli ${cli_sources})
 # The driver's own tests need the program's library; the rest talk to the program only.
 target_link_libraries(test_cli PRIVATE lectern_main GTest::gtest_main PkgConfig::SQLITE)
 target_compile_definitions(test_cli PRIVATE
-  LECTERN_FIXTURE_DIR="${FIXTURE_DIR}" LECTERN_EXE="$<TARGET_FILE:lectern>")
+  LECTERN_FIXTURE_DIR="${FIXTURE_DIR}" LECTERN_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
+  LECTERN_EXE="$<TARGET_FILE:lectern>")
 add_dependencies(test_cli fixture_bundle lectern)
 gtest_discover_tests(test_cli DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli)
