@@ -1,0 +1,67 @@
+// Tap-to-sound latency through the app's own path on the desktop host: from the pointer's
+// release on a panel button (the click, the panel's handler, stopAllSound, the reel's goto and
+// its frame sound) to the first non-silent sample the mixer mixes. Compare with the host's own
+// figure, BM_MixerLatency in bench_host. Runs on the real bundle when it is built, else on the
+// sound lessons' fixture reader.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench_tap_app.h"
+#include "platform/sdl/SdlLatencyProbe.h"
+
+namespace {
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+void BM_TapToSound(benchmark::State& state) {
+    std::string error;
+    bench::DesktopReader reader(error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    rt::Node* button = nullptr;
+    for (int k = 1; k <= reader.content()->totalFrames() && !button; ++k) {
+        reader.page(k);
+        button = reader.soundingNode();
+    }
+    if (!button) {
+        state.SkipWithError("no page with a sounding button");
+        return;
+    }
+    reader.tap(*button);  // the first play decodes the recording; the figure is for later taps
+    platform::sdl::SdlLatencyProbe probe;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        app::Lectern::stopAllSound();
+        uint64_t mixed = probe.buffersMixed();
+        while (probe.buffersMixed() < mixed + 2 || probe.lastBufferAudible()) SDL_Delay(1);
+        // Releases do not line up with the mixer's passes; neither should the measurement.
+        SDL_Delay(static_cast<Uint32>(samples.size() % 11));
+        reader.down(*button);
+        probe.arm();
+        reader.up(*button);
+        auto ms = probe.wait(1000);
+        if (!ms) {
+            state.SkipWithError("the tap produced no sound");
+            return;
+        }
+        samples.push_back(*ms);
+        state.SetIterationTime(*ms / 1000.0);
+    }
+    state.SetLabel(bench::usingRealBundle() ? "primer" : "fixture");
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    state.counters["max_ms"] = percentile(samples, 1.0);
+}
+BENCHMARK(BM_TapToSound)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
