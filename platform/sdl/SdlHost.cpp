@@ -118,6 +118,7 @@ Services SdlHost::services() {
 
 void SdlHost::attach(rt::Stage& stage) {
     _stage = &stage;
+    _rating->attach(_stage);
     _stage->onDraw = [this] {
         if (_window) _window->draw();
     };

@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlRating.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -103,37 +101,26 @@ std::string SdlRating::storePage(const std::string& id, AppIdKind kind) {
     return "https://play.google.com/store/apps/details?id=" + id;
 }
 
-SdlRating::Choice SdlRating::ask() {
-    if (_options.prompt) return _options.prompt();
-    const SDL_MessageBoxButtonData buttons[] = {
-        {0, 2, "No, thanks"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Remind me later"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Rate now"},
-    };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = SDL_GetKeyboardFocus();
-    box.title = "Rate this app";
-    box.message =
-        "If you enjoy this app, would you take a moment to rate it? It will not take more than a "
-        "minute. Thank you for your support!";
-    box.numbuttons = 3;
-    box.buttons = buttons;
-    int id = 1;
-    if (SDL_ShowMessageBox(&box, &id) != 0) {
-        _log.line(std::string("rating: cannot show the prompt: ") + SDL_GetError());
-        return Choice::Later;
-    }
-    return id == 0 ? Choice::Rate : id == 2 ? Choice::Never : Choice::Later;
-}
-
 void SdlRating::showRatingDialog() {
     if (_recorder) {
         ExternalEvent e;
         e.kind = ExternalEvent::Kind::Rate;
         _recorder->external(std::move(e));
     }
-    switch (ask()) {
+    // One prompt at a time: a second request while it stands is the same request.
+    if (_prompting) return;
+    _prompting = true;
+    auto answer = [this](Choice choice) { answered(choice); };
+    if (_options.prompt) return _options.prompt(answer);
+    if (!_stage || !SdlRatingPrompt::show(*_stage, answer)) {
+        _log.line("rating: no display to show the prompt on");
+        answered(Choice::Later);
+    }
+}
+
+void SdlRating::answered(Choice choice) {
+    _prompting = false;
+    switch (choice) {
         case Choice::Rate: {
             _finished = true;
             std::string page = storePage(_id, _kind);

@@ -5,6 +5,11 @@
 
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
+#include "platform/sdl/SdlRatingPrompt.h"
+
+namespace rt {
+class Stage;
+}
 
 namespace platform::sdl {
 
@@ -15,18 +20,23 @@ namespace platform::sdl {
 class SdlRating : public Rating {
 public:
     using Post = std::function<void(std::function<void()>)>;
-    enum class Choice { Rate, Later, Never };
+    using Choice = RatingChoice;
     struct Options {
         std::string dataDir;        // where rating.json lives; empty: nothing is kept
         std::string applicationId;  // the answer to a retrieval; empty: the retrieval fails
-        // Asks the user; empty: SDL's message box.
-        std::function<Choice()> prompt;
+        // Asks the user and hands the choice on, now or later; empty: the prompt drawn in the
+        // app's window.
+        std::function<void(std::function<void(Choice)>)> prompt;
         // Seconds since the epoch; empty: the system clock.
         std::function<std::int64_t()> clock;
     };
     static constexpr const char* kStateFile = "rating.json";
 
     SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options);
+
+    // The display the prompt is drawn on.
+    void attach(rt::Stage* stage) { _stage = stage; }
+    bool prompting() const { return _prompting; }
 
     bool isSupported() override { return true; }
     InstallerStore installerStore() override { return InstallerStore::Other; }
@@ -50,13 +60,15 @@ private:
     void load();
     void save();
     std::int64_t now() const;
-    Choice ask();
+    void answered(Choice choice);
 
     Log& _log;
     Post _post;
     Browser& _browser;
     Recorder* _recorder;
     Options _options;
+    rt::Stage* _stage = nullptr;
+    bool _prompting = false;
     std::string _id;
     AppIdKind _kind = AppIdKind::None;
     std::function<void(const std::string&)> _onId;

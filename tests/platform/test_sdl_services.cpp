@@ -11,6 +11,8 @@
 #include "platform/sdl/SdlMail.h"
 #include "platform/sdl/SdlRating.h"
 #include "platform/sdl/SdlShare.h"
+#include "runtime/Clip.h"
+#include "runtime/Stage.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -207,9 +209,9 @@ struct RatingRun {
     std::unique_ptr<SdlRating> launch(const fs::path& dir) {
         SdlRating::Options o;
         o.dataDir = dir.string();
-        o.prompt = [this] {
+        o.prompt = [this](std::function<void(SdlRating::Choice)> choose) {
             ++prompts;
-            return answer;
+            choose(answer);
         };
         o.clock = [this] { return clock; };
         auto r = std::make_unique<SdlRating>(
@@ -263,6 +265,45 @@ TEST(SdlRatingService, BrokenStateFileStartsTheCountAfresh) {
     ASSERT_FALSE(run.log.lines.empty());
     EXPECT_NE(run.log.lines[0].find("counting launches afresh"), std::string::npos);
     EXPECT_EQ(run.launch(dir.path)->launches(), 2);
+}
+
+// The prompt drawn in the window: it keeps the pointer from what lies beneath, and its
+// "Rate now" opens the store page and takes the prompt away.
+TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
+    rt::Stage stage(750, 1334);
+    stage.setRoot(std::make_shared<rt::Clip>());
+    int beneath = 0;
+    stage.addEventListener(rt::EventType::PointerDown, "test", [&](rt::Event&) { ++beneath; },
+                           stage.rootPtr());
+    Lines log;
+    Opened browser;
+    TempDir dir("rating-prompt");
+    SdlRating::Options o;
+    o.dataDir = dir.path.string();
+    SdlRating r(log, [](std::function<void()> fn) { fn(); }, browser, nullptr, o);
+    r.attach(&stage);
+    r.setApplicationId("1234567890", AppIdKind::IOS);
+    r.showRatingDialog();
+    r.showRatingDialog();  // the one standing prompt serves both requests
+    rt::Node* prompt = stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(stage.root()->numChildren(), 1);
+    EXPECT_TRUE(r.prompting());
+
+    stage.pointerDown(10, 10);
+    stage.pointerUp(10, 10);
+    EXPECT_EQ(beneath, 0);
+    EXPECT_NE(stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName), nullptr);
+
+    rt::Rect b = prompt->childByName("rateNow")->stageBounds();
+    stage.pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+    stage.pointerUp(b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_EQ(stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName), nullptr);
+    EXPECT_EQ(browser.urls, std::vector<std::string>{"https://apps.apple.com/app/id1234567890"});
+    EXPECT_TRUE(r.finished());
+    EXPECT_FALSE(r.prompting());
+    stage.pointerDown(10, 10);
+    EXPECT_EQ(beneath, 1);
 }
 
 TEST(SdlRatingService, StorePagesAndRetrieval) {
