@@ -4,18 +4,16 @@ the loop is on, plays once when it is off, and the pause control silences it.
 
 It runs on a small reader bundle made here, whose reel segments last exactly as long as their
 recording (half a second), so that what the disk output holds tells a repeat from a single play.
-Exit 0 passed, 1 failed, 77 skipped (a tool is missing)."""
+"""
 
-import argparse
 import json
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import App, Failure, VirtualScreen, audible, audio_size, check  # noqa: E402
+from harness import App, audible, audio_size, check  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TONE = os.path.join(SOURCE, "tests", "fixtures", "bundle", "sounds", "tone.opus")
@@ -118,32 +116,7 @@ def run(args, screen, work):
         app.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    missing = [t for t in harness.TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return 77
-    os.makedirs(args.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="e2e_sound_loop_")
-    screen = VirtualScreen()
-    try:
-        run(args, screen, work)
-    except Failure as failure:
-        log = os.path.join(work, "lectern.stderr")
-        if os.path.exists(log):
-            sys.stderr.write(open(log).read()[-2000:])
-        print(f"FAILED sound_loop: {failure}")
-        return 1
-    finally:
-        screen.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("passed sound_loop")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # The harness runs it like its own cases: test_sound_loop.py sound_loop --exe ... --build ...
+    harness.CASES["sound_loop"] = run
+    sys.exit(harness.main())

@@ -38,7 +38,7 @@ set_tests_properties(e2e.bookmark PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIME
 # The sound lessons in the real window: a tap, the loop and the pause control, heard through
 # the disk driver.
 add_test(NAME e2e.sound_loop
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_sound_loop.py
-          --exe $<TARGET_FILE:lectern> --out ${CMAKE_BINARY_DIR}/e2e-out)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_sound_loop.py sound_loop
+          --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/e2e-out)
 set_tests_properties(e2e.sound_loop PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
   RUN_SERIAL TRUE)
