@@ -81,13 +81,13 @@ class Overlays:
         o = self.text["outreach"]
         store = [art.rect(22, 20, 44, 50, c["white"], 10), art.circle(44, 40, 9, c["teal"])]
         video = [art.rect(16, 24, 56, 40, c["white"], 12), art.poly([38, 34, 54, 44, 38, 54], c["rose"])]
-        self.lib.clip("islamicApps", [place(look.pillButton("BtnIslamicApps", o["islamic_apps"], w=330, h=88,
-                                                            fill=c["teal"]), name="btnIslamicAppsOstrel")])
-        self.lib.clip("paraApps", [place(look.pillButton("BtnParaApps", o["para_apps"], w=330, h=88,
-                                                         fill=c["accentDark"]), name="btnParaApps")])
-        yt = look.pillClip("BtnYoutubeFace", o["video"], w=330, h=88, fill=c["rose"], icon=video)
+        self.lib.clip("islamicApps", [place(look.pillButton("BtnIslamicApps", o["islamic_apps"], w=340, h=88,
+                                                            fill=c["teal"], size=26), name="btnIslamicAppsOstrel")])
+        self.lib.clip("paraApps", [place(look.pillButton("BtnParaApps", o["para_apps"], w=340, h=88,
+                                                         fill=c["accentDark"], size=26), name="btnParaApps")])
+        yt = look.pillClip("BtnYoutubeFace", o["video"], w=340, h=88, fill=c["rose"], icon=video, size=26)
         self.lib.clip("mcYouTube", [place(yt, name="btnYoutube")])
-        badge = [art.rect(0, 0, 330, 88, c["cell"], 44, c["cellEdge"], 3)]
+        badge = [art.rect(0, 0, 340, 88, c["cell"], 44, c["cellEdge"], 3)]
         self.lib.clip("sprite211", [place(self.lib.shape(badge + [dict(i) for i in store])),
                                     place(look.english(o["badge"], 26, 240, 88, bold=True), x=80)])
 

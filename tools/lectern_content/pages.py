@@ -8,9 +8,9 @@ from .source import PANELS
 
 W, H = 750, 1334
 TOP, BOTTOM = 112, 1222          # the reader's bars cover what is above and below
-GRID = (28, 252, 694, 948)       # x, y, w, h of the item grid on a lesson page
+GRID = (28, 262, 694, 938)       # x, y, w, h of the item grid on a lesson page
 ASPECT = {"letter": 1.0, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
-COLUMNS = {"letter": (6, 5, 4), "syllable": (5, 4, 3, 2), "word": (3, 2, 1), "phrase": (2, 1)}
+COLUMNS = {"letter": (6, 5, 4), "syllable": (5, 4, 3, 2), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
 
 def gridCells(n, size, area=GRID, gap=14):
@@ -39,11 +39,17 @@ def gridCells(n, size, area=GRID, gap=14):
 
 
 def arabicSize(text, w, h, size, look, minimum):
+    """The type size for an item's Arabic: as big as its kind allows, smaller when a long text
+    would not fit its card. A single letter never goes below the floor of its page."""
     letters = sum(1 for ch in text if not ch.isspace() and not _isMark(ch)) or 1
+    spaces = text.count(" ")
     cap = look.t[size]
-    byHeight = (h - 40) * 0.78
-    byWidth = (w - 16) / (0.5 * letters) if size != "letter" else cap
-    return int(max(minimum, min(cap, byHeight, byWidth)))
+    byHeight = (h - 34) * 0.95
+    byWidth = (w - 16) / (0.72 * letters + 0.45 * spaces)
+    fitted = min(cap, byHeight, byWidth)
+    if letters == 1:
+        fitted = max(minimum, fitted)
+    return int(fitted)
 
 
 def _isMark(ch):
@@ -91,9 +97,12 @@ class PageBuilder:
         shape = self.lib.shape([art.rect(2, 6, w - 4, h - 4, c["shadow"], 20),
                                 art.rect(0, dy, w, h - 4, c["cellDown"] if pressed else fill, 20,
                                          c["cellEdge"], 3)])
-        ar = look.arabic(item.ar, arabicSize(item.ar, w, h, size, look, minimum), w - 8, h - 40, font=font)
-        tr = look.english(item.tr, self.t["translit"], w - 8, 32, color=c["inkSoft"])
-        return [place(shape), place(ar, x=4, y=dy + 2), place(tr, x=4, y=h - 40 + dy)]
+        pt = arabicSize(item.ar, w, h, size, look, minimum)
+        # Arabic fonts leave room for marks above and deep tails below; lifting the line a
+        # little keeps the tails of jeem and ʿayn clear of the transliteration.
+        ar = look.arabic(item.ar, pt, w - 8, h - 34, font=font)
+        tr = look.english(item.tr, self.t["translit"], w - 8, 30, color=c["inkSoft"])
+        return [place(shape), place(ar, x=4, y=dy - pt * 0.1), place(tr, x=4, y=h - 36 + dy)]
 
     def itemButton(self, name, item, w, h, font, size, fill, minimum=40):
         up = self.itemFace(item, w, h, font, size, fill, minimum=minimum)

@@ -68,7 +68,7 @@ class Look:
         down = [place(self.pill(w, h, self.c["tealDark"], True)), place(text, x=12, y=3)]
         return self.lib.button(name, up, down=down)
 
-    def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None):
+    def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None, size=None):
         """A clip that looks like a pill button (for controls that are clips in the app)."""
         fill = fill or self.c["teal"]
         children = [place(self.pill(w, h, fill))]
@@ -76,6 +76,6 @@ class Look:
         if icon:
             children.append(place(self.lib.shape(icon), x=8, y=0))
             x = 88
-        children.append(place(self.english(label, self.t["button"], w - x - 14, h,
+        children.append(place(self.english(label, size or self.t["button"], w - x - 14, h,
                                            color=self.c["white"], bold=True, align="left" if icon else "center"), x=x))
         return self.lib.clip(name, children, cls=cls)

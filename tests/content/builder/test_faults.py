@@ -1,0 +1,127 @@
+"""Broken content is refused with one line that names the file, the page and the item; the
+recording cache and the recordings placed under content/recordings/."""
+
+import json
+import random
+import unittest
+
+from support import ContentError, build, copyContent, realBundle, sox
+
+
+def edit(path, old, new, count=1):
+    text = path.read_text(encoding="utf-8")
+    if old not in text:
+        raise AssertionError(f"{old!r} is not in {path}")
+    path.write_text(text.replace(old, new, count), encoding="utf-8")
+
+
+def dropItem(content):
+    edit(content / "chapters/04_vowels.toml", '  { ar = "فِلِ", tr = "fili" },\n', "")
+
+
+def strayMark(content):
+    edit(content / "chapters/04_vowels.toml", 'ar = "لِمِ"', 'ar = "ل ِمِ"')
+
+
+def latinLetter(content):
+    edit(content / "chapters/09_leen.toml", 'ar = "سَوْفَ"', 'ar = "سَوْfَ"')
+
+
+def missingLabel(content):
+    # the first page of the chapter takes another key, so no page carries _3
+    edit(content / "chapters/03_disjointed.toml", 'title = "Letters read one by one"',
+         'title = "Letters read one by one"\nkey = "3x"')
+
+
+def silentRecording(content):
+    folder = content / "recordings/sndFilimi"
+    folder.mkdir(parents=True)
+    sox("-n", "-r", "48000", "-c", "1", folder / "_2.wav", "trim", "0", "1")
+
+
+def tooLongForFixedEnd(content):
+    folder = content / "recordings/voweli_snd"
+    folder.mkdir(parents=True)
+    sox("-n", "-r", "48000", "-c", "1", folder / "_1.wav", "synth", "12", "sine", "440")
+
+
+def unknownReel(content):
+    edit(content / "chapters/14_stopping.toml", 'reel = "sndStop2"', 'reel = "sndStop3"')
+
+
+def brokenToml(content):
+    edit(content / "chapters/11_shadda.toml", 'key = "11"', 'key = "11')
+
+
+def catalogueCount(content):
+    edit(content / "catalogue.toml", "sndStop1 = { segments = 4 }", "sndStop1 = { segments = 5 }")
+
+
+def drillOnWrongPage(content):
+    edit(content / "chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"')
+
+
+FAULTS = [
+    # mutation, file named, the rest of the message
+    (dropItem, "chapters/04_vowels.toml", r"page 21: reel sndFilimi needs 4 segments but the page has 3 items"),
+    (strayMark, "chapters/04_vowels.toml", r"page 21: item 2: stray mark U\+0650 at 3"),
+    (latinLetter, "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 5 is not an Arabic"),
+    (missingLabel, "chapters/03_disjointed.toml", r"chapter button btn_3 has no page labelled _3"),
+    (silentRecording, "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: recording sndFilimi:_2 is silent"),
+    (tooLongForFixedEnd, "chapters/04_vowels.toml", r"page 12: symbol voweli_snd: segments 1\.\.1 need \d+ frames"),
+    (unknownReel, "chapters/14_stopping.toml", r"page 74: reel sndStop3 is not in the catalogue"),
+    (brokenToml, "chapters/11_shadda.toml", r"not valid TOML"),
+    (catalogueCount, "chapters/14_stopping.toml", r"page 73: reel sndStop1 needs 5 segments but the page has 4"),
+    (drillOnWrongPage, "chapters", r"the drill m4 must stand on the page labelled _1_2"),
+]
+
+
+class Faults(unittest.TestCase):
+    def test_broken_content_is_refused_with_its_place(self):
+        for mutate, file, message in FAULTS:
+            with self.subTest(fault=mutate.__name__):
+                content = copyContent()
+                mutate(content)
+                with self.assertRaises(ContentError) as caught:
+                    build(content)
+                line = caught.exception.line()
+                self.assertEqual(len(line.splitlines()), 1)
+                self.assertTrue(line.startswith(str(content / file)), line)
+                self.assertRegex(line, message)
+
+
+class Recordings(unittest.TestCase):
+    def test_a_rebuild_makes_only_what_changed(self):
+        realBundle()  # warms the cache
+        content = copyContent()
+        lines = []
+        build(content, log=lines.append)
+        self.assertRegex(lines[-1], r"761 recordings \(0 made, 761 from the cache\)")
+        # a text no earlier run can have put in a shared cache
+        fresh = "".join(random.choice("بتثجحخدذرزسشصضطظعغفقكلمنهوي") + "\u064e" for _ in range(8))
+        edit(content / "chapters/04_vowels.toml", '{ ar = "بِكِ", tr = "biki" }', f'{{ ar = "{fresh}", tr = "new" }}')
+        build(content, log=lines.append)
+        self.assertRegex(lines[-1], r"\(1 made, 760 from the cache\)")
+
+    def test_a_recording_under_content_replaces_the_voice(self):
+        doc, _ = realBundle()
+        content = copyContent()
+        folder = content / "recordings/lesson4_snduu"
+        folder.mkdir(parents=True)
+        # half a second of silence, 2.5 s of tone, silence again: the silence is trimmed
+        sox("-n", "-r", "44100", "-c", "2", folder / "_1.wav", "synth", "3.5", "sine", "330",
+            "pad", "0.5", "0.5", "trim", "0", "3.5", "vol", "0.5")
+        out = build(content)[1]
+        ms = json.loads((out / "library.json").read_text(encoding="utf-8"))["sounds"]["lesson4_snduu:_1"]["ms"]
+        self.assertNotEqual(ms, doc["sounds"]["lesson4_snduu:_1"]["ms"])
+        self.assertAlmostEqual(ms, 3000, delta=60)
+        info = (out / "sounds/lesson4_snduu_1.opus").read_bytes()
+        self.assertTrue(info.startswith(b"OggS"))
+        self.assertIn(b"OpusHead", info[:100])
+        head = info[info.index(b"OpusHead"):]
+        self.assertEqual(head[9], 1)                                  # mono
+        self.assertEqual(int.from_bytes(head[12:16], "little"), 48000)  # input rate
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,8 @@
+# The content builder's own tests (Python, standard library only). They share the build's
+# recording cache, so after a build they do not synthesize the primer again.
+add_test(NAME content_builder
+         COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${CMAKE_CURRENT_LIST_DIR}/builder
+                 -t ${CMAKE_CURRENT_LIST_DIR}/builder -p "test_*.py"
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(content_builder PROPERTIES LABELS content
+                     ENVIRONMENT "LECTERN_CONTENT_CACHE=${CMAKE_BINARY_DIR}/content-cache;PYTHONDONTWRITEBYTECODE=1")
