@@ -15,73 +15,51 @@ def edit(path, old, new, count=1):
     path.write_text(text.replace(old, new, count), encoding="utf-8")
 
 
-def dropItem(content):
-    edit(content / "chapters/04_vowels.toml", '  { ar = "فِلِ", tr = "fili" },\n', "")
+def recording(reel, label, *synth):
+    def mutate(content):
+        folder = content / "recordings" / reel
+        folder.mkdir(parents=True)
+        sox("-n", "-r", "48000", "-c", "1", folder / f"{label}.wav", *synth)
+    return mutate
 
 
-def strayMark(content):
-    edit(content / "chapters/04_vowels.toml", 'ar = "لِمِ"', 'ar = "ل ِمِ"')
-
-
-def latinLetter(content):
-    edit(content / "chapters/09_leen.toml", 'ar = "سَوْفَ"', 'ar = "سَوْfَ"')
-
-
-def missingLabel(content):
-    # the first page of the chapter takes another key, so no page carries _3
-    edit(content / "chapters/03_disjointed.toml", 'title = "Letters read one by one"',
-         'title = "Letters read one by one"\nkey = "3x"')
-
-
-def silentRecording(content):
-    folder = content / "recordings/sndFilimi"
-    folder.mkdir(parents=True)
-    sox("-n", "-r", "48000", "-c", "1", folder / "_2.wav", "trim", "0", "1")
-
-
-def tooLongForFixedEnd(content):
-    folder = content / "recordings/voweli_snd"
-    folder.mkdir(parents=True)
-    sox("-n", "-r", "48000", "-c", "1", folder / "_1.wav", "synth", "12", "sine", "440")
-
-
-def unknownReel(content):
-    edit(content / "chapters/14_stopping.toml", 'reel = "sndStop2"', 'reel = "sndStop3"')
-
-
-def brokenToml(content):
-    edit(content / "chapters/11_shadda.toml", 'key = "11"', 'key = "11')
-
-
-def catalogueCount(content):
-    edit(content / "catalogue.toml", "sndStop1 = { segments = 4 }", "sndStop1 = { segments = 5 }")
-
-
-def drillOnWrongPage(content):
-    edit(content / "chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"')
-
-
+# one change to the content (a file and a text replaced in it, or a function), the file the
+# message names, and the rest of the message
 FAULTS = [
-    # mutation, file named, the rest of the message
-    (dropItem, "chapters/04_vowels.toml", r"page 21: reel sndFilimi needs 4 segments but the page has 3 items"),
-    (strayMark, "chapters/04_vowels.toml", r"page 21: item 2: stray mark U\+0650 at 3"),
-    (latinLetter, "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 5 is not an Arabic"),
-    (missingLabel, "chapters/03_disjointed.toml", r"chapter button btn_3 has no page labelled _3"),
-    (silentRecording, "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: recording sndFilimi:_2 is silent"),
-    (tooLongForFixedEnd, "chapters/04_vowels.toml", r"page 12: symbol voweli_snd: segments 1\.\.1 need \d+ frames"),
-    (unknownReel, "chapters/14_stopping.toml", r"page 74: reel sndStop3 is not in the catalogue"),
-    (brokenToml, "chapters/11_shadda.toml", r"not valid TOML"),
-    (catalogueCount, "chapters/14_stopping.toml", r"page 73: reel sndStop1 needs 5 segments but the page has 4"),
-    (drillOnWrongPage, "chapters", r"the drill m4 must stand on the page labelled _1_2"),
+    ("drop an item", ("chapters/04_vowels.toml", '  { ar = "فِلِ", tr = "fili" },\n', ""),
+     "chapters/04_vowels.toml", r"page 21: reel sndFilimi needs 4 segments but the page has 3 items"),
+    ("stray mark", ("chapters/04_vowels.toml", 'ar = "لِمِ"', 'ar = "ل ِمِ"'),
+     "chapters/04_vowels.toml", r"page 21: item 2: stray mark U\+0650 at 3"),
+    ("latin letter", ("chapters/09_leen.toml", 'ar = "سَوْفَ"', 'ar = "سَوْfَ"'),
+     "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 5 is not an Arabic"),
+    # the chapter's first page takes another key, so no page carries _3
+    ("missing label", ("chapters/03_disjointed.toml", 'title = "Letters read one by one"',
+                       'title = "Letters read one by one"\nkey = "3x"'),
+     "chapters/03_disjointed.toml", r"chapter button btn_3 has no page labelled _3"),
+    ("silent recording", recording("sndFilimi", "_2", "trim", "0", "1"),
+     "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: recording sndFilimi:_2 is silent"),
+    ("too long for a fixed end", recording("voweli_snd", "_1", "synth", "12", "sine", "440"),
+     "chapters/04_vowels.toml", r"page 12: symbol voweli_snd: segments 1\.\.1 need \d+ frames"),
+    ("unknown reel", ("chapters/14_stopping.toml", 'reel = "sndStop2"', 'reel = "sndStop3"'),
+     "chapters/14_stopping.toml", r"page 74: reel sndStop3 is not in the catalogue"),
+    ("broken TOML", ("chapters/11_shadda.toml", 'key = "11"', 'key = "11'),
+     "chapters/11_shadda.toml", r"not valid TOML"),
+    ("catalogue count", ("catalogue.toml", "sndStop1 = { segments = 4 }", "sndStop1 = { segments = 5 }"),
+     "chapters/14_stopping.toml", r"page 73: reel sndStop1 needs 5 segments but the page has 4"),
+    ("drill off its page", ("chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"'),
+     "chapters", r"the drill m4 must stand on the page labelled _1_2"),
 ]
 
 
 class Faults(unittest.TestCase):
     def test_broken_content_is_refused_with_its_place(self):
-        for mutate, file, message in FAULTS:
-            with self.subTest(fault=mutate.__name__):
+        for fault, change, file, message in FAULTS:
+            with self.subTest(fault=fault):
                 content = copyContent()
-                mutate(content)
+                if callable(change):
+                    change(content)
+                else:
+                    edit(content / change[0], change[1], change[2])
                 with self.assertRaises(ContentError) as caught:
                     build(content)
                 line = caught.exception.line()
