@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -31,7 +31,7 @@ struct ExternalEvent {
 // What a host keeps for automation: sound actions, external actions and log lines, stamped
 // with the host's clock, each handed out once.
 class Recorder {
-public:
+  public:
     explicit Recorder(std::function<double()> clock) : _clock(std::move(clock)) {}
 
     double now() const { return _clock ? _clock() : 0; }
@@ -43,7 +43,7 @@ public:
     std::vector<ExternalEvent> takeExternal() { return std::exchange(_external, {}); }
     std::vector<std::string> takeLog() { return std::exchange(_log, {}); }
 
-private:
+  private:
     std::function<double()> _clock;
     std::vector<SoundEvent> _sounds;
     std::vector<ExternalEvent> _external;

@@ -13,7 +13,7 @@ namespace platform {
 // recording counts as playing from its start until its duration (from the library) has run out
 // or it is stopped.
 class HeadlessAudio : public Audio {
-public:
+  public:
     HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder);
 
     int play(const std::string& soundId) override;
@@ -26,7 +26,7 @@ public:
     // Durations of every recording of a library, by id.
     static std::map<std::string, double> durationsOf(const rt::Library& library);
 
-private:
+  private:
     struct Channel {
         std::string id;
         double end = 0;

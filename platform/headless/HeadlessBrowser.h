@@ -6,11 +6,11 @@ namespace platform {
 
 // Opening an address outside the app: recorded, never opened.
 class HeadlessBrowser : public Browser {
-public:
+  public:
     explicit HeadlessBrowser(Recorder& recorder) : _recorder(recorder) {}
     void open(const std::string& url, const std::string& window) override;
 
-private:
+  private:
     Recorder& _recorder;
 };
 

@@ -5,9 +5,12 @@ namespace platform {
 namespace {
 
 bool parseBool(const std::string& value, bool& out) {
-    if (value == "true") out = true;
-    else if (value == "false") out = false;
-    else return false;
+    if (value == "true")
+        out = true;
+    else if (value == "false")
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -19,19 +22,29 @@ bool HeadlessConfig::apply(const std::string& key, const std::string& value, std
         return false;
     };
     bool* flag = nullptr;
-    if (key == "core.supported") flag = &coreSupported;
-    else if (key == "rating.supported") flag = &ratingSupported;
-    else if (key == "share.supported") flag = &shareSupported;
-    else if (key == "tracking.supported") flag = &trackingSupported;
-    else if (key == "store.failWrites") flag = &storeFailWrites;
+    if (key == "core.supported")
+        flag = &coreSupported;
+    else if (key == "rating.supported")
+        flag = &ratingSupported;
+    else if (key == "share.supported")
+        flag = &shareSupported;
+    else if (key == "tracking.supported")
+        flag = &trackingSupported;
+    else if (key == "store.failWrites")
+        flag = &storeFailWrites;
     if (flag) return parseBool(value, *flag) || bad("true or false");
 
     if (key == "rating.store") {
-        if (value == "GooglePlay") ratingStore = InstallerStore::GooglePlay;
-        else if (value == "AppStore") ratingStore = InstallerStore::AppStore;
-        else if (value == "Amazon") ratingStore = InstallerStore::Amazon;
-        else if (value == "Other") ratingStore = InstallerStore::Other;
-        else return bad("GooglePlay, AppStore, Amazon or Other");
+        if (value == "GooglePlay")
+            ratingStore = InstallerStore::GooglePlay;
+        else if (value == "AppStore")
+            ratingStore = InstallerStore::AppStore;
+        else if (value == "Amazon")
+            ratingStore = InstallerStore::Amazon;
+        else if (value == "Other")
+            ratingStore = InstallerStore::Other;
+        else
+            return bad("GooglePlay, AppStore, Amazon or Other");
         return true;
     }
     if (key == "rating.retrieve") {
@@ -52,11 +65,16 @@ bool HeadlessConfig::apply(const std::string& key, const std::string& value, std
         return bad("ok:ID or error:CODE:TEXT");
     }
     if (key == "tracking.answer") {
-        if (value == "denied") trackingAnswer = TrackingStatus::Denied;
-        else if (value == "authorized") trackingAnswer = TrackingStatus::Authorized;
-        else if (value == "restricted") trackingAnswer = TrackingStatus::Restricted;
-        else if (value == "notDetermined") trackingAnswer = TrackingStatus::NotDetermined;
-        else return bad("denied, authorized, restricted or notDetermined");
+        if (value == "denied")
+            trackingAnswer = TrackingStatus::Denied;
+        else if (value == "authorized")
+            trackingAnswer = TrackingStatus::Authorized;
+        else if (value == "restricted")
+            trackingAnswer = TrackingStatus::Restricted;
+        else if (value == "notDetermined")
+            trackingAnswer = TrackingStatus::NotDetermined;
+        else
+            return bad("denied, authorized, restricted or notDetermined");
         return true;
     }
     error = "--set: unknown key '" + key + "'";

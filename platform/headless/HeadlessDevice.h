@@ -8,7 +8,7 @@ namespace platform {
 // Device services of the headless host: the platform kind and core support as configured; an
 // exit request is only a flag that the automation driver reads.
 class HeadlessDevice : public Device {
-public:
+  public:
     HeadlessDevice(std::string platformKind, bool coreSupported)
         : _kind(std::move(platformKind)), _coreSupported(coreSupported) {}
 
@@ -24,7 +24,7 @@ public:
     bool keptAwake() const { return _keepAwake; }
     bool coreInitialised() const { return _coreInitialised; }
 
-private:
+  private:
     std::string _kind;
     bool _coreSupported;
     bool _showAll = false, _keepAwake = false, _exit = false, _coreInitialised = false;

@@ -10,7 +10,7 @@ namespace platform {
 // Files of the bundle folder. Loads complete through `post`, after the call, as they would on a
 // device where reading is asynchronous.
 class HeadlessFiles : public Files {
-public:
+  public:
     using Post = std::function<void(std::function<void()>)>;
     // Larger text files are refused: the app reads small packaged lists only.
     static constexpr std::uintmax_t kMaxTextBytes = 1024 * 1024;
@@ -22,7 +22,7 @@ public:
     void loadText(const std::string& path, std::function<void(std::string)> onComplete,
                   std::function<void(LoadError)> onError) override;
 
-private:
+  private:
     std::string _dir;  // absolute, normalised
     Post _post;
 };

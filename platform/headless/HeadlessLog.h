@@ -6,11 +6,11 @@ namespace platform {
 
 // The developer log of the headless host: lines are kept for the automation `log` command.
 class HeadlessLog : public Log {
-public:
+  public:
     explicit HeadlessLog(Recorder& recorder) : _recorder(recorder) {}
     void line(const std::string& text) override { _recorder.logLine(text); }
 
-private:
+  private:
     Recorder& _recorder;
 };
 

@@ -12,7 +12,7 @@ namespace platform {
 // A retrieval of the application id is answered after the call, through `post`, with the
 // configured answer; the rating dialog is recorded as an external action.
 class HeadlessRating : public Rating {
-public:
+  public:
     using Post = std::function<void(std::function<void()>)>;
     HeadlessRating(const HeadlessConfig& config, Recorder& recorder, Post post);
 
@@ -21,7 +21,8 @@ public:
     void setApplicationId(const std::string& id, AppIdKind kind) override;
     void retrieveApplicationId() override;
     void onIdRetrieved(std::function<void(const std::string& id)> fn) override;
-    void onIdError(std::function<void(const std::string& code, const std::string& text)> fn) override;
+    void onIdError(
+        std::function<void(const std::string& code, const std::string& text)> fn) override;
     void setLaunchesUntilPrompt(int n) override;
     void setDaysUntilReminding(int days) override;
     void applicationLaunched() override;
@@ -33,7 +34,7 @@ public:
     int daysUntilReminding() const { return _daysUntilReminding; }
     int launches() const { return _launches; }
 
-private:
+  private:
     void require() const;
     HeadlessConfig _config;
     Recorder& _recorder;

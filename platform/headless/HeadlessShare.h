@@ -7,14 +7,15 @@ namespace platform {
 // The share sheet and mail composer: each request is recorded as an external action. A device
 // without the service (share.supported=false) reports so, and a call into it throws.
 class HeadlessShare : public Share {
-public:
-    HeadlessShare(bool supported, Recorder& recorder) : _supported(supported), _recorder(recorder) {}
+  public:
+    HeadlessShare(bool supported, Recorder& recorder)
+        : _supported(supported), _recorder(recorder) {}
 
     bool isSupported() override { return _supported; }
     void share(const ShareRequest& request) override;
     void composeMail(const MailRequest& request) override;
 
-private:
+  private:
     bool _supported;
     Recorder& _recorder;
 };

@@ -8,7 +8,7 @@ namespace platform {
 // The tracking-authorisation prompt, answered as configured. The answer and the identifier come
 // back through `post`, as they would from the real service, never inside the call.
 class HeadlessTracking : public Tracking {
-public:
+  public:
     using Post = std::function<void(std::function<void()>)>;
     HeadlessTracking(bool supported, TrackingStatus answer, Post post)
         : _supported(supported), _answer(answer), _post(std::move(post)) {}
@@ -21,7 +21,7 @@ public:
 
     int requests() const { return _requests; }
 
-private:
+  private:
     void require() const;
     bool _supported;
     TrackingStatus _answer;
