@@ -22,20 +22,27 @@ LinkClip::LinkClip(Kind kind) : _kind(kind) {
 
 const char* LinkClip::controlName(Kind kind) {
     switch (kind) {
-        case Kind::IslamicApps: return "btnIslamicAppsOstrel";
-        case Kind::ParaApps: return "btnParaApps";
-        case Kind::YouTube: return "btnYoutube";
-        case Kind::Sprite211: break;
+        case Kind::IslamicApps:
+            return "btnIslamicAppsOstrel";
+        case Kind::ParaApps:
+            return "btnParaApps";
+        case Kind::YouTube:
+            return "btnYoutube";
+        case Kind::Sprite211:
+            break;
     }
     return "";
 }
 
 bool LinkClip::shownOn(Kind kind, const std::string& platformKind) {
     switch (kind) {
-        case Kind::ParaApps: return platformKind != "iOS";
-        case Kind::Sprite211: return platformKind == "iOS";
+        case Kind::ParaApps:
+            return platformKind != "iOS";
+        case Kind::Sprite211:
+            return platformKind == "iOS";
         case Kind::IslamicApps:
-        case Kind::YouTube: break;
+        case Kind::YouTube:
+            break;
     }
     return true;
 }
@@ -44,10 +51,14 @@ std::string LinkClip::address() const {
     switch (_kind) {
         case Kind::IslamicApps:
             // Chosen at the tap: the store of the running platform.
-            return platformKind() == "Android" ? Constants::strMoreApps : Constants::strMoreApps_IOS;
-        case Kind::ParaApps: return Constants::strMoreAppsMarlock;
-        case Kind::YouTube: return strURL;
-        case Kind::Sprite211: break;
+            return platformKind() == "Android" ? Constants::strMoreApps
+                                               : Constants::strMoreApps_IOS;
+        case Kind::ParaApps:
+            return Constants::strMoreAppsMarlock;
+        case Kind::YouTube:
+            return strURL;
+        case Kind::Sprite211:
+            break;
     }
     return {};
 }

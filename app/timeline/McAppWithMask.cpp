@@ -58,7 +58,8 @@ void McAppWithMask::wireScroller() {
                                   if (self._dragging) self._scroller->drag(e.stageX, e.stageY);
                               }));
     // A release anywhere ends the drag, also one that left the strip.
-    st->addEventListener(rt::EventType::PointerUp, std::string(kKey) + ":" + std::to_string(serial()),
+    st->addEventListener(rt::EventType::PointerUp,
+                         std::string(kKey) + ":" + std::to_string(serial()),
                          withSelf([](McAppWithMask& self, rt::Event&) {
                              if (!self._dragging) return;
                              self._scroller->fling();

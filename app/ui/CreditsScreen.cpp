@@ -31,8 +31,8 @@ void onClick(rt::Clip& parent, const char* name, std::function<void()> action) {
 
 std::shared_ptr<CreditsScreen> CreditsScreen::create() {
     if (!Lectern::ROOT || !Lectern::ROOT->library()) return nullptr;
-    auto overlay =
-        std::dynamic_pointer_cast<CreditsScreen>(Lectern::ROOT->library()->instantiateClip(kSymbol));
+    auto overlay = std::dynamic_pointer_cast<CreditsScreen>(
+        Lectern::ROOT->library()->instantiateClip(kSymbol));
     if (!overlay) return nullptr;
     overlay->enterFirstFrame();
     return overlay;
@@ -50,7 +50,8 @@ void CreditsScreen::wireAtConstruction() {
     std::weak_ptr<rt::Node> weak = weak_from_this();
     for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
         onClick(*this, target, [weak] {
-            if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock())) self->closeHandler();
+            if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
+                self->closeHandler();
         });
     }
 }

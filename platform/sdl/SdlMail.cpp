@@ -24,8 +24,7 @@ std::string percentEncode(const std::string& text, bool keepAt) {
     std::string out;
     for (unsigned char c : text) {
         bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '.' || c == '_' || c == '~' ||
-                    (keepAt && c == '@');
+                    c == '-' || c == '.' || c == '_' || c == '~' || (keepAt && c == '@');
         if (keep) {
             out += static_cast<char>(c);
         } else {

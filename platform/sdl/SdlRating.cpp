@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 namespace platform::sdl {
 
 SdlRating::SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options)
-    : _log(log), _post(std::move(post)), _browser(browser), _recorder(recorder),
+    : _log(log),
+      _post(std::move(post)),
+      _browser(browser),
+      _recorder(recorder),
       _options(std::move(options)) {
     load();
 }
@@ -33,7 +36,8 @@ void SdlRating::load() {
     text << in.rdbuf();
     // A broken file costs the count, never the start-up.
     nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.value("launches", nlohmann::json()).is_number_integer()) {
+    if (j.is_discarded() || !j.is_object() ||
+        !j.value("launches", nlohmann::json()).is_number_integer()) {
         _log.line("rating: unreadable " + file.string() + "; counting launches afresh");
         return;
     }
@@ -45,7 +49,8 @@ void SdlRating::load() {
 
 void SdlRating::save() {
     if (_options.dataDir.empty()) return;
-    nlohmann::json j{{"launches", _launches}, {"remindAfter", _remindAfter}, {"finished", _finished}};
+    nlohmann::json j{
+        {"launches", _launches}, {"remindAfter", _remindAfter}, {"finished", _finished}};
     std::error_code ec;
     fs::create_directories(_options.dataDir, ec);
     fs::path file = fs::path(_options.dataDir) / kStateFile;
@@ -80,7 +85,9 @@ void SdlRating::retrieveApplicationId() {
     });
 }
 
-void SdlRating::onIdRetrieved(std::function<void(const std::string& id)> fn) { _onId = std::move(fn); }
+void SdlRating::onIdRetrieved(std::function<void(const std::string& id)> fn) {
+    _onId = std::move(fn);
+}
 
 void SdlRating::onIdError(std::function<void(const std::string&, const std::string&)> fn) {
     _onError = std::move(fn);

@@ -43,7 +43,8 @@ public:
     void setApplicationId(const std::string& id, AppIdKind kind) override;
     void retrieveApplicationId() override;
     void onIdRetrieved(std::function<void(const std::string& id)> fn) override;
-    void onIdError(std::function<void(const std::string& code, const std::string& text)> fn) override;
+    void onIdError(
+        std::function<void(const std::string& code, const std::string& text)> fn) override;
     void setLaunchesUntilPrompt(int n) override { _launchesUntilPrompt = n; }
     void setDaysUntilReminding(int days) override { _daysUntilReminding = days; }
     void applicationLaunched() override;

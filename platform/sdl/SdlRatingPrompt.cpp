@@ -56,7 +56,8 @@ bool SdlRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> a
     if (!root) return false;
     const double w = stage.width(), h = stage.height();
     const double panelW = 600, panelH = 470, px = (w - panelW) / 2, py = (h - panelH) / 2;
-    const rt::Color ink{0.16, 0.15, 0.14, 1}, accent{0.16, 0.45, 0.33, 1}, pale{0.92, 0.91, 0.88, 1};
+    const rt::Color ink{0.16, 0.15, 0.14, 1}, accent{0.16, 0.45, 0.33, 1},
+        pale{0.92, 0.91, 0.88, 1};
 
     auto prompt = std::make_shared<rt::Clip>();
     prompt->setName(kName);
@@ -86,7 +87,8 @@ bool SdlRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> a
         button->setY(y);
         button->addChild(rect(0, 0, panelW - 120, 64, c.primary ? accent : pale, 32));
         button->addChild(text(c.label, 0, 0, panelW - 120, 64, 26, c.primary, false,
-                              c.primary ? rt::Color{1, 1, 1, 1} : ink, rt::TextStyle::Align::Center));
+                              c.primary ? rt::Color{1, 1, 1, 1} : ink,
+                              rt::TextStyle::Align::Center));
         RatingChoice choice = c.choice;
         button->addEventListener(rt::EventType::Click, kKey, [weak, once, choice](rt::Event&) {
             auto self = weak.lock();
@@ -99,8 +101,8 @@ bool SdlRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> a
         y += 80;
     }
     // Nothing beneath the prompt, the whole-display listeners included, sees the pointer.
-    for (auto type : {rt::EventType::PointerDown, rt::EventType::PointerMove, rt::EventType::PointerUp,
-                      rt::EventType::Click})
+    for (auto type : {rt::EventType::PointerDown, rt::EventType::PointerMove,
+                      rt::EventType::PointerUp, rt::EventType::Click})
         prompt->addEventListener(type, kKey, [](rt::Event& e) { e.stopPropagation(); });
     root->addChild(prompt);
     return true;

@@ -138,6 +138,14 @@ TEST_F(CreditsOverlay, OurWorkAndFeedbackUseTheSettings) {
     EXPECT_EQ(events[1].to, Constants::strEmail);
 }
 
+TEST_F(CreditsOverlay, SwipeAcrossTheOverlayStillTurnsThePage) {
+    open();
+    app.advance(600);
+    ASSERT_EQ(app.clip("mcCon")->currentFrame(), 1);
+    app.swipe(100, 500, 400, 520);
+    EXPECT_EQ(app.clip("mcCon")->currentFrame(), 2);
+}
+
 TEST_F(CreditsOverlay, SnapshotShowsTheReaderAndIsSentUnchanged) {
     app.clip("mcCon")->gotoAndStop(2);
     app.lectern()->manageNP();

@@ -21,7 +21,8 @@ class LinkClips : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkClips, VisibilityAndAddressesFollowThePlatformKind) {
     const LinkCase& c = GetParam();
-    AppHarness app(fixture(), [&](platform::HeadlessConfig& cfg) { cfg.platformKind = c.platformKind; });
+    AppHarness app(fixture(),
+                   [&](platform::HeadlessConfig& cfg) { cfg.platformKind = c.platformKind; });
     openWiredReader(app);
     app.click("btnHelp");
     app.frames(1);
@@ -77,7 +78,7 @@ TEST(LinkPress, WholeClipScalesAndStaysUntilAReleaseOnIt) {
 TEST(FormEncoding, ReservedBytesAreEscaped) {
     const std::pair<const char*, const char*> cases[] = {
         {"10 USD", "10+USD"}, {"_s-xclick", "_s-xclick"}, {"a&b=c+d", "a%26b%3Dc%2Bd"},
-        {"50%", "50%25"}, {"\xd9\xa1", "%D9%A1"}, {"", ""}};
+        {"50%", "50%25"},     {"\xd9\xa1", "%D9%A1"},     {"", ""}};
     for (auto [in, out] : cases) EXPECT_EQ(formEncode(in), out) << in;
 }
 
@@ -135,11 +136,12 @@ TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
     EXPECT_EQ(events[0].window, "_top");
     auto [address, query] = decodeRequest(events[0].url);
     EXPECT_EQ(address, Constants::PAYMENT_HOST + "/cgi-bin/webscr");
-    const std::map<std::string, std::string> expected{{"cmd", "_s-xclick"},
-                                                      {"hosted_button_id", Constants::PAYMENT_BUTTON_ID},
-                                                      {"on0", "Donate amount"},
-                                                      {"os0", "10 USD"},
-                                                      {"currency_code", "USD"}};
+    const std::map<std::string, std::string> expected{
+        {"cmd", "_s-xclick"},
+        {"hosted_button_id", Constants::PAYMENT_BUTTON_ID},
+        {"on0", "Donate amount"},
+        {"os0", "10 USD"},
+        {"currency_code", "USD"}};
     EXPECT_EQ(query, expected);
     EXPECT_FALSE(form()->visible());
 }

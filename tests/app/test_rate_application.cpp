@@ -16,7 +16,7 @@ using platform::InstallerStore;
 struct RatingCase {
     const char* name;
     std::optional<InstallerStore> store;
-    std::string retrieve;  // the rating.retrieve answer, or empty for the default
+    std::string retrieve;    // the rating.retrieve answer, or empty for the default
     std::string expectedId;  // "APPID", "ANDROID_ID" or a literal id
     AppIdKind expectedKind;
     std::vector<std::string> expectedLog;
@@ -27,8 +27,7 @@ class RatingSetUp : public ::testing::TestWithParam<RatingCase> {};
 std::vector<std::string> ratingLines(std::vector<std::string> log) {
     // Only lines of the rating set-up's own formats, and bare ids.
     std::erase_if(log, [](const std::string& l) {
-        return l.rfind("ERROR", 0) != 0 && l.rfind("error: [", 0) != 0 &&
-               l.rfind("com.", 0) != 0;
+        return l.rfind("ERROR", 0) != 0 && l.rfind("error: [", 0) != 0 && l.rfind("com.", 0) != 0;
     });
     return log;
 }
@@ -58,12 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
     Stores, RatingSetUp,
     ::testing::Values(
         RatingCase{"AppStore", InstallerStore::AppStore, "", "APPID", AppIdKind::IOS, {}},
-        RatingCase{"GooglePlay", InstallerStore::GooglePlay, "", "ANDROID_ID", AppIdKind::Android, {}},
+        RatingCase{
+            "GooglePlay", InstallerStore::GooglePlay, "", "ANDROID_ID", AppIdKind::Android, {}},
         RatingCase{"Amazon", InstallerStore::Amazon, "", "ANDROID_ID", AppIdKind::Android, {}},
-        RatingCase{"OtherRetrieved", InstallerStore::Other, "ok:com.example.found", "com.example.found",
-                   AppIdKind::None, {"com.example.found"}},
-        RatingCase{"OtherFailed", InstallerStore::Other, "error:42:no store here", "",
-                   AppIdKind::None, {"error: [42] no store here"}}),
+        RatingCase{"OtherRetrieved",
+                   InstallerStore::Other,
+                   "ok:com.example.found",
+                   "com.example.found",
+                   AppIdKind::None,
+                   {"com.example.found"}},
+        RatingCase{"OtherFailed",
+                   InstallerStore::Other,
+                   "error:42:no store here",
+                   "",
+                   AppIdKind::None,
+                   {"error: [42] no store here"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RatingMissing, StartUpLogsAndGoesOnAndRateLogsItsOwnLine) {

@@ -19,9 +19,8 @@ class ShareMessage : public ::testing::TestWithParam<ShareCase> {};
 
 TEST_P(ShareMessage, PhraseAndLinkFollowThePlatformKind) {
     const ShareCase& c = GetParam();
-    AppHarness app(fixture(), [&](platform::HeadlessConfig& config) {
-        config.platformKind = c.platformKind;
-    });
+    AppHarness app(fixture(),
+                   [&](platform::HeadlessConfig& config) { config.platformKind = c.platformKind; });
     opened(app);
     auto image = std::make_shared<const rt::Image>();
     ShareCoding::shareGenericMessageWithImage(image);
@@ -36,12 +35,12 @@ TEST_P(ShareMessage, PhraseAndLinkFollowThePlatformKind) {
               c.iosLink ? Constants::strApplicationURL_IOS : Constants::strApplicationURL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShareMessage,
-                         ::testing::Values(
-                             ShareCase{"Android", " - A good app on android play store! ", false},
-                             ShareCase{"iOS", " - A good app on app store! ", true},
-                             ShareCase{"Linux", " - A good app on store! ", true},
-                             ShareCase{"Windows", " - A good app on store! ", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShareMessage,
+    ::testing::Values(ShareCase{"Android", " - A good app on android play store! ", false},
+                      ShareCase{"iOS", " - A good app on app store! ", true},
+                      ShareCase{"Linux", " - A good app on store! ", true},
+                      ShareCase{"Windows", " - A good app on store! ", true}));
 
 TEST(ShareLinks, AndroidAndOtherKindsSendDifferentStorePages) {
     Constants::resetDefaults();
@@ -52,7 +51,8 @@ TEST(ShareLinks, AndroidAndOtherKindsSendDifferentStorePages) {
     EXPECT_EQ(ShareCoding::shareMessage("Android"),
               "Tarsilo Arabic-English - A good app on android play store! " +
                   Constants::strDescription + ", Play 'Tarsilo Arabic-English'");
-    EXPECT_EQ(Constants::strDescription.substr(Constants::strDescription.size() - 10), "Get it at ");
+    EXPECT_EQ(Constants::strDescription.substr(Constants::strDescription.size() - 10),
+              "Get it at ");
 }
 
 TEST(ShareUnsupported, ShareDoesNothing) {

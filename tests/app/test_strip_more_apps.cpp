@@ -19,8 +19,8 @@ namespace app::testing::credits {
 namespace {
 
 TEST(StripLayout, LabelWidthIsTheTextPlusFiveAtLeast120) {
-    const std::pair<double, double> cases[] = {{200, 205}, {50, 120}, {0, 120}, {115, 120},
-                                               {115.5, 120.5}, {300.25, 305.25}};
+    const std::pair<double, double> cases[] = {{200, 205}, {50, 120},      {0, 120},
+                                               {115, 120}, {115.5, 120.5}, {300.25, 305.25}};
     for (auto [measured, width] : cases)
         EXPECT_DOUBLE_EQ(AppIcon::labelWidthFor(measured), width) << measured;
 }
@@ -112,9 +112,7 @@ TEST_F(Strip, BuildsOneItemPerRowFromThePackagedList) {
 TEST_F(Strip, LogoLeavingTheInstallFolderIsNotLoaded) {
     start(fixture());
     auto list = items();
-    auto pic = [](AppIcon* item) {
-        return item->childByName("mcIcons")->child<rt::Bitmap>("pic");
-    };
+    auto pic = [](AppIcon* item) { return item->childByName("mcIcons")->child<rt::Bitmap>("pic"); };
     ASSERT_NE(pic(list[0]), nullptr);
     EXPECT_NE(pic(list[0])->surface(), nullptr);
     EXPECT_DOUBLE_EQ(pic(list[0])->boxWidth(), 120);
@@ -164,7 +162,8 @@ TEST_F(Strip, HiddenOffIosButStillBuilt) {
 struct BundleCopy {
     fs::path dir;
     explicit BundleCopy(const std::string& tag) {
-        dir = fs::temp_directory_path() / ("lectern-strip-" + tag + "-" + std::to_string(::getpid()));
+        dir =
+            fs::temp_directory_path() / ("lectern-strip-" + tag + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::copy(fixture(), dir, fs::copy_options::recursive);
     }
@@ -194,7 +193,8 @@ TEST_F(Strip, UnreadableOversizedOrBrokenListsBuildNothing) {
          "IO Error: Unable to load xml file."},
         {"broken", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "<root><app"; },
          nullptr},
-        {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "<root/>"; }, nullptr},
+        {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "<root/>"; },
+         nullptr},
     };
     for (const Case& c : cases) {
         BundleCopy copy(c.tag);

@@ -41,15 +41,18 @@ struct EnvVar {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     ~EnvVar() {
-        if (old) ::setenv(name.c_str(), old->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (old)
+            ::setenv(name.c_str(), old->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
 };
 
 struct TempDir {
     fs::path path;
     explicit TempDir(const std::string& tag) {
-        path = fs::temp_directory_path() / ("lectern-sdl-" + tag + "-" + std::to_string(::getpid()));
+        path =
+            fs::temp_directory_path() / ("lectern-sdl-" + tag + "-" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -80,8 +83,9 @@ TEST(SdlMailAddress, EveryPartIsPercentEncoded) {
 TEST(SdlMailProgram, ArgumentsLeaveEmptyPartsOut) {
     MailRequest m{"Subject", "", "a@b.org"};
     m.attachments = {"/tmp/p.png"};
-    EXPECT_EQ(SdlMail::arguments(m), (std::vector<std::string>{"--utf8", "--subject", "Subject",
-                                                                "--attach", "/tmp/p.png", "a@b.org"}));
+    EXPECT_EQ(SdlMail::arguments(m),
+              (std::vector<std::string>{"--utf8", "--subject", "Subject", "--attach", "/tmp/p.png",
+                                        "a@b.org"}));
     MailRequest empty;
     EXPECT_EQ(SdlMail::arguments(empty), std::vector<std::string>{"--utf8"});
 }
@@ -94,7 +98,8 @@ struct StandInMailProgram {
     EnvVar recordVar{"RECORD", record.string()};
     StandInMailProgram() {
         fs::path script = dir.path / SdlMail::kProgram;
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$RECORD\"; done\n";
+        std::ofstream(script)
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$RECORD\"; done\n";
         fs::permissions(script, fs::perms::owner_all);
     }
     std::vector<std::string> arguments() const {
@@ -160,9 +165,9 @@ TEST(SdlShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBody) {
     mail.html = true;
     share.composeMail(mail);
     share.mail().waitForPrograms();
-    EXPECT_EQ(program.arguments(), (std::vector<std::string>{"--utf8", "--subject",
-                                                              "Tarsilo Arabic-English",
-                                                              "feedback@example.org"}));
+    EXPECT_EQ(program.arguments(),
+              (std::vector<std::string>{"--utf8", "--subject", "Tarsilo Arabic-English",
+                                        "feedback@example.org"}));
     EXPECT_TRUE(browser.urls.empty());
 }
 
@@ -273,14 +278,15 @@ TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
     rt::Stage stage(750, 1334);
     stage.setRoot(std::make_shared<rt::Clip>());
     int beneath = 0;
-    stage.addEventListener(rt::EventType::PointerDown, "test", [&](rt::Event&) { ++beneath; },
-                           stage.rootPtr());
+    stage.addEventListener(
+        rt::EventType::PointerDown, "test", [&](rt::Event&) { ++beneath; }, stage.rootPtr());
     Lines log;
     Opened browser;
     TempDir dir("rating-prompt");
     SdlRating::Options o;
     o.dataDir = dir.path.string();
-    SdlRating r(log, [](std::function<void()> fn) { fn(); }, browser, nullptr, o);
+    SdlRating r(
+        log, [](std::function<void()> fn) { fn(); }, browser, nullptr, o);
     r.attach(&stage);
     r.setApplicationId("1234567890", AppIdKind::IOS);
     r.showRatingDialog();
