@@ -198,3 +198,18 @@ TEST(SoundReel, APageTurnSilencesTheLoopingSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundReel, ASegmentEndingOnItsOwnLabelPlaysOnceInsteadOfRestartingForever) {
+    SoundReader app;
+    app.page(9);
+    rt::Clip* reel = app.clip("mcCon.mcSound1");
+    Lectern::FRAME_STR = "_1";
+    app.sounds();
+    ASSERT_TRUE(SoundReel::playSegment(*reel, "_1"));
+    EXPECT_EQ(app.sounds(), (Events{"play sndZero:_1", "stopAll", "play sndZero:_1"}));
+    EXPECT_FALSE(reel->isPlaying());
+}
+
+}  // namespace
