@@ -3,7 +3,8 @@
 the loop is on, plays once when it is off, and the pause control silences it.
 
 It runs on a small reader bundle made here, whose reel segments last exactly as long as their
-recording (half a second), so that what the disk output holds tells a repeat from a single play.
+recording (half a second), so that what the disk output holds tells a repeat from a single play;
+then, when the primer's bundle is built, on a syllable of the primer.
 """
 
 import json
@@ -116,7 +117,49 @@ def run(args, screen, work):
         app.close()
 
 
+def run_primer(args, screen, work):
+    """The same road on the primer itself, when its bundle is built: the first tap-to-play button
+    of the first pages repeats its recording with the loop on, and the pause control ends it."""
+    if not os.path.exists(os.path.join(args.assets, "library.json")):
+        print("the primer's bundle is not built: its part is left out")
+        return
+    audio = os.path.join(work, "primer.raw")
+    app = App(screen, args.exe, args.assets, work, audio_file=audio)
+    try:
+        harness.enter_reader(app, screen, args)
+        target = None
+        for _ in range(8):
+            target = harness.find_sounding_button(app.ask("dump mcCon"), "mcCon")
+            if target:
+                break
+            app.click_node("btnNext")
+            app.ask("wait 200")
+        check(target, "no tap-to-play button on the first pages")
+        app.ask("sounds")
+        app.click_node(target)
+        check(heard_during(app, audio, 300), f"no sound after a tap on {target}")
+        started = [e["play"] for e in app.ask("sounds")["events"] if "play" in e]
+        check(started, f"a tap on {target} started no recording")
+        again = 0
+        for _ in range(40):
+            app.ask("wait 250")
+            again += sum(1 for e in app.ask("sounds")["events"] if e.get("play") == started[-1])
+            if again:
+                break
+        check(again, f"{started[-1]} did not repeat within 10 s with the loop on")
+        app.click_node("btnPause")
+        app.ask("wait 150")
+        check(not heard_during(app, audio, 400), "still sound after the pause control")
+    finally:
+        app.close()
+
+
+def case(args, screen, work):
+    run(args, screen, work)
+    run_primer(args, screen, work)
+
+
 if __name__ == "__main__":
     # The harness runs it like its own cases: test_sound_loop.py sound_loop --exe ... --build ...
-    harness.CASES["sound_loop"] = run
+    harness.CASES["sound_loop"] = case
     sys.exit(harness.main())
