@@ -8,7 +8,7 @@ from .source import PANELS
 
 W, H = 750, 1334
 TOP, BOTTOM = 112, 1222          # the reader's bars cover what is above and below
-GRID = (28, 262, 694, 938)       # x, y, w, h of the item grid on a lesson page
+GRID = (28, 274, 694, 890)       # x, y, w, h of the item grid on a lesson page
 ASPECT = {"letter": 1.0, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
 COLUMNS = {"letter": (6, 5, 4), "syllable": (5, 4, 3, 2), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
@@ -44,7 +44,7 @@ def arabicSize(text, w, h, size, look, minimum):
     letters = sum(1 for ch in text if not ch.isspace() and not _isMark(ch)) or 1
     spaces = text.count(" ")
     cap = look.t[size]
-    byHeight = (h - 34) * 0.95
+    byHeight = (h - 34) * 0.8
     byWidth = (w - 16) / (0.72 * letters + 0.45 * spaces)
     fitted = min(cap, byHeight, byWidth)
     if letters == 1:
@@ -102,7 +102,7 @@ class PageBuilder:
         # little keeps the tails of jeem and ʿayn clear of the transliteration.
         ar = look.arabic(item.ar, pt, w - 8, h - 34, font=font)
         tr = look.english(item.tr, self.t["translit"], w - 8, 30, color=c["inkSoft"])
-        return [place(shape), place(ar, x=4, y=dy - pt * 0.1), place(tr, x=4, y=h - 36 + dy)]
+        return [place(shape), place(ar, x=4, y=dy - pt * 0.14), place(tr, x=4, y=h - 36 + dy)]
 
     def itemButton(self, name, item, w, h, font, size, fill, minimum=40):
         up = self.itemFace(item, w, h, font, size, fill, minimum=minimum)
@@ -115,6 +115,9 @@ class PageBuilder:
         minimum = 90 if page.size == "letter" else 40
         buttons = []
         for (k, item), (x, y, w, h) in zip(numbered, cells):
+            if min(w, h) < self.look.s["target"]:
+                raise item.where.error(f"a {page.size} card of {w:.0f} x {h:.0f} is smaller than a "
+                                       f"finger ({self.look.s['target']}): use a smaller size or fewer items")
             sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, w, h, page.font, page.size,
                                   colour, minimum)
             buttons.append(place(sym, name=f"btn{k}", x=x, y=y))
@@ -134,7 +137,7 @@ class PageBuilder:
         frames = len(items)
         children = [place(self.look.panel(w, h, colour, self.c["cellEdge"], 20))]
         for k, item in enumerate(items, start=1):
-            for p in self.itemFace(item, w, h, font, size, colour, minimum=50)[1:]:
+            for p in self.itemFace(item, w, h, font, size, colour, minimum=90 if size == "letter" else 40)[1:]:
                 p["from"] = p["to"] = k
                 children.append(p)
         return self.lib.clip(name, children, frames=frames, actions={"1": ["stop"]})
@@ -268,12 +271,13 @@ class PageBuilder:
         s = self.content.screens["closing"]
         page.title, page.instruction = s["title"], s["instruction"]
         self.put(place(self.paper(page, colour)), frame)
-        art_ = [art.star(120, 360, 30, c["star"]), art.star(630, 330, 22, c["star"])] + \
-            art.crescent(375, 360, 70, c["moon"], c["paper"])
-        self.put(place(lib.clip("ClosingArt", [place(lib.shape(art_)),
-                                                place(look.arabic(s["arabic"], 72, 690, 120), x=30, y=430),
-                                                place(look.english(s["text"], 28, 640, 120, multiline=True,
-                                                                   color=c["inkSoft"]), x=55, y=560)])), frame)
+        ornament = [art.star(110, 300, 26, c["star"]), art.star(640, 290, 20, c["star"])] + \
+            art.crescent(375, 300, 52, c["moon"], c["paper"])
+        self.put(place(lib.clip("ClosingArt", [place(lib.shape(ornament)),
+                                                place(look.arabic(s["arabic"], 64, 690, 100), x=30, y=340),
+                                                place(look.english(s["text"], 26, 640, 80, multiline=True,
+                                                                   color=c["inkSoft"]), x=55, y=450)])), frame)
+        # The closing page hides the donation button when it shows; the form itself stands open.
         self.put(place(look.pillButton("BtnPaypal", s["donate"], w=360, h=96, fill=c["green"]), name="btnPaypal",
-                       x=(W - 360) / 2, y=700), frame)
-        self.put(place("mcPaypal", name="mcPopup", x=40, y=540), frame)
+                       x=(W - 360) / 2, y=560), frame)
+        self.put(place("mcPaypal", name="mcPopup", x=40, y=548), frame)
