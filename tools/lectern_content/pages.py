@@ -10,23 +10,27 @@ W, H = 750, 1334
 TOP, BOTTOM = 112, 1222          # the reader's bars cover what is above and below
 GRID = (28, 274, 694, 890)       # x, y, w, h of the item grid on a lesson page
 ASPECT = {"letter": 1.0, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
-COLUMNS = {"letter": (6, 5, 4), "syllable": (5, 4, 3, 2), "word": (4, 3, 2, 1), "phrase": (2, 1)}
+COLUMNS = {"letter": (6, 5, 4, 3, 2, 1), "syllable": (5, 4, 3, 2, 1), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
 
-def gridCells(n, size, area=GRID, gap=14):
-    """Cell boxes for n items: the column count that gives the biggest cells that fit."""
+def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
+    """Cell boxes for n items: the column count that gives the biggest type for the longest text
+    (or, without texts, the biggest cells) that fits."""
     x0, y0, aw, ah = area
     best = None
-    for cols in COLUMNS[size]:
+    for cols in [c for c in COLUMNS[size] if c <= max(n, 1)]:
         w = (aw - (cols - 1) * gap) / cols
         rows = math.ceil(n / cols)
         h = min(w * ASPECT[size], (ah - (rows - 1) * gap) / rows, 230)
-        score = min(w, h / ASPECT[size])
+        if texts and look and min(w, h) >= look.s["target"]:
+            score = 1000 + min(arabicSize(t, w, h, size, look, 0) for t in texts) + min(w, h) / 1000
+        else:
+            score = min(w, h / ASPECT[size])
         if best is None or score > best[0] + 0.5:
             best = (score, cols, w, h)
     _, cols, w, h = best
     rows = math.ceil(n / cols)
-    top = y0 + max(0, (ah - rows * h - (rows - 1) * gap) / 2) * 0.4
+    top = y0 + max(0, (ah - rows * h - (rows - 1) * gap) / 2) * 0.6
     cells = []
     for i in range(n):
         r, c = divmod(i, cols)
@@ -38,16 +42,26 @@ def gridCells(n, size, area=GRID, gap=14):
     return cells
 
 
+def widthEm(text):
+    """About how wide an Arabic text is in Amiri, in units of its type size: a lone letter is a
+    full em wide, letters joined in a word about half an em each."""
+    words = text.split()
+    em = 0.5 * (len(words) - 1)
+    for word in words:
+        letters = sum(1 for ch in word if not _isMark(ch)) or 1
+        em += 1.0 if letters == 1 else 0.5 * letters + 0.4
+    return em
+
+
 def arabicSize(text, w, h, size, look, minimum):
     """The type size for an item's Arabic: as big as its kind allows, smaller when a long text
     would not fit its card. A single letter never goes below the floor of its page."""
-    letters = sum(1 for ch in text if not ch.isspace() and not _isMark(ch)) or 1
-    spaces = text.count(" ")
-    cap = look.t[size]
+    # big cards (a page of few items) get big type
+    cap = look.t[size] * min(1.6, max(1.0, (h - 34) / 120))
     byHeight = (h - 34) * 0.8
-    byWidth = (w - 16) / (0.72 * letters + 0.45 * spaces)
+    byWidth = (w - 16) / widthEm(text)
     fitted = min(cap, byHeight, byWidth)
-    if letters == 1:
+    if len(text.split()) == 1 and sum(1 for ch in text if not _isMark(ch)) == 1:
         fitted = max(minimum, fitted)
     return int(fitted)
 
@@ -101,7 +115,9 @@ class PageBuilder:
         # Arabic fonts leave room for marks above and deep tails below; lifting the line a
         # little keeps the tails of jeem and ʿayn clear of the transliteration.
         ar = look.arabic(item.ar, pt, w - 8, h - 34, font=font)
-        tr = look.english(item.tr, self.t["translit"], w - 8, 30, color=c["inkSoft"])
+        # a long transliteration gets smaller type rather than running out of its card
+        trSize = int(max(16, min(self.t["translit"], (w - 12) / (0.5 * max(len(item.tr), 1)))))
+        tr = look.english(item.tr, trSize, w - 8, 30, color=c["inkSoft"])
         return [place(shape), place(ar, x=4, y=dy - pt * 0.14), place(tr, x=4, y=h - 36 + dy)]
 
     def itemButton(self, name, item, w, h, font, size, fill, minimum=40):
@@ -128,7 +144,7 @@ class PageBuilder:
     # --------------------------------------------------------------------------- page kinds
 
     def lesson(self, page, colour, frame):
-        cells = gridCells(len(page.items), page.size)
+        cells = gridCells(len(page.items), page.size, texts=[i.ar for i in page.items], look=self.look)
         numbered = list(enumerate(page.items, start=1))
         self.put(place(self.panel(page, colour, numbered, cells), name=page.panel), frame)
         self.put(place(page.reel, name="mcSound1"), frame)
