@@ -43,9 +43,16 @@ def textFault(text):
     return None
 
 
+# The voice knows the standing vowels only as their long spellings.
+_LONG = {"\u0670": FATHA + "\u0627", "\u0656": KASRA + "\u064a", "\u0657": DAMMA + "\u0648"}
+
+
 def spokenText(text):
-    """The text the voice reads: a text whose letters carry only sukun or shadda would be read as
-    silence, so it is given a carrier vowel in front."""
+    """The text the voice reads: the standing vowels spelt out as long vowels, and a text whose
+    letters carry only sukun or shadda (which the voice reads as silence) given a carrier vowel
+    in front."""
+    for mark, spelt in _LONG.items():
+        text = text.replace(mark, spelt)
     marks = set(text)
     if marks & _VOICED:
         return text
