@@ -36,6 +36,13 @@ def _jobs(content):
             text = "، ".join(item.say for item in page.items)
             override = audio.findOverride(recDir, "library", page.recording)
             jobs.append((None, audio.Job(page.recording, text, page.where, override)))
+    # A recording placed for a segment that does not exist would be silently unused.
+    used = {job.override for _, job in jobs if job.override}
+    if recDir.is_dir():
+        for path in sorted(recDir.rglob("*")):
+            if path.is_file() and path.suffix in audio.OVERRIDE_SUFFIXES and path not in used:
+                raise ContentError(path, "is no recording of any segment (recordings/REEL/_K or "
+                                   "recordings/library/NAME)")
     return jobs
 
 
@@ -130,7 +137,8 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print):
         fonts.append({"family": family, "file": f"fonts/{src.name}"})
     advert = Path(contentDir) / "self_advert"
     if advert.is_dir():
-        shutil.copytree(advert, out / "self_advert", dirs_exist_ok=True)
+        shutil.rmtree(out / "self_advert", ignore_errors=True)
+        shutil.copytree(advert, out / "self_advert")
     stage = dict(content.bundle["stage"])
     doc = {"format": 1, "stage": stage, "root": "Lectern", "fonts": fonts, "sounds": sounds, "images": {},
            "symbols": lib.symbols}

@@ -40,6 +40,8 @@ FAULTS = [
      "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: recording sndFilimi:_2 is silent"),
     ("too long for a fixed end", recording("voweli_snd", "_1", "synth", "12", "sine", "440"),
      "chapters/04_vowels.toml", r"page 12: symbol voweli_snd: segments 1\.\.1 need \d+ frames"),
+    ("recording of no segment", recording("sndFilimi", "_5", "synth", "1", "sine", "440"),
+     "recordings/sndFilimi/_5.wav", r"is no recording of any segment"),
     ("unknown reel", ("chapters/14_stopping.toml", 'reel = "sndStop2"', 'reel = "sndStop3"'),
      "chapters/14_stopping.toml", r"page 74: reel sndStop3 is not in the catalogue"),
     ("broken TOML", ("chapters/11_shadda.toml", 'key = "11"', 'key = "11'),
