@@ -406,7 +406,9 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
             checkPlacements(d, d.down, ctx, false);
             checkPlacements(d, d.hit, ctx, false);
         } else if (d.kind == "text") {
-            if (!families.empty() && !families.count(d.text.font))
+            // Text is drawn only with the bundle's own fonts, so a family it does not hold
+            // (or a bundle with no fonts at all) would draw nothing: refuse it at start.
+            if (!families.count(d.text.font))
                 ctx.fail("font '" + d.text.font + "' is not in the bundle");
         } else if (d.kind == "bitmap") {
             if (!_images.count(d.image)) ctx.fail("image '" + d.image + "' is not in the bundle");

@@ -251,22 +251,32 @@ TEST_F(RenderText, AMissingOrWrongFontIsAnErrorAndKeepsTheInstalledSet) {
 }
 
 TEST_F(RenderText, ATextStyleNamingAnUninstalledFamilyIsAnError) {
-    World w;
+    const std::string fonts = std::string(R"("fonts": [{"family": "Amiri Quran", "file": ")") +
+                              LECTERN_FIXTURE_DIR + R"(/fonts/AmiriQuran.ttf"}],)";
     const std::string symbols =
         R"({"Root": {"kind": "clip", "children": [{"name": "txtA", "symbol": "Label"}]},
             "Label": {"kind": "text", "font": "Amiri Quran", "text": "x"},
             "Caption": {"kind": "text", "font": "Comic Sans", "text": "x"}})";
-    w.load(symbols);
-    try {
-        render::checkTextFamilies(*w.library, "library.json");
-        ADD_FAILURE() << "no error";
-    } catch (const BundleError& e) {
-        std::string msg = e.what();
-        EXPECT_NE(msg.find("Caption"), std::string::npos) << msg;
-        EXPECT_NE(msg.find("Comic Sans"), std::string::npos) << msg;
+    // The loader refuses the bundle before anything is drawn, naming the symbol and the family;
+    // a bundle with no fonts at all is refused the same way.
+    for (const std::string& extra : {fonts, std::string()}) {
+        World w;
+        try {
+            w.load(symbols, "Root", extra);
+            ADD_FAILURE() << "no error";
+        } catch (const BundleError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("font '"), std::string::npos) << msg;
+            if (!extra.empty()) {
+                EXPECT_NE(msg.find("Caption"), std::string::npos) << msg;
+                EXPECT_NE(msg.find("Comic Sans"), std::string::npos) << msg;
+            }
+        }
     }
+    // Families that the loader accepts are checked against what fontconfig really holds.
     World ok;
-    ok.load(R"({"Root": {"kind": "clip"}, "Label": {"kind": "text", "font": "amiri quran"}})");
+    ok.load(R"({"Root": {"kind": "clip"}, "Label": {"kind": "text", "font": "Amiri Quran"}})",
+            "Root", fonts);
     EXPECT_NO_THROW(render::checkTextFamilies(*ok.library, "library.json"));
 }
 
