@@ -3,6 +3,7 @@
 import math
 
 from . import art
+from .inkbox import BASELINE_BELOW_MIDDLE, inkBox
 from .library import place
 from .source import PANELS
 
@@ -23,7 +24,7 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
         rows = math.ceil(n / cols)
         h = min(w * ASPECT[size], (ah - (rows - 1) * gap) / rows, 230)
         if texts and look and min(w, h) >= look.s["target"]:
-            score = 1000 + min(arabicSize(t, w, h, size, look, 0) for t in texts) + min(w, h) / 1000
+            score = 1000 + min(arabicSize(t, w, h, size, look) for t in texts) + min(w, h) / 1000
         else:
             score = min(w, h / ASPECT[size])
         if best is None or score > best[0] + 0.5:
@@ -42,33 +43,38 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
     return cells
 
 
-def widthEm(text):
-    """About how wide an Arabic text is in Amiri, in units of its type size: a lone letter is a
-    full em wide, letters joined in a word about half an em each."""
-    words = text.split()
-    em = 0.5 * (len(words) - 1)
-    for word in words:
-        letters = sum(1 for ch in word if not _isMark(ch)) or 1
-        em += 1.0 if letters == 1 else 0.5 * letters + 0.4
-    return em
+# An item card: the Arabic stands in the band above the transliteration. The band keeps a few
+# units clear of the card's top edge and of the transliteration's ascenders.
+CARD_TOP_PAD = 6
+CAPTION_H = 30
+CAPTION_GAP = 4
+CARD_FOOT = 6                    # the card's shadow and the gap under its transliteration
+CARD_SIDE_PAD = 10
 
 
-def arabicSize(text, w, h, size, look, minimum):
-    """The type size for an item's Arabic: as big as its kind allows, smaller when a long text
-    would not fit its card. A single letter never goes below the floor of its page."""
+def arabicBand(h):
+    """(top, height) of the space an item's Arabic ink may take on a card h high."""
+    return CARD_TOP_PAD, h - CARD_FOOT - CAPTION_H - CAPTION_GAP - CARD_TOP_PAD
+
+
+def arabicSize(text, w, h, size, look):
+    """The type size for an item's Arabic: as big as its kind allows, smaller when the text's ink
+    (marks above, tails below, its width) would not fit the band above the transliteration."""
+    width, above, below = inkBox(text)
+    _, band = arabicBand(h)
     # big cards (a page of few items) get big type
     cap = look.t[size] * min(1.6, max(1.0, (h - 34) / 120))
-    byHeight = (h - 34) * 0.8
-    byWidth = (w - 16) / widthEm(text)
-    fitted = min(cap, byHeight, byWidth)
-    if len(text.split()) == 1 and sum(1 for ch in text if not _isMark(ch)) == 1:
-        fitted = max(minimum, fitted)
+    fitted = min(cap, band / (above + below), (w - 2 * CARD_SIDE_PAD) / width)
     return int(fitted)
 
 
-def _isMark(ch):
-    import unicodedata
-    return unicodedata.category(ch) == "Mn"
+def arabicTop(text, pt, h, boxH):
+    """Where to put the top of an Arabic text box boxH high so that the text's ink is centred in
+    its band on a card h high."""
+    _, above, below = inkBox(text)
+    top, band = arabicBand(h)
+    baseline = top + (band - (above + below) * pt) / 2 + above * pt
+    return baseline - boxH / 2 - BASELINE_BELOW_MIDDLE * pt
 
 
 class PageBuilder:
@@ -105,37 +111,44 @@ class PageBuilder:
                               x=W / 2 - 40, y=BOTTOM - 50))
         return lib.clip(f"Page{page.number:02d}", children, actions={"1": ["stop"]})
 
-    def itemFace(self, item, w, h, font, size, fill, pressed=False, minimum=40):
+    def itemFace(self, item, w, h, font, size, fill, pressed=False, pt=None):
         look, c = self.look, self.c
         dy = 3 if pressed else 0
         shape = self.lib.shape([art.rect(2, 6, w - 4, h - 4, c["shadow"], 20),
                                 art.rect(0, dy, w, h - 4, c["cellDown"] if pressed else fill, 20,
                                          c["cellEdge"], 3)])
-        pt = arabicSize(item.ar, w, h, size, look, minimum)
-        # Arabic fonts leave room for marks above and deep tails below; lifting the line a
-        # little keeps the tails of jeem and ʿayn clear of the transliteration.
-        ar = look.arabic(item.ar, pt, w - 8, h - 34, font=font)
+        pt = pt or arabicSize(item.ar, w, h, size, look)
+        boxH = h - 34
+        ar = look.arabic(item.ar, pt, w - 8, boxH, font=font)
         # a long transliteration gets smaller type rather than running out of its card
         trSize = int(max(16, min(self.t["translit"], (w - 12) / (0.5 * max(len(item.tr), 1)))))
-        tr = look.english(item.tr, trSize, w - 8, 30, color=c["inkSoft"])
-        return [place(shape), place(ar, x=4, y=dy - pt * 0.14), place(tr, x=4, y=h - 36 + dy)]
+        tr = look.english(item.tr, trSize, w - 8, CAPTION_H, color=c["inkSoft"])
+        return [place(shape), place(ar, x=4, y=dy + arabicTop(item.ar, pt, h, boxH)),
+                place(tr, x=4, y=h - CARD_FOOT - CAPTION_H + dy)]
 
-    def itemButton(self, name, item, w, h, font, size, fill, minimum=40):
-        up = self.itemFace(item, w, h, font, size, fill, minimum=minimum)
-        down = self.itemFace(item, w, h, font, size, fill, pressed=True, minimum=minimum)
+    def itemSizes(self, items, w, h, size):
+        """One type size per item, each within a fifth of the smallest on its page: a page whose
+        letters jump in size looks careless, yet one long word should not shrink every letter."""
+        sizes = [arabicSize(it.ar, w, h, size, self.look) for it in items]
+        least = min(sizes, default=0)
+        return [min(s, int(least * 1.2)) for s in sizes]
+
+    def itemButton(self, name, item, w, h, font, size, fill, pt):
+        up = self.itemFace(item, w, h, font, size, fill, pt=pt)
+        down = self.itemFace(item, w, h, font, size, fill, pressed=True, pt=pt)
         return self.lib.button(name, up, down=down)
 
     def panel(self, page, colour, numbered, cells):
         """A tap-to-play panel: its class, its button container, one button per segment."""
         container = PANELS[page.panel]
-        minimum = 90 if page.size == "letter" else 40
         buttons = []
-        for (k, item), (x, y, w, h) in zip(numbered, cells):
+        sizes = self.itemSizes([item for _, item in numbered], cells[0][2], cells[0][3], page.size) if cells else []
+        for (k, item), (x, y, w, h), pt in zip(numbered, cells, sizes):
             if min(w, h) < self.look.s["target"]:
                 raise item.where.error(f"a {page.size} card of {w:.0f} x {h:.0f} is smaller than a "
                                        f"finger ({self.look.s['target']}): use a smaller size or fewer items")
             sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, w, h, page.font, page.size,
-                                  colour, minimum)
+                                  colour, pt)
             buttons.append(place(sym, name=f"btn{k}", x=x, y=y))
         con = self.lib.clip(f"Page{page.number:02d}_{container}", buttons, actions={"1": ["stop"]})
         return self.lib.clip(f"Page{page.number:02d}_panel", [place(con, name=container)],
@@ -152,8 +165,9 @@ class PageBuilder:
     def tileClip(self, name, items, w, h, font, colour, size):
         frames = len(items)
         children = [place(self.look.panel(w, h, colour, self.c["cellEdge"], 20))]
-        for k, item in enumerate(items, start=1):
-            for p in self.itemFace(item, w, h, font, size, colour, minimum=90 if size == "letter" else 40)[1:]:
+        sizes = self.itemSizes(items, w, h, size)
+        for k, (item, pt) in enumerate(zip(items, sizes), start=1):
+            for p in self.itemFace(item, w, h, font, size, colour, pt=pt)[1:]:
                 p["from"] = p["to"] = k
                 children.append(p)
         return self.lib.clip(name, children, frames=frames, actions={"1": ["stop"]})
@@ -165,7 +179,8 @@ class PageBuilder:
             items = page.items[: page.tiles]
         rest = page.items[page.tiles:] if page.drill == "m4matra" else []
         area = GRID if not rest else (GRID[0], GRID[1], GRID[2], GRID[3] - 260)
-        cells = gridCells(page.tiles, "letter" if page.drill == "m4" else "syllable", area)
+        cells = gridCells(page.tiles, "letter" if page.drill == "m4" else "syllable", area,
+                          texts=[i.ar for i in items], look=self.look)
         w, h = cells[0][2], cells[0][3]
         tile = self.tileClip(f"{page.drill}_tile", items, w, h, page.font, colour,
                              "letter" if page.drill == "m4" else "syllable")
