@@ -7,10 +7,10 @@ wide side, since a text a little smaller than it could be looks better than one 
 
 import unicodedata
 
-# Where the layout puts the baseline of a line centred in its box: pango centres the line's
-# logical height (Amiri: 1.14 em ascent, 0.63 em descent), so the baseline sits this far below
-# the box's middle.
-BASELINE_BELOW_MIDDLE = 0.255
+# Where the layout puts the baseline of a line centred in its box, in em below the box's middle:
+# pango centres the line's logical height, and Amiri Quran's line is much taller than Amiri's
+# (ascent 1.83 em and descent 0.63 em against 1.14 and 0.63), its glyphs the same.
+BASELINE_BELOW_MIDDLE = {"Amiri": 0.255, "Amiri Quran": 0.6}
 
 # letter: (width, above, below) of the isolated form
 _LETTERS = {

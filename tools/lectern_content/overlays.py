@@ -3,7 +3,7 @@ form: clips made here with the instance names their behaviours look up."""
 
 from . import art
 from .library import place
-from .pages import BOTTOM, TOP, W, H
+from .pages import BOOKMARK_LEFT, BOTTOM, TOP, W, H, englishFit
 
 
 def mix(a, b, t):
@@ -70,7 +70,7 @@ class Overlays:
         ])
         return lib.clip("mcBookMe", [
             place(marker, name="mcBookMark", x=656, y=TOP - 10),
-            place(listButton, name="btnBookmarks", x=560, y=TOP + 18),
+            place(listButton, name="btnBookmarks", x=BOOKMARK_LEFT, y=TOP + 18),
             place(window, name="mcWinBookList", visible=False),
         ])
 
@@ -88,8 +88,13 @@ class Overlays:
         yt = look.pillClip("BtnYoutubeFace", o["video"], w=340, h=88, fill=c["rose"], icon=video, size=26)
         self.lib.clip("mcYouTube", [place(yt, name="btnYoutube")])
         badge = [art.rect(0, 0, 340, 88, c["cell"], 44, c["cellEdge"], 3)]
+        # the caption keeps right of the icon, on two lines or in smaller type when it is long
+        textX = 76
+        textW = 340 - textX - 14
+        pt = englishFit(o["badge"], 26, textW, 84, 18, bold=True)
         self.lib.clip("sprite211", [place(self.lib.shape(badge + [dict(i) for i in store])),
-                                    place(look.english(o["badge"], 26, 240, 88, bold=True), x=80)])
+                                    place(look.english(o["badge"], pt, textW, 88, bold=True, multiline=True),
+                                          x=textX)])
 
     def strip(self):
         look, lib, c = self.look, self.lib, self.c

@@ -10,6 +10,10 @@ from .source import PANELS
 W, H = 750, 1334
 TOP, BOTTOM = 112, 1222          # the reader's bars cover what is above and below
 GRID = (28, 274, 694, 890)       # x, y, w, h of the item grid on a lesson page
+# The bookmark control hangs at the top right of every page from the welcome page on; the page's
+# title and instruction keep to the sheet's width left of it.
+BOOKMARK_LEFT = 560
+HEADER = (24, BOOKMARK_LEFT - 12)   # left and right edge of the header's text
 ASPECT = {"letter": 1.0, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
 COLUMNS = {"letter": (6, 5, 4, 3, 2, 1), "syllable": (5, 4, 3, 2, 1), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
@@ -52,6 +56,18 @@ CARD_FOOT = 6                    # the card's shadow and the gap under its trans
 CARD_SIDE_PAD = 10
 
 
+def englishFit(text, size, width, height, least, bold=False):
+    """The largest type size from size down to least at which text, wrapped to width, fits in
+    height. Andika's letters average about half an em (a little more in bold); the lines are
+    given a tenth more for the ragged ends that wrapping at spaces leaves."""
+    perEm = 0.53 if bold else 0.5
+    for pt in range(size, least - 1, -1):
+        lines = max(1, math.ceil(len(text) * perEm * pt * 1.1 / width)) if len(text) * perEm * pt > width else 1
+        if lines * pt * 1.25 <= height:
+            return pt
+    return least
+
+
 def arabicBand(h):
     """(top, height) of the space an item's Arabic ink may take on a card h high."""
     return CARD_TOP_PAD, h - CARD_FOOT - CAPTION_H - CAPTION_GAP - CARD_TOP_PAD
@@ -68,13 +84,13 @@ def arabicSize(text, w, h, size, look):
     return int(fitted)
 
 
-def arabicTop(text, pt, h, boxH):
+def arabicTop(text, pt, h, boxH, font):
     """Where to put the top of an Arabic text box boxH high so that the text's ink is centred in
     its band on a card h high."""
     _, above, below = inkBox(text)
     top, band = arabicBand(h)
     baseline = top + (band - (above + below) * pt) / 2 + above * pt
-    return baseline - boxH / 2 - BASELINE_BELOW_MIDDLE * pt
+    return baseline - boxH / 2 - BASELINE_BELOW_MIDDLE[font] * pt
 
 
 class PageBuilder:
@@ -102,11 +118,16 @@ class PageBuilder:
             place(look.panel(W - 24, BOTTOM - TOP - 24, c["paper"], c["paperEdge"]), x=12, y=TOP + 12),
             place(lib.shape([art.rect(12, TOP + 12, W - 24, 10, colour, 0)])),
         ]
+        left, right = HEADER
+        width = right - left
         if page.title:
-            children.append(place(look.english(page.title, self.t["title"], 500, 56, bold=True), x=40, y=TOP + 26))
+            # a title stays on one line: a long one gets smaller type
+            pt = englishFit(page.title, self.t["title"], width, 56, 28, bold=True)
+            children.append(place(look.english(page.title, pt, width, 56, bold=True), x=left, y=TOP + 26))
         if page.instruction:
-            children.append(place(look.english(page.instruction, self.t["instruction"], 660, 70,
-                                               color=c["inkSoft"], multiline=True), x=45, y=TOP + 84))
+            pt = englishFit(page.instruction, self.t["instruction"], width, 76, 20)
+            children.append(place(look.english(page.instruction, pt, width, 76, color=c["inkSoft"],
+                                               multiline=True), x=left, y=TOP + 82))
         children.append(place(look.english(str(page.number), self.t["small"], 80, 30, color=c["inkSoft"]),
                               x=W / 2 - 40, y=BOTTOM - 50))
         return lib.clip(f"Page{page.number:02d}", children, actions={"1": ["stop"]})
@@ -123,7 +144,7 @@ class PageBuilder:
         # a long transliteration gets smaller type rather than running out of its card
         trSize = int(max(16, min(self.t["translit"], (w - 12) / (0.5 * max(len(item.tr), 1)))))
         tr = look.english(item.tr, trSize, w - 8, CAPTION_H, color=c["inkSoft"])
-        return [place(shape), place(ar, x=4, y=dy + arabicTop(item.ar, pt, h, boxH)),
+        return [place(shape), place(ar, x=4, y=dy + arabicTop(item.ar, pt, h, boxH, font)),
                 place(tr, x=4, y=h - CARD_FOOT - CAPTION_H + dy)]
 
     def itemSizes(self, items, w, h, size):
