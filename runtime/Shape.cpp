@@ -10,18 +10,24 @@ void Shape::setItems(std::vector<ShapeItem> items) {
     _items = std::move(items);
     _bounds = {};
     for (auto& i : _items) _bounds = _bounds.united(i.bounds());
-    markDirty();
+    changed();
 }
 
 void Shape::addItem(ShapeItem item) {
     _bounds = _bounds.united(item.bounds());
     _items.push_back(std::move(item));
-    markDirty();
+    changed();
 }
 
 void Shape::clear() {
     _items.clear();
     _bounds = {};
+    changed();
+}
+
+void Shape::changed() {
+    ++_version;
+    _raster.reset();
     markDirty();
 }
 

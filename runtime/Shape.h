@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "runtime/Node.h"
@@ -21,9 +22,19 @@ public:
     Rect localBounds() const override;
     bool hitContent(double lx, double ly) const override;
 
+    // A picture of the items kept by the renderer, which redraws it when the version or the
+    // drawing scale changes.
+    struct RasterCache;
+    RasterCache* rasterCache() const { return _raster.get(); }
+    void setRasterCache(std::shared_ptr<RasterCache> cache) const { _raster = std::move(cache); }
+    unsigned version() const { return _version; }
+
 private:
+    void changed();
     std::vector<ShapeItem> _items;
     Rect _bounds;
+    unsigned _version = 1;
+    mutable std::shared_ptr<RasterCache> _raster;
 };
 
 }  // namespace rt

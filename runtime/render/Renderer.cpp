@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/Bitmap.h"
@@ -10,6 +11,7 @@
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
+#include "runtime/render/ShapeCache.h"
 #include "runtime/render/ShapePaint.h"
 #include "runtime/render/TextLayout.h"
 
@@ -81,6 +83,21 @@ void drawBitmap(cairo_t* cr, const Bitmap& b, double alpha) {
     cairo_restore(cr);
 }
 
+// Whether a box in the current user space can touch the area being drawn. A long list scrolled
+// mostly off screen (the index, the bookmark rows) would otherwise pay for filling every row
+// that cairo then throws away; `pad` covers antialiasing and marks that overhang a text box.
+bool touchesClip(cairo_t* cr, const Rect& r, double pad) {
+    if (r.w <= 0 || r.h <= 0) return true;  // nothing known: draw it
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return r.x - pad < x2 && r.x + r.w + pad > x1 && r.y - pad < y2 && r.y + r.h + pad > y1;
+}
+
+Rect textBox(const TextField& t) {
+    const TextStyle& st = t.style();
+    return {0, 0, std::max(st.width, t.textWidth()), std::max(st.height, t.textHeight())};
+}
+
 void drawContent(cairo_t* cr, const Node& node) {
     switch (node.kind()) {
         case NodeKind::Clip:
@@ -88,16 +105,22 @@ void drawContent(cairo_t* cr, const Node& node) {
         case NodeKind::Button:
             if (Clip* look = static_cast<const Button&>(node).currentLook()) drawNode(cr, *look);
             break;
-        case NodeKind::Text:
-            drawText(cr, static_cast<const TextField&>(node));
+        case NodeKind::Text: {
+            const auto& text = static_cast<const TextField&>(node);
+            if (touchesClip(cr, textBox(text), text.style().size)) drawText(cr, text);
             break;
-        case NodeKind::Shape:
-            for (const ShapeItem& item : static_cast<const Shape&>(node).items())
-                paintShapeItem(cr, item);
+        }
+        case NodeKind::Shape: {
+            const auto& shape = static_cast<const Shape&>(node);
+            if (touchesClip(cr, shape.localBounds(), 2)) drawShape(cr, shape);
             break;
-        case NodeKind::Bitmap:
-            drawBitmap(cr, static_cast<const Bitmap&>(node), 1.0);
+        }
+        case NodeKind::Bitmap: {
+            const auto& bitmap = static_cast<const Bitmap&>(node);
+            if (touchesClip(cr, {0, 0, bitmap.boxWidth(), bitmap.boxHeight()}, 2))
+                drawBitmap(cr, bitmap, 1.0);
             break;
+        }
     }
     for (const auto& child : node.children()) drawNode(cr, *child);
 }
@@ -165,6 +188,9 @@ void drawStage(cairo_t* cr, const Stage& stage, Color background) {
     setColor(cr, background);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Curves flattened to within 0.3 device pixels look the same as at cairo's 0.1 and cost
+    // fewer segments to fill.
+    cairo_set_tolerance(cr, 0.3);
     if (const Clip* root = stage.root()) drawNode(cr, *root);
     cairo_restore(cr);
 }
