@@ -12,7 +12,6 @@ Exit 0: passed; 1: failed; 77: skipped because a tool is missing.
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -177,26 +176,8 @@ def main():
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--out", default=tempfile.gettempdir(), help="where the screenshot goes")
     args = parser.parse_args()
-    missing = [t for t in harness.TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return 77
-    os.makedirs(args.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="credits_window_")
-    screen = harness.VirtualScreen()
-    try:
-        run(args, screen, work)
-    except (Failure, subprocess.TimeoutExpired) as failure:
-        log = os.path.join(work, "lectern.stderr")
-        if os.path.exists(log):
-            sys.stderr.write(open(log).read()[-2000:])
-        print(f"FAILED credits_window: {failure}")
-        return 1
-    finally:
-        screen.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("passed credits_window")
-    return 0
+    return harness.run_case("credits_window", lambda screen, work: run(args, screen, work),
+                            args.out, errors=(Failure, subprocess.TimeoutExpired))
 
 
 if __name__ == "__main__":

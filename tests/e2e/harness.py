@@ -346,27 +346,33 @@ def main():
     parser.add_argument("--build", required=True, help="the build folder (for the bundle)")
     parser.add_argument("--out", required=True, help="where screenshots are kept")
     args = parser.parse_args()
+    args.assets = os.path.join(args.build, "assets")
+    args.host_bundle = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bundle")
+    return run_case(args.case, lambda screen, work: CASES[args.case](args, screen, work), args.out)
+
+
+def run_case(name, body, out, errors=(Failure,)):
+    """Runs body(screen, work) on a fresh virtual screen with a scratch folder; returns the exit
+    code CTest reads: 0 passed, 1 failed (with the app's last error output), 77 skipped."""
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
         return 77
-    args.assets = os.path.join(args.build, "assets")
-    args.host_bundle = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bundle")
-    os.makedirs(args.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix=f"e2e_{args.case}_")
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=f"e2e_{name}_")
     screen = VirtualScreen()
     try:
-        CASES[args.case](args, screen, work)
-    except Failure as failure:
+        body(screen, work)
+    except errors as failure:
         log = os.path.join(work, "lectern.stderr")
         if os.path.exists(log):
             sys.stderr.write(open(log).read()[-2000:])
-        print(f"FAILED {args.case}: {failure}")
+        print(f"FAILED {name}: {failure}")
         return 1
     finally:
         screen.stop()
     shutil.rmtree(work, ignore_errors=True)
-    print(f"passed {args.case}")
+    print(f"passed {name}")
     return 0
 
 

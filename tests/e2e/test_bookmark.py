@@ -9,12 +9,10 @@ Exit 0: passed; 1: failed; 77: skipped because a tool is missing.
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import TOOLS, App, Failure, Shot, VirtualScreen, check, near  # noqa: E402
+from harness import App, Failure, Shot, check, near, run_case  # noqa: E402
 
 CONTROL = "mcCon.mcBookMe"
 MARKER = CONTROL + ".mcBookMark"
@@ -124,26 +122,7 @@ def main():
     parser.add_argument("--out", required=True, help="where screenshots are kept")
     parser.add_argument("--bundle", default=os.path.join(here, "..", "app", "fixtures", "bookmarks"))
     args = parser.parse_args()
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return 77
-    os.makedirs(args.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="e2e_bookmark_")
-    screen = VirtualScreen()
-    try:
-        run(args, screen, work)
-    except Failure as failure:
-        log = os.path.join(work, "lectern.stderr")
-        if os.path.exists(log):
-            sys.stderr.write(open(log).read()[-2000:])
-        print(f"FAILED bookmark: {failure}")
-        return 1
-    finally:
-        screen.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("passed bookmark")
-    return 0
+    return run_case("bookmark", lambda screen, work: run(args, screen, work), args.out)
 
 
 if __name__ == "__main__":
