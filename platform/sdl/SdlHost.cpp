@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/common/DataDir.h"
@@ -77,6 +78,15 @@ bool SdlHost::open(std::string& error) {
         return false;
     }
     _videoUp = true;
+    // With no display SDL falls back to a window nobody can see, and the app would sit there
+    // unseen for good. Only someone who asked for such a driver gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        error = "no display to open a window on (set DISPLAY, or run with --headless --script)";
+        return false;
+    }
     wakeEventType();
     try {
         if (!rt::render::fontsInstalled()) rt::render::installFonts(_library.fonts());
