@@ -417,3 +417,19 @@ TEST(CliBundle, ABrokenBundleStopsWithOneLine) {
 }
 
 }  // namespace
+
+// Started for a window where there is no display, the program must say so and end rather than
+// run on in a window that nobody can see.
+TEST(CliWindow, WithoutADisplayItSaysSoAndStops) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names)
+        if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
+    for (const char* n : names) unsetenv(n);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir data;
+    auto o = runLectern({"--assets", LECTERN_FIXTURE_DIR, "--data-dir", data.str()});
+    for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.errors.find("lectern: no display"), std::string::npos) << o.errors;
+}
