@@ -25,6 +25,9 @@ _LETTERS = {
     "م": (0.4, 0.35, 0.6), "ن": (0.5, 0.63, 0.3), "ه": (0.3, 0.35, 0.02), "و": (0.4, 0.3, 0.32),
     "ي": (0.66, 0.41, 0.44), "ى": (0.66, 0.41, 0.2),
 }
+# lam-alif is drawn as one narrow glyph, not as two joined letters: its width in em (its height is
+# that of the lam)
+_LIGATURES = {"لا": 0.7}
 _DEFAULT = (0.85, 0.75, 0.52)   # a letter not in the table gets the roomiest box
 _BELOW = {"\u0650", "\u064d", "\u0655", "\u0656"}   # kasra, kasratan, hamza and alif below
 _DEEP_BELOW = {"\u064d", "\u0656"}
@@ -45,6 +48,8 @@ def inkBox(text):
         letters = [ch for ch in word if not _isMark(ch)] or [" "]
         if len(letters) == 1:
             width += _LETTERS.get(letters[0], _DEFAULT)[0]
+        elif "".join(letters) in _LIGATURES:
+            width += _LIGATURES["".join(letters)]
         else:
             widths = [_LETTERS.get(ch, _DEFAULT)[0] for ch in letters]
             width += max(_JOINED_SHARE * sum(widths), _JOINED * len(letters)) + 0.1

@@ -10,11 +10,16 @@ from .source import PANELS
 W, H = 750, 1334
 TOP, BOTTOM = 112, 1222          # the reader's bars cover what is above and below
 GRID = (28, 274, 694, 890)       # x, y, w, h of the item grid on a lesson page
+# Letters take nearly the sheet's whole width (its inner edge is at 15): six of the widest abreast
+# need it to stay big.
+LETTER_GRID = (24, GRID[1], 702, GRID[3])
 # The bookmark control hangs at the top right of every page from the welcome page on; the page's
 # title and instruction keep to the sheet's width left of it.
 BOOKMARK_LEFT = 560
 HEADER = (24, BOOKMARK_LEFT - 12)   # left and right edge of the header's text
-ASPECT = {"letter": 1.0, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
+# The tallest a card may be for its width. Letter cards may stand taller than wide: a page of many
+# letters has more free height than width, and the height is what lets the letters be big.
+ASPECT = {"letter": 1.6, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
 COLUMNS = {"letter": (6, 5, 4, 3, 2, 1), "syllable": (5, 4, 3, 2, 1), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
 
@@ -24,6 +29,7 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
     x0, y0, aw, ah = area
     best = None
     for cols in [c for c in COLUMNS[size] if c <= max(n, 1)]:
+        gap = cellGap(size, cols, gap, look)
         w = (aw - (cols - 1) * gap) / cols
         rows = math.ceil(n / cols)
         h = min(w * ASPECT[size], (ah - (rows - 1) * gap) / rows, 230)
@@ -34,6 +40,7 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
         if best is None or score > best[0] + 0.5:
             best = (score, cols, w, h)
     _, cols, w, h = best
+    gap = cellGap(size, cols, gap, look)
     rows = math.ceil(n / cols)
     top = y0 + max(0, (ah - rows * h - (rows - 1) * gap) / 2) * 0.6
     cells = []
@@ -47,13 +54,20 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
     return cells
 
 
+def cellGap(size, cols, gap, look):
+    """Six letters abreast only reach full letter size with narrow gaps between them."""
+    if size == "letter" and cols >= 6 and look is not None:
+        return min(gap, look.s["denseGap"])
+    return gap
+
+
 # An item card: the Arabic stands in the band above the transliteration. The band keeps a few
 # units clear of the card's top edge and of the transliteration's ascenders.
 CARD_TOP_PAD = 6
 CAPTION_H = 30
-CAPTION_GAP = 4
+CAPTION_GAP = 2
 CARD_FOOT = 6                    # the card's shadow and the gap under its transliteration
-CARD_SIDE_PAD = 10
+CARD_SIDE_PAD = 6                # the text box keeps 4 from the card's sides, the ink 2 more
 
 
 def englishFit(text, size, width, height, least, bold=False):
@@ -178,7 +192,8 @@ class PageBuilder:
     # --------------------------------------------------------------------------- page kinds
 
     def lesson(self, page, colour, frame):
-        cells = gridCells(len(page.items), page.size, texts=[i.ar for i in page.items], look=self.look)
+        area = LETTER_GRID if page.size == "letter" else GRID
+        cells = gridCells(len(page.items), page.size, area, texts=[i.ar for i in page.items], look=self.look)
         numbered = list(enumerate(page.items, start=1))
         self.put(place(self.panel(page, colour, numbered, cells), name=page.panel), frame)
         self.put(place(page.reel, name="mcSound1"), frame)
@@ -199,7 +214,8 @@ class PageBuilder:
         else:
             items = page.items[: page.tiles]
         rest = page.items[page.tiles:] if page.drill == "m4matra" else []
-        area = GRID if not rest else (GRID[0], GRID[1], GRID[2], GRID[3] - 260)
+        grid = LETTER_GRID if page.drill == "m4" else GRID
+        area = grid if not rest else (grid[0], grid[1], grid[2], grid[3] - 260)
         cells = gridCells(page.tiles, "letter" if page.drill == "m4" else "syllable", area,
                           texts=[i.ar for i in items], look=self.look)
         w, h = cells[0][2], cells[0][3]

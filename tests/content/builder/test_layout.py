@@ -2,6 +2,7 @@
 item card the Arabic inside the card and clear of the transliteration under it."""
 
 import re
+import unicodedata
 import unittest
 
 from support import realBundle
@@ -59,6 +60,27 @@ class Layout(unittest.TestCase):
                 self.assertLessEqual(baseline + below * pt, trP["y"] + 2, "tail into the transliteration")
                 self.assertLessEqual(width * pt, ar["width"] - 4, "wider than its card")
         self.assertGreater(seen, 500)
+
+    def test_letter_pages_show_big_letters_on_finger_sized_tiles(self):
+        # The least type size of each page of single letters: the alphabet's 31 need six rows, and
+        # the tallest letters' ink with the transliteration under it leaves room for no more than
+        # this; every other page of letters reaches 90.
+        least = {"Page03": 79, "m4_tile": 90}
+        pages = {}
+        for name, ar, _, _ in self.cards():
+            page = name.split("_item")[0]
+            pages.setdefault(page, []).append((ar, self.syms[name]))
+        letterPages = {p: cards for p, cards in pages.items()
+                       if all(len(a["text"]) == 1 or len(a["text"]) == 2 and unicodedata.category(a["text"][1]) == "Mn"
+                              or a["text"] == "لا" for a, _ in cards)}
+        self.assertTrue({"Page03", "m4_tile"} <= set(letterPages))
+        for page, cards in letterPages.items():
+            for ar, card in cards:
+                face = card["up"] if "up" in card else card["children"]
+                w, h = (self.syms[face[0]["symbol"]]["items"][1][k] for k in ("w", "h"))
+                with self.subTest(page=page, text=ar["text"]):
+                    self.assertGreaterEqual(ar["size"], least.get(page, 90))
+                    self.assertGreaterEqual(min(w, h), 88)
 
     def test_ink_of_letters_and_marks(self):
         # (text, the least width, the least height above, the least depth below), in em
