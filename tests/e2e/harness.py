@@ -283,6 +283,17 @@ def case_play_and_drag(args, screen, work):
         app.close()
 
 
+def turn_to_sounding_button(app):
+    """Turns pages from the current one until one has a tap-to-play button; returns its path."""
+    for _ in range(8):
+        target = find_sounding_button(app.ask("dump mcCon"), "mcCon")
+        if target:
+            return target
+        app.click_node("btnNext")
+        app.ask("wait 200")
+    raise Failure("no tap-to-play button on the first pages")
+
+
 def find_sounding_button(node, path):
     """A visible panel button (btn plus a number) in a dump, as a path."""
     if re.fullmatch(r"btn\d+", node.get("name") or "") and node.get("visible"):
@@ -302,14 +313,7 @@ def case_sound(args, screen, work):
     app = App(screen, args.exe, args.assets, work, audio_file=audio)
     try:
         enter_reader(app, screen, args)
-        target = None
-        for _ in range(8):
-            target = find_sounding_button(app.ask("dump mcCon"), "mcCon")
-            if target:
-                break
-            app.click_node("btnNext")
-            app.ask("wait 200")
-        check(target, "no tap-to-play button on the first pages")
+        target = turn_to_sounding_button(app)
         app.ask("sounds")
         start = audio_size(audio)
         app.click_node(target)

@@ -127,14 +127,7 @@ def run_primer(args, screen, work):
     app = App(screen, args.exe, args.assets, work, audio_file=audio)
     try:
         harness.enter_reader(app, screen, args)
-        target = None
-        for _ in range(8):
-            target = harness.find_sounding_button(app.ask("dump mcCon"), "mcCon")
-            if target:
-                break
-            app.click_node("btnNext")
-            app.ask("wait 200")
-        check(target, "no tap-to-play button on the first pages")
+        target = harness.turn_to_sounding_button(app)
         app.ask("sounds")
         app.click_node(target)
         check(heard_during(app, audio, 300), f"no sound after a tap on {target}")
