@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the asset bundle from content/: python3 tools/build_content.py --content content
---out build/default/assets --cache build/default/content-cache"""
+--out build/default/assets --cache build/content-cache"""
 
 import argparse
 import sys
@@ -10,22 +10,29 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from lectern_content.bundle import build  # noqa: E402
 from lectern_content.errors import ContentError  # noqa: E402
+from lectern_content.progress import Progress  # noqa: E402
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--content", required=True, help="the content source folder")
     parser.add_argument("--out", required=True, help="the bundle folder to write")
-    parser.add_argument("--cache", required=True, help="where made recordings are kept between builds")
+    parser.add_argument("--cache", required=True,
+                        help="where made recordings are kept between builds (may be shared by builds)")
     parser.add_argument("--jobs", type=int, default=None, help="recordings made at once (default: CPUs)")
     args = parser.parse_args(argv)
     if args.jobs is not None and args.jobs < 1:
         parser.error("--jobs must be at least 1")
+    summary = []
+    progress = Progress("recordings synthesised")
     try:
-        build(args.content, args.out, args.cache, args.jobs)
+        build(args.content, args.out, args.cache, args.jobs, log=summary.append, progress=progress)
     except ContentError as e:
         print(f"build_content: {e.line()}", file=sys.stderr)
         return 1
+    # A build that synthesised nothing has nothing to tell.
+    if progress.started:
+        print(*summary, sep="\n")
     return 0
 
 

@@ -5,4 +5,4 @@ add_test(NAME content_builder
                  -t ${CMAKE_CURRENT_LIST_DIR}/builder -p "test_*.py"
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(content_builder PROPERTIES LABELS content
-                     ENVIRONMENT "LECTERN_CONTENT_CACHE=${CMAKE_BINARY_DIR}/content-cache;PYTHONDONTWRITEBYTECODE=1")
+                     ENVIRONMENT "LECTERN_CONTENT_CACHE=${LECTERN_RECORDING_CACHE};PYTHONDONTWRITEBYTECODE=1")

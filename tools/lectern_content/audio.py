@@ -15,7 +15,7 @@ from pathlib import Path
 from .errors import ContentError, Where
 
 # Raised whenever the pipeline below changes what it makes from the same input.
-PIPELINE = "3"
+PIPELINE = "4"
 VOICE = "ar"
 SPEED = "125"  # words per minute: slower than the voice's default, for children
 BITRATE = "32"
@@ -78,7 +78,13 @@ def _durationMs(wav, where):
     return int(round(float(out) * 1000))
 
 
-def _make(job, opusOut, work):
+def serial(key):
+    """The Ogg stream serial of a recording: fixed by what went into it, so that the same input
+    gives the same file (opusenc otherwise picks one at random)."""
+    return int(key[:7], 16)
+
+
+def _make(job, key, opusOut, work):
     where = job.where
     raw = work / "raw.wav"
     if job.override is None:
@@ -89,18 +95,20 @@ def _make(job, opusOut, work):
         raw = job.override
     trimmed = work / "trimmed.wav"
     # Silence is cut at both ends; a short pad keeps the first consonant from being clipped.
-    _run(["sox", str(raw), "-r", RATE, "-c", "1", "-b", "16", str(trimmed),
+    # -R seeds sox's dither with a fixed number, so the same input gives the same samples.
+    _run(["sox", "-R", str(raw), "-r", RATE, "-c", "1", "-b", "16", str(trimmed),
           "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse"],
          where)
     ms = _durationMs(trimmed, where)
     if ms < MIN_SOUND_MS:
         source = job.override.name if job.override else "the synthesized voice"
         raise where.error(f"recording {job.sound} is silent ({source}, {ms} ms of sound)")
-    _run(["opusenc", "--quiet", "--bitrate", BITRATE, str(trimmed), str(opusOut)], where)
+    _run(["opusenc", "--quiet", "--bitrate", BITRATE, "--serial", str(serial(key)), str(trimmed),
+          str(opusOut)], where)
     return ms
 
 
-def _produce(job, cacheDir):
+def _cached(job, cacheDir):
     key = cacheKey(job)
     opus = cacheDir / f"{key}.opus"
     meta = cacheDir / f"{key}.json"
@@ -109,10 +117,19 @@ def _produce(job, cacheDir):
             return Recording(job.sound, opus, int(json.loads(meta.read_text())["ms"]), True)
         except (ValueError, KeyError, OSError):
             pass  # a damaged entry is simply made again
+    return None
+
+
+def _produce(job, cacheDir):
+    # Several builds may share the cache at once: each works in its own folder and renames the
+    # finished files into place, so a reader sees a whole entry or none.
+    key = cacheKey(job)
+    opus = cacheDir / f"{key}.opus"
+    meta = cacheDir / f"{key}.json"
     with tempfile.TemporaryDirectory(dir=cacheDir) as tmp:
         work = Path(tmp)
         part = work / "out.opus"
-        ms = _make(job, part, work)
+        ms = _make(job, key, part, work)
         os.replace(part, opus)
         tmpMeta = work / "meta.json"
         tmpMeta.write_text(json.dumps({"ms": ms, "sound": job.sound}))
@@ -120,19 +137,38 @@ def _produce(job, cacheDir):
     return Recording(job.sound, opus, ms, False)
 
 
-def produceAll(jobs, cacheDir, workers=None):
-    """All recordings, in the order of jobs. The first fault stops the build."""
+def produceAll(jobs, cacheDir, workers=None, progress=None):
+    """All recordings, in the order of jobs. The first fault stops the build. progress (a
+    Progress) hears of each recording made; it is not started when all come from the cache."""
     cacheDir = Path(cacheDir)
     cacheDir.mkdir(parents=True, exist_ok=True)
+    results = [_cached(job, cacheDir) for job in jobs]
+    todo = [k for k, r in enumerate(results) if r is None]
+    if not todo:
+        return results
+    if progress:
+        progress.start(len(todo))
     workers = workers or os.cpu_count() or 2
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        futures = [pool.submit(_produce, job, cacheDir) for job in jobs]
+        futures = {pool.submit(_produce, jobs[k], cacheDir): k for k in todo}
         try:
-            return [f.result() for f in futures]
+            for done, f in enumerate(concurrent.futures.as_completed(futures), start=1):
+                results[futures[f]] = f.result()
+                if progress:
+                    progress.step(done)
         except ContentError:
             for f in futures:
                 f.cancel()
+            if progress:
+                progress.abandon()
+            # Of the faults found before the stop, the one of the earliest job is told, so the
+            # message does not depend on which worker was quicker.
+            concurrent.futures.wait(futures)
+            for f in sorted(futures, key=futures.get):
+                if not f.cancelled() and f.exception():
+                    raise f.exception() from None
             raise
+    return results
 
 
 def findOverride(recordingsDir, symbol, label):

@@ -46,12 +46,12 @@ def _jobs(content):
     return jobs
 
 
-def build(contentDir, outDir, cacheDir, workers=None, log=print):
+def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
     jobs = _jobs(content)
-    recordings = audio.produceAll([j for _, j in jobs], cacheDir, workers)
+    recordings = audio.produceAll([j for _, j in jobs], cacheDir, workers, progress)
     fresh = sum(1 for r in recordings if not r.cached)
 
     libFile = str(Path(outDir) / "library.json")
