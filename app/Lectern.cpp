@@ -7,6 +7,7 @@
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
 #include "app/ui/CreditsScreen.h"
+#include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
@@ -274,7 +275,8 @@ void Lectern::touchUp(const TouchToolEvent& e) {
 }
 
 void Lectern::gotoLeft() {
-    if (currentFrameLabel() != "main") return;
+    // A swipe across the parent gate must not turn the page the gate was asked from.
+    if (currentFrameLabel() != "main" || ParentGate::current()) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() >= con->totalFrames()) return;
     con->gotoAndStop(con->currentFrame() + 1);
@@ -282,7 +284,7 @@ void Lectern::gotoLeft() {
 }
 
 void Lectern::gotoRight() {
-    if (currentFrameLabel() != "main") return;
+    if (currentFrameLabel() != "main" || ParentGate::current()) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() <= 1) return;
     con->gotoAndStop(con->currentFrame() - 1);

@@ -23,6 +23,7 @@ std::string usageText() {
            "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
            "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
            "                         tracking.answer = denied|authorized|restricted|notDetermined\n"
+           "                         parent.gate = on|off (the window host too)\n"
            "  --help               this text\n";
 }
 

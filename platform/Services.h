@@ -163,6 +163,9 @@ struct Services {
     Browser* browser = nullptr;
     Files* files = nullptr;
     Random* random = nullptr;
+    // Whether what leaves the app (addresses, mail, share, rating, the donation form) waits
+    // behind the parent gate; a host setting, on unless the host was told otherwise.
+    bool parentGate = true;
     // Runs a function later on the UI thread (after the current event), for service callbacks.
     std::function<void(std::function<void()>)> post;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Lectern.h"
+#include "app/ui/ParentGate.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -122,15 +123,20 @@ void ContentClip::pageScript() {
 
 void ContentClip::lastPageScript() {
     pageScript();
-    if (rt::Node* paypal = childByName("btnPaypal")) {
+    // The donation form starts closed; its button, for grown-ups, opens it through the gate.
+    if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(false);
+    if (rt::Node* paypal = childByName("btnPaypal"))
         paypal->addEventListener(rt::EventType::Click, "payPalHandler",
                                  [this](rt::Event& e) { payPalHandler(e); });
-        paypal->setVisible(false);
-    }
 }
 
 void ContentClip::payPalHandler(rt::Event&) {
-    if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(true);
+    std::weak_ptr<rt::Node> weakSelf = weak();
+    ParentGate::ask("the donation form", [weakSelf] {
+        auto self = weakSelf.lock();
+        if (rt::Node* popup = self ? self->childByName("mcPopup") : nullptr)
+            popup->setVisible(true);
+    });
 }
 
 }  // namespace app

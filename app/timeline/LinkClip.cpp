@@ -1,6 +1,7 @@
 #include "app/timeline/LinkClip.h"
 
 #include "app/Constants.h"
+#include "app/ui/ParentGate.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -72,8 +73,12 @@ void LinkClip::firstFrame() {
     if (rt::Node* node = *control ? childByName(control) : nullptr) {
         node->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
             auto self = std::static_pointer_cast<LinkClip>(weak.lock());
-            platform::Browser* browser = platform::services().browser;
-            if (self && browser) browser->open(self->address(), "_blank");
+            if (!self) return;
+            ParentGate::ask(self->name(), [weak] {
+                auto link = std::static_pointer_cast<LinkClip>(weak.lock());
+                platform::Browser* browser = platform::services().browser;
+                if (link && browser) browser->open(link->address(), "_blank");
+            });
         });
     }
     if (_kind != Kind::Sprite211) {

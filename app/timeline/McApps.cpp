@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "app/timeline/AppIcon.h"
+#include "app/ui/ParentGate.h"
 #include "app/utils/DebugLog.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
@@ -96,8 +97,11 @@ void McApps::buildList(const std::string& xml) {
             auto self = std::static_pointer_cast<McApps>(weakSelf.lock());
             auto target = weakItem.lock();
             if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
-            if (platform::Browser* browser = platform::services().browser)
-                browser->open(target->prop("app_url"), "_blank");
+            std::string url = target->prop("app_url");
+            ParentGate::ask("app " + url, [url] {
+                if (platform::Browser* browser = platform::services().browser)
+                    browser->open(url, "_blank");
+            });
         });
     }
     if (rt::Node* bg = childByName("mcBg")) {

@@ -5,12 +5,14 @@
 #include "app/timeline/McApps.h"
 #include "app/timeline/McPaypal.h"
 #include "app/ui/CreditsScreen.h"
+#include "app/ui/ParentGate.h"
 #include "runtime/Library.h"
 
 namespace app {
 
 void registerCredits(rt::Registry& registry) {
     registry.add(CreditsScreen::kSymbol, [] { return std::make_shared<CreditsScreen>(); });
+    registry.add(ParentGate::kSymbol, [] { return std::make_shared<ParentGate>(); });
     registry.add(McAppWithMask::kSymbol, [] { return std::make_shared<McAppWithMask>(); });
     registry.add(McApps::kSymbol, [] { return std::make_shared<McApps>(); });
     registry.add(AppIcon::kSymbol, [] { return std::make_shared<AppIcon>(); });

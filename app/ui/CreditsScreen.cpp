@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Lectern.h"
+#include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
 #include "app/utils/ShareCoding.h"
 #include "platform/Services.h"
@@ -27,6 +28,11 @@ void onClick(rt::Clip& parent, const char* name, std::function<void()> action) {
                             [action = std::move(action)](rt::Event&) { action(); });
 }
 
+// The same for an action that leaves the app: it waits behind the parent gate.
+void onGatedClick(rt::Clip& parent, const char* name, std::function<void()> action) {
+    onClick(parent, name, [name, action = std::move(action)] { ParentGate::ask(name, action); });
+}
+
 }  // namespace
 
 std::shared_ptr<CreditsScreen> CreditsScreen::create() {
@@ -46,7 +52,7 @@ CreditsScreen::CreditsScreen() {
 CreditsScreen::~CreditsScreen() = default;
 
 void CreditsScreen::wireAtConstruction() {
-    onClick(*this, "btnMail", [] { openBlank("mailto:" + Constants::strEmail); });
+    onGatedClick(*this, "btnMail", [] { openBlank("mailto:" + Constants::strEmail); });
     std::weak_ptr<rt::Node> weak = weak_from_this();
     for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
         onClick(*this, target, [weak] {
@@ -86,14 +92,14 @@ void CreditsScreen::firstFrame() {
 void CreditsScreen::addListeners() {
     _listenersAdded = true;
     std::weak_ptr<rt::Node> weak = weak_from_this();
-    onClick(*this, "btnShareToFriends", [weak] {
+    onGatedClick(*this, "btnShareToFriends", [weak] {
         if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
             ShareCoding::shareGenericMessageWithImage(self->_snapshot);
     });
-    onClick(*this, "btnRateUs", [] { RateApplication::showRateUs(); });
-    onClick(*this, "btnSendFeedback",
-            [] { ShareCoding::showEmailComposer(Constants::strAppName, std::string()); });
-    onClick(*this, "btnOurWork", [] { openBlank(Constants::FB_APPS_URL); });
+    onGatedClick(*this, "btnRateUs", [] { RateApplication::showRateUs(); });
+    onGatedClick(*this, "btnSendFeedback",
+                 [] { ShareCoding::showEmailComposer(Constants::strAppName, std::string()); });
+    onGatedClick(*this, "btnOurWork", [] { openBlank(Constants::FB_APPS_URL); });
 }
 
 void CreditsScreen::showHandler() {

@@ -34,6 +34,11 @@ bool HeadlessConfig::apply(const std::string& key, const std::string& value, std
         flag = &storeFailWrites;
     if (flag) return parseBool(value, *flag) || bad("true or false");
 
+    if (key == "parent.gate") {
+        if (value != "on" && value != "off") return bad("on or off");
+        parentGate = value == "on";
+        return true;
+    }
     if (key == "rating.store") {
         if (value == "GooglePlay")
             ratingStore = InstallerStore::GooglePlay;

@@ -25,6 +25,7 @@ struct HeadlessConfig {
     bool trackingSupported = true;
     TrackingStatus trackingAnswer = TrackingStatus::Denied;
     bool storeFailWrites = false;
+    bool parentGate = true;
     std::optional<uint64_t> seed;  // unset: from std::random_device
     std::string dataDir;
     std::string installDir;

@@ -38,6 +38,7 @@ Services HeadlessHost::services() {
     s.browser = _browser.get();
     s.files = _files.get();
     s.random = _random.get();
+    s.parentGate = _config.parentGate;
     s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
     return s;
 }

@@ -37,6 +37,8 @@ struct SdlHostConfig {
     bool record = false;
     // The rating service's answer when the app asks it for the application id.
     std::string applicationId;
+    // The parent gate in front of what leaves the app (`--set parent.gate=on|off`).
+    bool parentGate = true;
 };
 
 // The desktop host: a window on the real clock. It drives the stage the way the headless host

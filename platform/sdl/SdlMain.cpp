@@ -15,9 +15,15 @@
 namespace lectern {
 
 int runSdl(const Options& options) {
-    if (!options.sets.empty())
-        std::cerr << "lectern: option --set: only the headless host has settable services; "
-                     "ignored\n";
+    // The window takes the parent gate's setting; the other keys shape the headless services.
+    bool parentGate = true;
+    for (const auto& [key, value] : options.sets) {
+        if (key == "parent.gate")
+            parentGate = value == "on";
+        else
+            std::cerr << "lectern: option --set " << key
+                      << ": only the headless host has this setting; ignored\n";
+    }
     int scriptFd = -1;
     if (!options.script.empty()) {
         scriptFd = options.script == "-" ? STDIN_FILENO : ::open(options.script.c_str(), O_RDONLY);
@@ -39,6 +45,7 @@ int runSdl(const Options& options) {
     config.seed = options.seed;
     config.record = scriptFd >= 0;
     config.applicationId = app::Constants::ANDROID_ID;
+    config.parentGate = parentGate;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     int code = 0;
     std::string error;

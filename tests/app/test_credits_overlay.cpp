@@ -13,7 +13,7 @@ namespace {
 using Kind = platform::ExternalEvent::Kind;
 
 struct CreditsOverlay : ::testing::Test {
-    AppHarness app{fixture()};
+    AppHarness app{fixture(), pastTheGate};
     void SetUp() override {
         openWiredReader(app);
         opened(app);

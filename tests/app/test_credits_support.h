@@ -12,6 +12,9 @@ constexpr double kFrameMs = 1000.0 / 60;
 
 inline std::string fixture() { return AppHarness::fixture("credits/overlay"); }
 
+// The actions behind the parent gate, as they run once a grown-up has passed it.
+inline void pastTheGate(platform::HeadlessConfig& c) { c.parentGate = false; }
+
 // The reader screen of the fixture on `page`, its controls wired.
 inline void openWiredReader(AppHarness& app, int page = 1) {
     app.advance(kFrameMs * 2);

@@ -88,7 +88,9 @@ def run(args, screen, work):
     os.environ["PATH"] = bindir + os.pathsep + os.environ.get("PATH", "")
     os.environ["XDG_PICTURES_DIR"] = pictures
 
-    app = App(screen, args.exe, args.bundle, work, ["--platform", "iOS"])
+    # The actions as they run past the parent gate: the fixture has no gate, so with the window
+    # host ignoring the setting every one of them would stay shut.
+    app = App(screen, args.exe, args.bundle, work, ["--platform", "iOS", "--set", "parent.gate=off"])
     try:
         app.ask("wait 600")
         app.click_node("btnPlay")

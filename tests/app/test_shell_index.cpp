@@ -125,17 +125,17 @@ TEST(ShellIndex, PageScriptsStopSoundFromPageThreeOn) {
     }
 }
 
-TEST(ShellIndex, LastPageHidesItsDonationButtonOnEveryVisit) {
-    AppHarness app(shellFixture());
+TEST(ShellIndex, LastPageKeepsItsDonationFormClosedOnEveryVisit) {
+    AppHarness app(shellFixture(), [](platform::HeadlessConfig& c) { c.parentGate = false; });
     openWiredReader(app);
     for (int visit = 0; visit < 2; ++visit) {
         goToPage(app, 75);
-        EXPECT_FALSE(visible(app, "mcCon.btnPaypal"));
+        EXPECT_TRUE(visible(app, "mcCon.btnPaypal"));
+        EXPECT_FALSE(visible(app, "mcCon.mcPopup"));
         goToPage(app, 74);
     }
     goToPage(app, 75);
-    // Its handler is wired, and shows the form.
-    EXPECT_FALSE(visible(app, "mcCon.mcPopup"));
+    // Its handler is wired and, past the gate, shows the form.
     rt::Event click;
     content(app)->payPalHandler(click);
     EXPECT_TRUE(visible(app, "mcCon.mcPopup"));

@@ -66,7 +66,8 @@ TEST_F(ShellOnThePrimer, NextWalksEveryPageAndSwipesComeBack) {
         ASSERT_EQ(text(a, "txtPage"), Lectern::getPageNumber(p, 75));
     }
     EXPECT_FALSE(visible(a, "btnNext"));
-    EXPECT_FALSE(visible(a, "mcCon.btnPaypal"));
+    EXPECT_TRUE(visible(a, "mcCon.btnPaypal"));
+    EXPECT_FALSE(visible(a, "mcCon.mcPopup"));
     a.swipe(600, 700, 100, 700);
     EXPECT_EQ(page(a), 74);
     a.swipe(100, 700, 600, 700);

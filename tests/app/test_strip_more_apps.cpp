@@ -72,7 +72,10 @@ struct Strip : ::testing::Test {
     std::unique_ptr<AppHarness> app;
     void start(const std::string& bundle, const std::string& kind = "iOS") {
         app = std::make_unique<AppHarness>(
-            bundle, [&](platform::HeadlessConfig& c) { c.platformKind = kind; });
+            bundle, [&](platform::HeadlessConfig& c) {
+                c.platformKind = kind;
+                pastTheGate(c);
+            });
         openWiredReader(*app);
         app->click("btnHelp");
         app->frames(1);

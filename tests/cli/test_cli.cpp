@@ -339,7 +339,7 @@ TEST(CliOptions, EverySetKeyAndTheOtherOptionsAreAccepted) {
     for (std::string set :
          {"core.supported=false", "rating.supported=false", "rating.store=Amazon",
           "rating.retrieve=error:7:offline", "share.supported=false", "tracking.supported=true",
-          "tracking.answer=authorized", "store.failWrites=true"}) {
+          "tracking.answer=authorized", "store.failWrites=true", "parent.gate=off"}) {
         args.push_back("--set");
         args.push_back(set);
     }
@@ -356,7 +356,8 @@ TEST(CliOptions, HelpListsTheOptions) {
     std::string text;
     for (const auto& l : o.lines) text += l + "\n";
     for (const char* option : {"--headless", "--script", "--assets", "--data-dir", "--platform",
-                               "--seed", "--set", "store.failWrites", "tracking.answer"})
+                               "--seed", "--set", "store.failWrites", "tracking.answer",
+                               "parent.gate"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

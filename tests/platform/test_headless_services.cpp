@@ -251,6 +251,7 @@ TEST(HeadlessSet, BadKeysAndValuesAreRefusedByName) {
         {"rating.retrieve", "error:nocode", "rating.retrieve"},
         {"tracking.answer", "sure", "tracking.answer"},
         {"store.failWrites", "", "store.failWrites"},
+        {"parent.gate", "true", "parent.gate"},
         {"volume", "3", "volume"},
     };
     for (const auto& k : cases) {

@@ -110,6 +110,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     placement = content.screens.get("credits_layout", {})
     extras = [place(sym, name=sym, x=pos[0], y=pos[1]) for sym, pos in placement.items()]
     overlays.credits(extras)
+    overlays.parentGate()
     Screens(look, content, pb).root(ALPHABET_REEL)
     checkInstances(lib, content)
 

@@ -108,6 +108,9 @@ REQUIRED = [
     ("AppIcon", None, "mcIcons", "clip"), ("AppIcon", None, "txtLabel", "text"), ("AppIcon", None, "mcBg", "clip"),
     ("islamicApps", None, "btnIslamicAppsOstrel", "button"), ("paraApps", None, "btnParaApps", "button"),
     ("mcYouTube", None, "btnYoutube", "clip"),
+    *[("ParentGate", None, n, k) for n, k in (
+        ("mcBg", "clip"), ("txtQuestion", "text"), ("txtAnswer", "text"), ("txtHint", "text"),
+        ("btnClear", "button"), ("btnGateBack", "button"), *((f"btnKey{d}", "button") for d in range(10)))],
 ]
 
 

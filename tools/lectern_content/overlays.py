@@ -171,3 +171,50 @@ class Overlays:
         for p in placement:
             children.append(p)
         return lib.clip("CreditsScreen", children)
+
+    # ------------------------------------------------------------------------ parent gate
+
+    def parentGate(self):
+        """The layer that asks a grown-up a sum before anything leaves the book: a dimmed page
+        that takes every tap, a card with the question, the typed answer and number keys, and a
+        way back."""
+        look, lib, c = self.look, self.lib, self.c
+        g = self.text["gate"]
+        bg = lib.clip("GateBg", [place(lib.shape([art.rect(0, 0, W, H, "#2b1d0ecc")]))])
+        cardX, cardY, cardW, cardH = 55, 150, 640, 1040
+        key, gap = 128, 20
+        padX = (W - (3 * key + 2 * gap)) / 2
+        keysY = 590
+        children = [
+            place(bg, name="mcBg"),
+            place(look.panel(cardW, cardH, c["paper"], c["accent"]), x=cardX, y=cardY),
+            place(lib.shape([art.rect(cardX, cardY, cardW, 100, c["tealDark"], 22)])),
+            place(look.english(g["heading"], 40, cardW - 40, 100, color=c["white"], bold=True), x=cardX + 20, y=cardY),
+            place(look.english(g["text"], 28, cardW - 60, 90, multiline=True), x=cardX + 30, y=cardY + 116),
+            place(lib.text("", "Andika", 34, c["ink"], cardW - 40, 60, align="center", bold=True),
+                  name="txtQuestion", x=cardX + 20, y=cardY + 212),
+            place(lib.text("", "Andika", 52, c["ink"], 220, 88, align="center", valign="middle", bold=True,
+                           background="#ffffff", border=c["accentDark"]), name="txtAnswer", x=(W - 220) / 2,
+                  y=cardY + 282),
+            place(lib.text(g["hint"], "Andika", 24, c["ink"], cardW - 40, 36, align="center"),
+                  name="txtHint", x=cardX + 20, y=cardY + 380),
+        ]
+        faces = {}
+        for d in range(10):
+            faces[d] = look.pillButton(f"GateKey{d}", str(d), w=key, h=100, fill=c["cell"], size=44, ink=c["ink"],
+                                       pressedFill=c["cellDown"], edge=c["cellEdge"], radius=24)
+        order = [1, 2, 3, 4, 5, 6, 7, 8, 9, None, 0, "clear"]
+        for i, d in enumerate(order):
+            col, row = i % 3, i // 3
+            x, y = padX + col * (key + gap), keysY + row * (100 + gap)
+            if d is None:
+                continue
+            if d == "clear":
+                sym = look.pillButton("GateClear", g["clear"], w=key, h=100, fill=c["cell"], size=30, ink=c["ink"],
+                                      pressedFill=c["cellDown"], edge=c["cellEdge"], radius=24)
+                children.append(place(sym, name="btnClear", x=x, y=y))
+            else:
+                children.append(place(faces[d], name=f"btnKey{d}", x=x, y=y))
+        children.append(place(look.pillButton("GateBack", g["back"], w=300, h=96, fill=c["tealDark"]),
+                              name="btnGateBack", x=(W - 300) / 2, y=keysY + 4 * (100 + gap) + 10))
+        return lib.clip("ParentGate", children)

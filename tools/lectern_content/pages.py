@@ -345,7 +345,7 @@ class PageBuilder:
                                                 place(look.arabic(s["arabic"], 64, 690, 100), x=30, y=340),
                                                 place(look.english(s["text"], 26, 640, 80, multiline=True,
                                                                    color=c["inkSoft"]), x=55, y=450)])), frame)
-        # The closing page hides the donation button when it shows; the form itself stands open.
+        # The donation form starts closed behind its button for grown-ups.
         self.put(place(look.pillButton("BtnPaypal", s["donate"], w=360, h=96, fill=c["green"]), name="btnPaypal",
                        x=(W - 360) / 2, y=560), frame)
-        self.put(place("mcPaypal", name="mcPopup", x=40, y=548), frame)
+        self.put(place("mcPaypal", name="mcPopup", x=40, y=548, visible=False), frame)

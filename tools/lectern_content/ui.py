@@ -56,16 +56,19 @@ class Look:
         down = self.roundFace(icon, pressedFill or self.c["accentDark"], ink, pressed=True)
         return self.lib.button(name, [place(up)], down=[place(down)])
 
-    def pill(self, w, h, fill, pressed=False):
+    def pill(self, w, h, fill, pressed=False, edge=None, radius=None):
         dy = 3 if pressed else 0
-        return self.lib.shape([art.rect(0, 5, w, h, self.c["shadow"], h / 2),
-                               art.rect(0, dy, w, h, fill, h / 2, self.c["white"], 3)])
+        r = h / 2 if radius is None else radius
+        return self.lib.shape([art.rect(0, 5, w, h, self.c["shadow"], r),
+                               art.rect(0, dy, w, h, fill, r, edge or self.c["white"], 3)])
 
-    def pillButton(self, name, label, w=300, h=88, fill=None, size=None):
+    def pillButton(self, name, label, w=300, h=88, fill=None, size=None, ink=None, pressedFill=None,
+                   edge=None, radius=None):
         fill = fill or self.c["teal"]
-        text = self.english(label, size or self.t["button"], w - 24, h, color=self.c["white"], bold=True)
-        up = [place(self.pill(w, h, fill)), place(text, x=12)]
-        down = [place(self.pill(w, h, self.c["tealDark"], True)), place(text, x=12, y=3)]
+        text = self.english(label, size or self.t["button"], w - 24, h, color=ink or self.c["white"], bold=True)
+        up = [place(self.pill(w, h, fill, edge=edge, radius=radius)), place(text, x=12)]
+        down = [place(self.pill(w, h, pressedFill or self.c["tealDark"], True, edge=edge, radius=radius)),
+                place(text, x=12, y=3)]
         return self.lib.button(name, up, down=down)
 
     def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None, size=None):

@@ -160,7 +160,7 @@ class RealBundle(unittest.TestCase):
         names = {p.get("name"): p for p in last}
         self.assertIn("btnPaypal", names)
         self.assertEqual(names["mcPopup"]["symbol"], "mcPaypal")
-        self.assertNotEqual(names["mcPopup"].get("visible"), False)
+        self.assertEqual(names["mcPopup"].get("visible"), False)
         values = [self.syms[self.children("mcPaypal")[f"rb{i}"]]["props"]["value"] for i in range(1, 7)]
         self.assertEqual(len(set(values)), 6)
         self.assertIn("10 USD", values)

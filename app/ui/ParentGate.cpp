@@ -1,0 +1,149 @@
+#include "app/ui/ParentGate.h"
+
+#include <cmath>
+
+#include "app/Lectern.h"
+#include "app/utils/DebugLog.h"
+#include "platform/Services.h"
+#include "runtime/Library.h"
+#include "runtime/TextField.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kKey = "ParentGate";
+
+std::weak_ptr<ParentGate> s_open;
+
+// A whole number in [low, high] from the app's random source.
+int randomIn(int low, int high) {
+    double r = 0.5;
+    if (platform::Random* random = platform::services().random) r = random->next();
+    return low + std::min(high - low, static_cast<int>(std::floor(r * (high - low + 1))));
+}
+
+}  // namespace
+
+std::string ParentGate::numberWords(int n) {
+    static const char* const small[] = {"zero",    "one",     "two",       "three",    "four",
+                                        "five",    "six",     "seven",     "eight",    "nine",
+                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                       "fifty", "sixty", "seventy", "eighty", "ninety"};
+    if (n < 0 || n > 99) return std::to_string(n);
+    if (n < 20) return small[n];
+    std::string words = tens[n / 10];
+    if (n % 10) words += std::string("-") + small[n % 10];
+    return words;
+}
+
+bool ParentGate::ask(const std::string& what, std::function<void()> action) {
+    if (!platform::services().parentGate) {
+        action();
+        return true;
+    }
+    if (current()) return false;
+    rt::Clip* root = Lectern::ROOT;
+    const rt::Library* lib = root ? root->library() : nullptr;
+    auto gate = lib && lib->symbol(kSymbol)
+                    ? std::dynamic_pointer_cast<ParentGate>(lib->instantiateClip(kSymbol))
+                    : nullptr;
+    if (!gate) {
+        debugLog("parent gate: the bundle has no gate, so " + what + " stays shut");
+        return false;
+    }
+    gate->setName("parentGate");
+    gate->_what = what;
+    gate->_action = std::move(action);
+    root->addChild(gate);
+    gate->enterFirstFrame();
+    s_open = gate;
+    debugLog("parent gate: asked for " + what);
+    return true;
+}
+
+std::shared_ptr<ParentGate> ParentGate::current() {
+    auto gate = s_open.lock();
+    return gate && gate->onStage() && !gate->_closed ? gate : nullptr;
+}
+
+ParentGate::ParentGate() {
+    addFrameScript(1, [this] { wire(); });
+}
+
+ParentGate::~ParentGate() = default;
+
+void ParentGate::wire() {
+    stop();
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    auto on = [&](const std::string& name, std::function<void(ParentGate&)> fn) {
+        rt::Node* node = childByName(name);
+        if (!node) return;
+        node->addEventListener(rt::EventType::Click, kKey, [weak, fn](rt::Event&) {
+            if (auto self = std::static_pointer_cast<ParentGate>(weak.lock())) fn(*self);
+        });
+    };
+    for (int d = 0; d <= 9; ++d)
+        on("btnKey" + std::to_string(d), [d](ParentGate& g) { g.digit(d); });
+    on("btnClear", [](ParentGate& g) { g.clear(); });
+    on("btnGateBack", [](ParentGate& g) { g.cancel(); });
+    newQuestion();
+}
+
+void ParentGate::newQuestion() {
+    int a = randomIn(11, 19);
+    int b = randomIn(3, 9);
+    _answer = a + b;
+    _question = "What is " + numberWords(a) + " plus " + numberWords(b) + "?";
+    if (auto* q = child<rt::TextField>("txtQuestion")) q->setText(_question);
+    _typed.clear();
+    showTyped();
+}
+
+void ParentGate::showTyped() {
+    if (auto* t = child<rt::TextField>("txtAnswer")) t->setText(_typed);
+}
+
+void ParentGate::hint(const std::string& text) {
+    if (auto* h = child<rt::TextField>("txtHint")) h->setText(text);
+}
+
+void ParentGate::digit(int d) {
+    if (_closed || d < 0 || d > 9) return;
+    _typed += static_cast<char>('0' + d);
+    showTyped();
+    std::string want = std::to_string(_answer);
+    if (_typed.size() < want.size()) return;
+    if (_typed == want) {
+        debugLog("parent gate: passed for " + _what);
+        auto action = std::move(_action);
+        close();
+        if (action) action();
+        return;
+    }
+    debugLog("parent gate: wrong answer");
+    hint("Not quite. Here is a new one.");
+    newQuestion();
+}
+
+void ParentGate::clear() {
+    _typed.clear();
+    showTyped();
+}
+
+void ParentGate::cancel() {
+    if (_closed) return;
+    debugLog("parent gate: cancelled for " + _what);
+    close();
+}
+
+void ParentGate::close() {
+    _closed = true;
+    _action = nullptr;
+    auto keep = self();
+    if (parent()) removeFromParent();
+}
+
+}  // namespace app

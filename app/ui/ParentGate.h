@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/Clip.h"
+
+namespace app {
+
+// The parent gate: a layer over everything that stands between a tap and whatever would take
+// the child out of the app or ask for money. It asks a sum written out in words ("What is
+// fourteen plus seven?"), answered on its number keys; a young child cannot read it, a grown-up
+// answers it at once. A right answer closes the gate and runs the waiting action; a wrong one
+// brings a new sum; "Back" closes it and nothing runs. The sums come from the app's random
+// source, so a seeded run asks the same ones.
+//
+// The outcome goes to the debug log: "parent gate: asked for WHAT", then "parent gate: passed
+// for WHAT" or "parent gate: cancelled for WHAT" ("parent gate: wrong answer" on a miss).
+class ParentGate : public rt::Clip {
+  public:
+    static constexpr const char* kSymbol = "ParentGate";
+
+    // Runs `action` once a grown-up has answered, or at once when the host has the gate off.
+    // While a gate stands, another request is dropped; without a gate in the bundle nothing
+    // runs (the gate fails closed). Returns whether the action ran or waits.
+    static bool ask(const std::string& what, std::function<void()> action);
+    // The gate that stands now, or null.
+    static std::shared_ptr<ParentGate> current();
+
+    ParentGate();
+    ~ParentGate() override;
+
+    const std::string& question() const { return _question; }
+    int answer() const { return _answer; }
+    const std::string& typed() const { return _typed; }
+
+    void digit(int d);
+    void clear();
+    void cancel();
+
+    // "fourteen" for 14; numbers 0 to 99.
+    static std::string numberWords(int n);
+
+  private:
+    void wire();
+    void newQuestion();
+    void showTyped();
+    void hint(const std::string& text);
+    void close();
+
+    std::string _what;
+    std::function<void()> _action;
+    std::string _question;
+    std::string _typed;
+    int _answer = 0;
+    bool _closed = false;
+};
+
+}  // namespace app

@@ -1,0 +1,169 @@
+// The parent gate in front of everything that leaves the book, on the primer's own bundle.
+#include <gtest/gtest.h>
+
+#include "app/ui/CreditsScreen.h"
+#include "app/ui/ParentGate.h"
+#include "platform/common/Recorder.h"
+#include "test_shell_support.h"
+
+namespace app::testing {
+namespace {
+
+using Kind = platform::ExternalEvent::Kind;
+
+std::vector<platform::ExternalEvent> opened(AppHarness& app) {
+    return app.host().recorder().takeExternal();
+}
+
+bool logHas(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Gate : public ::testing::Test {
+  protected:
+    void start(bool gateOn = true, uint64_t seed = 1) {
+        if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+        app = std::make_unique<AppHarness>(AppHarness::realBundle(),
+                                           [&](platform::HeadlessConfig& c) {
+                                               c.platformKind = "Linux";
+                                               c.parentGate = gateOn;
+                                               c.seed = seed;
+                                           });
+        openWiredReader(*app);
+    }
+    // The credits overlay, open and wired.
+    std::string openCredits() {
+        app->click("btnHelp");
+        app->advance(700);
+        opened(*app);
+        app->takeLog();
+        auto* o = Lectern::creditWindow.get();
+        return "#" + std::to_string(app->lectern()->childIndex(o));
+    }
+    void answer(int value) {
+        for (char d : std::to_string(value)) app->click(std::string("parentGate.btnKey") + d);
+    }
+    std::unique_ptr<AppHarness> app;
+};
+
+// Each way out of the book: nothing leaves until the sum is answered, then exactly the one
+// action runs.
+TEST_F(Gate, EveryWayOutWaitsForTheAnswer) {
+    start();
+    struct Case {
+        const char* control;
+        Kind kind;
+    };
+    const Case cases[] = {{"btnShareToFriends", Kind::Share},
+                          {"btnRateUs", Kind::Rate},
+                          {"btnSendFeedback", Kind::Mail},
+                          {"btnOurWork", Kind::Url},
+                          {"btnMail", Kind::Url},
+                          {"islamicApps.btnIslamicAppsOstrel", Kind::Url},
+                          {"paraApps.btnParaApps", Kind::Url},
+                          {"mcYouTube.btnYoutube", Kind::Url}};
+    std::string overlay = openCredits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        app->click(overlay + "." + c.control);
+        auto gate = ParentGate::current();
+        ASSERT_NE(gate, nullptr);
+        EXPECT_TRUE(app->shown("parentGate.txtQuestion"));
+        EXPECT_TRUE(opened(*app).empty());
+        // The gate covers the overlay: a tap where the control stands reaches the gate.
+        rt::Point at = app->centre(overlay + "." + c.control);
+        rt::Node* hit = app->stage().hitTest(at.x, at.y);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->path().rfind("parentGate", 0), 0u) << hit->path();
+        answer(gate->answer());
+        EXPECT_EQ(ParentGate::current(), nullptr);
+        EXPECT_FALSE(app->node("parentGate"));
+        auto events = opened(*app);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, c.kind);
+        std::string control = c.control;
+        std::string asker = control.substr(0, control.find('.'));
+        EXPECT_TRUE(logHas(app->takeLog(), "parent gate: passed for " + asker));
+    }
+}
+
+TEST_F(Gate, BackAndWrongAnswersOpenNothing) {
+    start();
+    std::string overlay = openCredits();
+    app->click(overlay + ".btnOurWork");
+    auto gate = ParentGate::current();
+    ASSERT_NE(gate, nullptr);
+    // A wrong answer of the right length brings a new sum and keeps the gate.
+    answer(gate->answer() == 99 ? 98 : gate->answer() + 1);
+    EXPECT_EQ(ParentGate::current(), gate);
+    EXPECT_TRUE(gate->typed().empty());
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: wrong answer"));
+    // Clear forgets what was typed.
+    app->click("parentGate.btnKey1");
+    EXPECT_EQ(gate->typed(), "1");
+    app->click("parentGate.btnClear");
+    EXPECT_EQ(gate->typed(), "");
+    app->click("parentGate.btnGateBack");
+    EXPECT_EQ(ParentGate::current(), nullptr);
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: cancelled for btnOurWork"));
+    EXPECT_TRUE(opened(*app).empty());
+    // The overlay beneath still works, and asks again.
+    app->click(overlay + ".btnOurWork");
+    EXPECT_NE(ParentGate::current(), nullptr);
+    EXPECT_TRUE(opened(*app).empty());
+}
+
+TEST_F(Gate, TheSameSeedAsksTheSameSums) {
+    std::vector<std::string> asked[2];
+    for (auto& run : asked) {
+        start(true, 7);
+        std::string overlay = openCredits();
+        for (int i = 0; i < 3; ++i) {
+            app->click(overlay + ".btnRateUs");
+            run.push_back(ParentGate::current()->question());
+            app->click("parentGate.btnGateBack");
+        }
+        app.reset();
+    }
+    EXPECT_EQ(asked[0], asked[1]);
+    EXPECT_NE(asked[0][0], "");
+}
+
+TEST_F(Gate, OffTheActionsRunAtOnce) {
+    start(false);
+    std::string overlay = openCredits();
+    app->click(overlay + ".btnOurWork");
+    EXPECT_EQ(ParentGate::current(), nullptr);
+    EXPECT_EQ(opened(*app).size(), 1u);
+}
+
+TEST_F(Gate, TheDonationFormOpensOnlyPastTheGate) {
+    start();
+    app->clip("mcCon")->gotoAndStop(75);
+    app->lectern()->manageNP();
+    EXPECT_TRUE(app->shown("mcCon.btnPaypal"));
+    EXPECT_FALSE(app->shown("mcCon.mcPopup"));
+    app->click("mcCon.btnPaypal");
+    ASSERT_NE(ParentGate::current(), nullptr);
+    EXPECT_FALSE(app->shown("mcCon.mcPopup"));
+    // A swipe across the gate turns no page beneath it.
+    app->swipe(600, 700, 100, 700);
+    EXPECT_EQ(page(*app), 75);
+    answer(ParentGate::current()->answer());
+    EXPECT_TRUE(app->shown("mcCon.mcPopup"));
+    // The form's own send goes out at once: the grown-up is already past the gate.
+    app->click("mcCon.mcPopup.submit");
+    auto events = opened(*app);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].window, "_top");
+}
+
+TEST(GateWords, NumbersAreWrittenOut) {
+    const std::pair<int, const char*> cases[] = {{0, "zero"},          {7, "seven"},
+                                                 {13, "thirteen"},     {20, "twenty"},
+                                                 {28, "twenty-eight"}, {99, "ninety-nine"}};
+    for (auto [n, words] : cases) EXPECT_EQ(ParentGate::numberWords(n), words) << n;
+}
+
+}  // namespace
+}  // namespace app::testing
