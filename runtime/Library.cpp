@@ -1,5 +1,7 @@
 #include "runtime/Library.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <sstream>
 
 #include "runtime/Bitmap.h"
+#include "runtime/BundlePath.h"
 #include "runtime/Button.h"
 #include "runtime/Shape.h"
 #include "runtime/TextField.h"
@@ -49,14 +52,53 @@ struct Ctx {
     }
 };
 
+// The longest timeline a clip may have; every count the loader turns into an int stays well
+// inside int's range, so no conversion can overflow.
+constexpr double kMostFrames = 100000;
+// The largest size or coordinate of anything in the bundle, in design units or pixels.
+constexpr double kMostUnits = 1000000;
+// The stage, its frame rate and a recording: a rate of 0 would never show a frame and a huge
+// one would hold every wait for ever.
+constexpr double kMostStageUnits = 10000;
+constexpr double kFewestFps = 1;
+constexpr double kMostFps = 240;
+constexpr double kMostSoundMs = 3600 * 1000;
+
+std::string shortNumber(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 double num(const json& j, const char* key, double dflt, const Ctx& ctx) {
+    if (!j.is_object())
+        ctx.fail(std::string("looked for '") + key + "' in something not an object");
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return dflt;
     if (!it->is_number()) ctx.fail(std::string("'") + key + "' is not a number");
     return it->get<double>();
 }
 
+// A number that must lie in [lo, hi].
+double ranged(const json& j, const char* key, double dflt, double lo, double hi, const Ctx& ctx) {
+    double v = num(j, key, dflt, ctx);
+    if (!(v >= lo && v <= hi))
+        ctx.fail(std::string("'") + key + "' is " + shortNumber(v) + ", not from " +
+                 shortNumber(lo) + " to " + shortNumber(hi));
+    return v;
+}
+
+// A whole number in [lo, hi], checked before it becomes an int.
+int whole(const json& j, const char* key, int dflt, double lo, double hi, const Ctx& ctx) {
+    double v = ranged(j, key, dflt, lo, hi, ctx);
+    if (v != std::floor(v))
+        ctx.fail(std::string("'") + key + "' is " + shortNumber(v) + ", not a whole number");
+    return static_cast<int>(v);
+}
+
 std::string str(const json& j, const char* key, const std::string& dflt, const Ctx& ctx) {
+    if (!j.is_object())
+        ctx.fail(std::string("looked for '") + key + "' in something not an object");
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return dflt;
     if (!it->is_string()) ctx.fail(std::string("'") + key + "' is not a text");
@@ -64,6 +106,8 @@ std::string str(const json& j, const char* key, const std::string& dflt, const C
 }
 
 bool boolean(const json& j, const char* key, bool dflt, const Ctx& ctx) {
+    if (!j.is_object())
+        ctx.fail(std::string("looked for '") + key + "' in something not an object");
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return dflt;
     if (!it->is_boolean()) ctx.fail(std::string("'") + key + "' is not true or false");
@@ -84,7 +128,8 @@ Paint paint(const json& j, const Ctx& ctx) {
         p.color = color(j.get<std::string>(), ctx);
         return p;
     }
-    if (j.is_object() && j.contains("linear") && j["linear"].is_array() && j["linear"].size() == 4) {
+    if (j.is_object() && j.contains("linear") && j["linear"].is_array() &&
+        j["linear"].size() == 4) {
         p.kind = Paint::Kind::Linear;
         auto& l = j["linear"];
         for (auto& v : l)
@@ -114,13 +159,13 @@ std::vector<Placement> placements(const json& j, int frames, const Ctx& ctx) {
         p.name = str(e, "name", "", ctx);
         p.symbol = str(e, "symbol", "", ctx);
         if (p.symbol.empty()) ctx.fail("placement '" + p.name + "' names no symbol");
-        p.from = static_cast<int>(num(e, "from", 1, ctx));
-        p.to = static_cast<int>(num(e, "to", frames, ctx));
-        p.x = num(e, "x", 0, ctx);
-        p.y = num(e, "y", 0, ctx);
-        p.scaleX = num(e, "scaleX", 1, ctx);
-        p.scaleY = num(e, "scaleY", 1, ctx);
-        p.alpha = num(e, "alpha", 1, ctx);
+        p.from = whole(e, "from", 1, -kMostFrames, kMostFrames, ctx);
+        p.to = whole(e, "to", frames, -kMostFrames, kMostFrames, ctx);
+        p.x = ranged(e, "x", 0, -kMostUnits, kMostUnits, ctx);
+        p.y = ranged(e, "y", 0, -kMostUnits, kMostUnits, ctx);
+        p.scaleX = ranged(e, "scaleX", 1, -kMostUnits, kMostUnits, ctx);
+        p.scaleY = ranged(e, "scaleY", 1, -kMostUnits, kMostUnits, ctx);
+        p.alpha = ranged(e, "alpha", 1, 0, 1, ctx);
         p.visible = boolean(e, "visible", true, ctx);
         out.push_back(std::move(p));
     }
@@ -134,16 +179,15 @@ std::map<int, std::vector<std::string>> frameLists(const json& j, const char* wh
     if (!j.is_object()) ctx.fail(std::string("'") + what + "' must be an object");
     for (auto& [k, v] : j.items()) {
         int f = 0;
-        try {
-            f = std::stoi(k);
-        } catch (...) {
+        auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), f);
+        if (ec != std::errc() || end != k.data() + k.size())
             ctx.fail(std::string(what) + ": '" + k + "' is not a frame number");
-        }
         if (v.is_string()) {
             out[f].push_back(v.get<std::string>());
         } else if (v.is_array()) {
             for (auto& t : v) {
-                if (!t.is_string()) ctx.fail(std::string(what) + " on frame " + k + " must be texts");
+                if (!t.is_string())
+                    ctx.fail(std::string(what) + " on frame " + k + " must be texts");
                 out[f].push_back(t.get<std::string>());
             }
         } else {
@@ -160,16 +204,18 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
     d.kind = str(j, "kind", "", ctx);
     d.className = str(j, "class", "", ctx);
     if (d.kind == "clip") {
-        d.frames = static_cast<int>(num(j, "frames", 1, ctx));
-        if (d.frames < 1) ctx.fail("has no frames");
+        if (num(j, "frames", 1, ctx) < 1) ctx.fail("has no frames");
+        d.frames = whole(j, "frames", 1, 1, kMostFrames, ctx);
         if (auto it = j.find("labels"); it != j.end()) {
             if (!it->is_object()) ctx.fail("'labels' must be an object");
             for (auto& [label, frame] : it->items()) {
-                if (!frame.is_number_integer()) ctx.fail("label '" + label + "' has no frame number");
-                int f = frame.get<int>();
-                if (f < 1 || f > d.frames)
-                    ctx.fail("label '" + label + "' on frame " + std::to_string(f) +
+                if (!frame.is_number_integer())
+                    ctx.fail("label '" + label + "' has no frame number");
+                double at = frame.get<double>();
+                if (at < 1 || at > d.frames)
+                    ctx.fail("label '" + label + "' on frame " + shortNumber(at) +
                              " outside frames 1.." + std::to_string(d.frames));
+                int f = static_cast<int>(at);
                 if (d.labelAt.count(f))
                     ctx.fail("frame " + std::to_string(f) + " carries two labels");
                 d.labels[label] = f;
@@ -181,8 +227,10 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
             if (!it->is_array()) ctx.fail("'sounds' must be a list");
             for (auto& s : *it) {
                 if (!s.is_object()) ctx.fail("a sound entry must be an object");
-                int f = static_cast<int>(num(s, "frame", 0, ctx));
-                d.sounds[f].push_back(str(s, "sound", "", ctx));
+                double at = num(s, "frame", 0, ctx);
+                if (!(at >= 1 && at <= d.frames) || at != std::floor(at))
+                    ctx.fail("sound on frame " + shortNumber(at) + " outside the frames");
+                d.sounds[static_cast<int>(at)].push_back(str(s, "sound", "", ctx));
             }
         }
         d.actions = frameLists(j.value("actions", json()), "actions", ctx);
@@ -203,20 +251,28 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
         TextStyle& t = d.text;
         t.text = str(j, "text", "", ctx);
         t.font = str(j, "font", "Andika", ctx);
-        t.size = num(j, "size", 24, ctx);
+        t.size = ranged(j, "size", 24, 1, 1000, ctx);
         t.color = color(str(j, "color", "#000000", ctx), ctx);
-        t.width = num(j, "width", 100, ctx);
-        t.height = num(j, "height", 30, ctx);
+        t.width = ranged(j, "width", 100, 0, kMostUnits, ctx);
+        t.height = ranged(j, "height", 30, 0, kMostUnits, ctx);
         std::string a = str(j, "align", "left", ctx);
-        if (a == "left") t.align = TextStyle::Align::Left;
-        else if (a == "center") t.align = TextStyle::Align::Center;
-        else if (a == "right") t.align = TextStyle::Align::Right;
-        else ctx.fail("bad align '" + a + "'");
+        if (a == "left")
+            t.align = TextStyle::Align::Left;
+        else if (a == "center")
+            t.align = TextStyle::Align::Center;
+        else if (a == "right")
+            t.align = TextStyle::Align::Right;
+        else
+            ctx.fail("bad align '" + a + "'");
         std::string v = str(j, "valign", "top", ctx);
-        if (v == "top") t.valign = TextStyle::VAlign::Top;
-        else if (v == "middle") t.valign = TextStyle::VAlign::Middle;
-        else if (v == "bottom") t.valign = TextStyle::VAlign::Bottom;
-        else ctx.fail("bad valign '" + v + "'");
+        if (v == "top")
+            t.valign = TextStyle::VAlign::Top;
+        else if (v == "middle")
+            t.valign = TextStyle::VAlign::Middle;
+        else if (v == "bottom")
+            t.valign = TextStyle::VAlign::Bottom;
+        else
+            ctx.fail("bad valign '" + v + "'");
         t.bold = boolean(j, "bold", false, ctx);
         t.multiline = boolean(j, "multiline", false, ctx);
         t.input = boolean(j, "input", false, ctx);
@@ -269,17 +325,22 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
         }
     } else if (d.kind == "bitmap") {
         d.image = str(j, "image", "", ctx);
-        d.bmpWidth = num(j, "width", 0, ctx);
-        d.bmpHeight = num(j, "height", 0, ctx);
+        d.bmpWidth = ranged(j, "width", 0, 0, kMostUnits, ctx);
+        d.bmpHeight = ranged(j, "height", 0, 0, kMostUnits, ctx);
     } else {
         ctx.fail("unknown kind '" + d.kind + "'");
     }
     return d;
 }
 
-std::string absolute(const std::string& dir, const std::string& file) {
-    fs::path p(file);
-    return p.is_absolute() ? file : (fs::path(dir) / p).string();
+// A file the bundle names, resolved by the bundle's path rule.
+std::string bundleFile(const std::string& dir, const json& entry, const std::string& what,
+                       const Ctx& ctx) {
+    std::string file = str(entry, "file", "", ctx);
+    if (file.empty()) ctx.fail(what + " names no file");
+    std::string full = pathInside(dir, file);
+    if (full.empty()) ctx.fail(what + ": file '" + file + "' lies outside the bundle");
+    return full;
 }
 
 }  // namespace
@@ -300,42 +361,55 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax faults and numbers beyond a double's range (9e999) alike.
         ctx.fail(std::string("not valid JSON (") + e.what() + ")");
     }
     if (!j.is_object()) ctx.fail("not a symbol library");
+    if (auto it = j.find("format"); it != j.end() && !(it->is_number() && it->get<double>() == 1))
+        ctx.fail("'format' is " + it->dump() + ", and this program reads format 1 only");
     auto lib = std::make_shared<Library>();
     lib->_dir = dir;
     lib->_registry = registry;
     lib->_root = str(j, "root", "", ctx);
-    if (auto it = j.find("stage"); it != j.end() && it->is_object()) {
-        lib->_stageW = num(*it, "width", 750, ctx);
-        lib->_stageH = num(*it, "height", 1334, ctx);
-        lib->_fps = num(*it, "fps", 60, ctx);
+    if (auto it = j.find("stage"); it != j.end()) {
+        if (!it->is_object()) ctx.fail("'stage' must be an object");
+        lib->_stageW = ranged(*it, "width", 750, 1, kMostStageUnits, ctx);
+        lib->_stageH = ranged(*it, "height", 1334, 1, kMostStageUnits, ctx);
+        lib->_fps = ranged(*it, "fps", 60, kFewestFps, kMostFps, ctx);
         std::string bg = str(*it, "background", "#ffffff", ctx);
         lib->_background = color(bg, ctx);
     }
     if (auto it = j.find("fonts"); it != j.end()) {
         if (!it->is_array()) ctx.fail("'fonts' must be a list");
-        for (auto& f : *it)
-            lib->_fonts.push_back({str(f, "family", "", ctx), absolute(dir, str(f, "file", "", ctx))});
+        for (auto& f : *it) {
+            std::string family = str(f, "family", "", ctx);
+            if (family.empty()) ctx.fail("a font names no family");
+            lib->_fonts.push_back({family, bundleFile(dir, f, "font " + family, ctx)});
+        }
     }
     if (auto it = j.find("sounds"); it != j.end()) {
         if (!it->is_object()) ctx.fail("'sounds' must be an object");
         for (auto& [id, s] : it->items())
-            lib->_sounds[id] = {absolute(dir, str(s, "file", "", ctx)), num(s, "ms", 0, ctx)};
+            lib->_sounds[id] = {bundleFile(dir, s, "sound " + id, ctx),
+                                ranged(s, "ms", 0, 0, kMostSoundMs, ctx)};
     }
     if (auto it = j.find("images"); it != j.end()) {
         if (!it->is_object()) ctx.fail("'images' must be an object");
         for (auto& [id, s] : it->items())
-            lib->_images[id] = {absolute(dir, str(s, "file", "", ctx)), num(s, "width", 0, ctx),
-                                num(s, "height", 0, ctx)};
+            lib->_images[id] = {bundleFile(dir, s, "image " + id, ctx),
+                                ranged(s, "width", 0, 0, kMostUnits, ctx),
+                                ranged(s, "height", 0, 0, kMostUnits, ctx)};
     }
     auto syms = j.find("symbols");
     if (syms == j.end() || !syms->is_object()) ctx.fail("no 'symbols'");
     for (auto& [name, s] : syms->items()) {
         Ctx sc{fileName, name};
-        lib->_symbols.emplace(name, parseSymbol(name, s, sc));
+        try {
+            lib->_symbols.emplace(name, parseSymbol(name, s, sc));
+        } catch (const json::exception& e) {
+            sc.fail(std::string("malformed (") + e.what() + ")");
+        }
     }
     lib->validate(fileName, checkFiles);
     return lib;
@@ -348,7 +422,8 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
     if (_symbols.at(_root).kind != "clip") top.fail("root symbol '" + _root + "' is not a clip");
     if (checkFiles) {
         for (auto& f : _fonts)
-            if (!fs::exists(f.file)) top.fail("font " + f.family + ": file " + f.file + " is missing");
+            if (!fs::exists(f.file))
+                top.fail("font " + f.family + ": file " + f.file + " is missing");
         for (auto& [id, s] : _sounds)
             if (!fs::exists(s.file)) top.fail("sound " + id + ": file " + s.file + " is missing");
         for (auto& [id, s] : _images)
@@ -385,19 +460,25 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
         if (d.kind == "clip") {
             checkPlacements(d, d.children, ctx, true);
             for (auto& [f, ids] : d.sounds) {
-                if (f < 1 || f > d.frames) ctx.fail("sound on frame " + std::to_string(f) + " outside the frames");
+                if (f < 1 || f > d.frames)
+                    ctx.fail("sound on frame " + std::to_string(f) + " outside the frames");
                 for (auto& id : ids)
-                    if (!_sounds.count(id)) ctx.fail("sound '" + id + "' on frame " + std::to_string(f) + " has no recording");
+                    if (!_sounds.count(id))
+                        ctx.fail("sound '" + id + "' on frame " + std::to_string(f) +
+                                 " has no recording");
             }
             for (auto& [f, tags] : d.actions) {
-                if (f < 1 || f > d.frames) ctx.fail("action on frame " + std::to_string(f) + " outside the frames");
+                if (f < 1 || f > d.frames)
+                    ctx.fail("action on frame " + std::to_string(f) + " outside the frames");
                 for (auto& tag : tags) {
                     if (tag == "stop" || tag == "stopSounds") continue;
                     if (!_registry) continue;
-                    bool known = _registry->handlesAction(name, tag) ||
-                                 (!d.className.empty() && _registry->handlesAction(d.className, tag));
+                    bool known =
+                        _registry->handlesAction(name, tag) ||
+                        (!d.className.empty() && _registry->handlesAction(d.className, tag));
                     if (!known)
-                        ctx.fail("action '" + tag + "' on frame " + std::to_string(f) + " is not handled by its class");
+                        ctx.fail("action '" + tag + "' on frame " + std::to_string(f) +
+                                 " is not handled by its class");
                 }
             }
         } else if (d.kind == "button") {

@@ -4,25 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/BundlePath.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
 
-HeadlessFiles::HeadlessFiles(std::string installDir, Post post) : _post(std::move(post)) {
-    std::error_code ec;
-    fs::path dir = fs::absolute(installDir, ec);
-    _dir = (ec ? fs::path(installDir) : dir).lexically_normal().string();
-    while (_dir.size() > 1 && _dir.back() == '/') _dir.pop_back();
-}
+HeadlessFiles::HeadlessFiles(std::string installDir, Post post)
+    : _dir(rt::canonicalFolder(installDir)), _post(std::move(post)) {}
 
 std::string HeadlessFiles::resolve(const std::string& relative) const {
-    if (relative.empty()) return {};
-    fs::path p(relative);
-    if (p.is_absolute() || p.has_root_name()) return {};
-    fs::path normal = p.lexically_normal();
-    // After normalisation a path that climbs out of the folder starts with "..".
-    if (normal.empty() || *normal.begin() == "..") return {};
-    return (fs::path(_dir) / normal).lexically_normal().string();
+    if (fs::path(relative).is_absolute()) return {};
+    return rt::pathInside(_dir, relative);
 }
 
 void HeadlessFiles::loadText(const std::string& path, std::function<void(std::string)> onComplete,
@@ -32,15 +25,8 @@ void HeadlessFiles::loadText(const std::string& path, std::function<void(std::st
             if (onError) onError(error);
         });
     };
-    std::string file;
-    if (fs::path(path).is_absolute()) {
-        // An absolute path is accepted when it lies inside the folder (one that resolve() gave).
-        fs::path normal = fs::path(path).lexically_normal();
-        fs::path rel = normal.lexically_relative(_dir);
-        if (!rel.empty() && *rel.begin() != "..") file = normal.string();
-    } else {
-        file = resolve(path);
-    }
+    // An absolute path is taken back when it lies inside the folder (one that resolve() gave).
+    std::string file = rt::pathInside(_dir, path);
     if (file.empty()) return fail(LoadError::Security);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return fail(LoadError::IO);

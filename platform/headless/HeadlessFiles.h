@@ -23,7 +23,7 @@ class HeadlessFiles : public Files {
                   std::function<void(LoadError)> onError) override;
 
   private:
-    std::string _dir;  // absolute, normalised
+    std::string _dir;  // canonical, without a trailing separator
     Post _post;
 };
 

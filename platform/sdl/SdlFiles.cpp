@@ -5,40 +5,18 @@
 #include <sstream>
 #include <utility>
 
+#include "runtime/BundlePath.h"
+
 namespace fs = std::filesystem;
 
 namespace platform::sdl {
 
-namespace {
-// `path` made canonical (links followed) when it lies strictly inside `dir`, else empty.
-std::string canonicalInside(const fs::path& path, const std::string& dir) {
-    std::error_code ec;
-    std::string full = fs::weakly_canonical(path, ec).string();
-    if (ec || full.size() <= dir.size() || full.compare(0, dir.size(), dir) != 0 ||
-        full[dir.size()] != '/')
-        return {};
-    return full;
-}
-}  // namespace
-
-SdlFiles::SdlFiles(const std::string& installDir, Post post) : _post(std::move(post)) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(installDir, ec), ec);
-    _dir = (ec ? fs::path(installDir) : p).string();
-    while (_dir.size() > 1 && _dir.back() == '/') _dir.pop_back();
-}
+SdlFiles::SdlFiles(const std::string& installDir, Post post)
+    : _dir(rt::canonicalFolder(installDir)), _post(std::move(post)) {}
 
 std::string SdlFiles::resolve(const std::string& relative) const {
-    if (relative.empty()) return {};
-    fs::path rel(relative);
-    if (rel.is_absolute() || rel.has_root_name()) return {};
-    return canonicalInside(fs::path(_dir) / rel, _dir);
-}
-
-// Resolves like resolve(), and also takes back an absolute path that resolve() gave.
-std::string SdlFiles::inside(const std::string& path) const {
-    if (!fs::path(path).is_absolute()) return resolve(path);
-    return canonicalInside(path, _dir);
+    if (fs::path(relative).is_absolute()) return {};
+    return rt::pathInside(_dir, relative);
 }
 
 void SdlFiles::loadText(const std::string& path, std::function<void(std::string)> onComplete,
@@ -48,7 +26,8 @@ void SdlFiles::loadText(const std::string& path, std::function<void(std::string)
             if (onError) onError(error);
         });
     };
-    std::string full = inside(path);
+    // An absolute path is taken back when it lies inside the folder (one that resolve() gave).
+    std::string full = rt::pathInside(_dir, path);
     if (full.empty()) return fail(LoadError::Security);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return fail(LoadError::IO);

@@ -24,8 +24,6 @@ class SdlFiles : public Files {
                   std::function<void(LoadError)> onError) override;
 
   private:
-    std::string inside(const std::string& path) const;
-
     std::string _dir;  // canonical, without a trailing separator
     Post _post;
 };

@@ -27,9 +27,9 @@ namespace app::testing {
 //   app.click("btnPlay");
 class AppHarness {
 public:
-    // A bundle under tests/app/fixtures (e.g. "shell/reader").
+    // A bundle under tests/app/fixtures (e.g. "shell/reader"), as the build copied it.
     static std::string fixture(const std::string& name) {
-        return std::string(LECTERN_SOURCE_DIR) + "/tests/app/fixtures/" + name;
+        return std::string(LECTERN_APP_FIXTURES_DIR) + "/" + name;
     }
     // The real bundle built from content/.
     static std::string realBundle() { return LECTERN_ASSETS_DIR; }

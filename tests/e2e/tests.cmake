@@ -31,7 +31,8 @@ set_tests_properties(e2e.shell_flow PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TI
 # Bookmarks in the window: mark, list, open, delete, restart and still there (bookmark fixture).
 add_test(NAME e2e.bookmark
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_bookmark.py
-          --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/e2e-out)
+          --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR}
+          --bundle ${APP_FIXTURES_DIR}/bookmarks --out ${CMAKE_BINARY_DIR}/e2e-out)
 set_tests_properties(e2e.bookmark PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
   RUN_SERIAL TRUE)
 

@@ -14,11 +14,12 @@ struct World {
     std::shared_ptr<Library> library;
     std::unique_ptr<Stage> stage;
 
-    // `extra`: further top-level members, e.g. R"("sounds": {...},)".
+    // `extra`: further top-level members, e.g. R"("sounds": {...},)"; their files are named
+    // relative to `dir`.
     void load(const std::string& symbolsJson, const std::string& root = "Root",
-              const std::string& extra = "") {
+              const std::string& extra = "", const std::string& dir = ".") {
         std::string text = "{" + extra + R"("root": ")" + root + R"(", "symbols": )" + symbolsJson + "}";
-        library = Library::parse(text, ".", &registry, "fixture", false);
+        library = Library::parse(text, dir, &registry, "fixture", false);
         stage = std::make_unique<Stage>(750, 1334);
         stage->setRoot(library->instantiateClip(root));
     }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "RuntimeFixture.h"
+
+namespace fs = std::filesystem;
 
 using namespace rt;
 using rt::testing::World;
@@ -151,7 +156,8 @@ TEST(Frames, BuiltInStopActionAndFrameSounds) {
       "Reel": {"kind": "clip", "frames": 6, "labels": {"_1": 2},
         "sounds": [{"frame": 2, "sound": "Reel:_1"}],
         "actions": {"1": ["stop"], "4": ["stop"], "6": ["stopSounds"]}}
-    })", "Root", R"("sounds": {"Reel:_1": {"file": "x.opus", "ms": 40}},)");
+    })",
+           "Root", R"("sounds": {"Reel:_1": {"file": "x.opus", "ms": 40}},)");
     w.stage->playFrameSound = [&](const std::string& id) { played.push_back(id); };
     w.stage->stopAllSounds = [&] { ++stops; };
     auto* reel = w.at<Clip>("reel");
@@ -210,8 +216,10 @@ TEST(Library, RejectsInconsistentBundlesWithOneLine) {
         {R"({"Root": {"kind": "clip", "children": [{"symbol": "Root"}]}})",
          "symbol Root: places itself"},
         {R"({"Root": {"kind": "blob"}})", "symbol Root: unknown kind 'blob'"},
-        {R"({"Root": {"kind": "clip", "class": "Ghost"}})", "symbol Root: class 'Ghost' has no behaviour"},
-        {R"({"Root": {"kind": "clip"}, "T": {"kind": "text", "color": "red"}})", "symbol T: bad colour 'red'"},
+        {R"({"Root": {"kind": "clip", "class": "Ghost"}})",
+         "symbol Root: class 'Ghost' has no behaviour"},
+        {R"({"Root": {"kind": "clip"}, "T": {"kind": "text", "color": "red"}})",
+         "symbol T: bad colour 'red'"},
     };
     for (auto& c : cases) {
         Registry registry;
@@ -227,6 +235,108 @@ TEST(Library, RejectsInconsistentBundlesWithOneLine) {
         }
     }
     EXPECT_THROW(Library::parse("{not json", ".", nullptr, "lib.json", false), BundleError);
+}
+
+// Values outside what the program can run, and numbers beyond a double, stop the load with the
+// same one line as any other fault, naming the file and, inside a symbol, the symbol.
+TEST(Library, RejectsValuesOutOfRangeWithOneLine) {
+    const std::string root = R"("root": "Root", "symbols": {"Root": {"kind": "clip")";
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"{" + root + "}}, \"stage\": \"big\"}", "'stage' must be an object"},
+        {R"({"format": 2, )" + root + "}}}", "'format' is 2, and this program reads format 1 only"},
+        {R"({"format": 1e300, )" + root + "}}}", "'format' is 1e+300"},
+        {R"({"format": "1", )" + root + "}}}", "'format' is \"1\""},
+        {R"({"stage": {"width": -5}, )" + root + "}}}", "'width' is -5, not from 1 to 10000"},
+        {R"({"stage": {"width": 1e308}, )" + root + "}}}", "'width' is 1e+308, not from 1"},
+        {R"({"stage": {"height": 0}, )" + root + "}}}", "'height' is 0, not from 1"},
+        {R"({"stage": {"fps": 0}, )" + root + "}}}", "'fps' is 0, not from 1 to 240"},
+        {R"({"stage": {"fps": 1e308}, )" + root + "}}}", "'fps' is 1e+308, not from 1 to 240"},
+        {R"({"stage": {"fps": 9e999}, )" + root + "}}}", "not valid JSON"},
+        {"{" + root + R"(, "frames": 9e999}}})", "not valid JSON"},
+        {"{" + root + R"(, "sounds": [{"frame": 1e116, "sound": "s"}]}}})",
+         "symbol Root: sound on frame 1e+116 outside the frames"},
+        {"{" + root + R"(, "frames": 1e12}}})",
+         "symbol Root: 'frames' is 1e+12, not from 1 to 100000"},
+        {"{" + root + R"(, "frames": 2.5}}})", "symbol Root: 'frames' is 2.5, not a whole number"},
+        {"{" + root + R"(, "labels": {"x": 99999999999}}}})",
+         "symbol Root: label 'x' on frame 1e+11 outside"},
+        {"{" + root + R"(, "actions": {"1e5": ["stop"]}}}})", "'1e5' is not a frame number"},
+        {"{" + root + R"(, "children": [{"symbol": "Root", "from": 1e200}]}}})",
+         "symbol Root: 'from' is 1e+200, not from -100000 to 100000"},
+        {"{" + root + R"(, "children": [{"symbol": "Root", "x": -1e300}]}}})", "'x' is -1e+300"},
+        {"{" + root + R"(}, "T": {"kind": "text", "font": "F", "size": 0}}})",
+         "symbol T: 'size' is 0"},
+        {"{" + root + R"(}, "S": {"kind": "shape", "items": [3]}}})",
+         "symbol S: looked for 'type'"},
+        {R"({"sounds": {"s": {"file": "a.opus", "ms": -1}}, )" + root + "}}}", "'ms' is -1"},
+        {R"({"fonts": [7], )" + root + "}}}", "looked for 'family'"},
+        {R"({"fonts": [{"family": "F"}], )" + root + "}}}", "font F names no file"},
+    };
+    for (auto& c : cases) {
+        try {
+            Library::parse(c.text, ".", nullptr, "lib.json", false);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const BundleError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("lectern: lib.json: ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.message), std::string::npos) << msg << "\n  wanted: " << c.message;
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+        }
+    }
+    // The ends of each range load.
+    EXPECT_NO_THROW(Library::parse(
+        R"({"format": 1, "stage": {"width": 1, "height": 10000, "fps": 240}, )" + root + "}}}", ".",
+        nullptr, "lib.json", false));
+}
+
+// Every file the library names must stay inside the bundle folder once links are followed.
+TEST(Library, FilesOutsideTheBundleAreRefused) {
+    fs::path root = fs::temp_directory_path() / ("lectern-lib-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bundle" / "fonts");
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "x.ttf") << "x";
+    std::ofstream(root / "bundle" / "fonts" / "in.ttf") << "x";
+    fs::create_symlink(root / "outside" / "x.ttf", root / "bundle" / "fonts" / "link.ttf");
+    fs::create_symlink(root / "outside", root / "bundle" / "fonts" / "dir");
+    std::string bundle = (root / "bundle").string();
+    const std::string font = R"("fonts": [{"family": "F", "file": ")";
+    auto load = [&](const std::string& member, const std::string& file) {
+        std::string text = "{" + member + file + (&member == &font ? "\"}]," : "\"}},") +
+                           R"("root": "Root", "symbols": {"Root": {"kind": "clip"}}})";
+        Library::parse(text, bundle, nullptr, "lib.json", true);
+    };
+    const std::string sound = R"("sounds": {"s": {"ms": 1, "file": ")";
+    const std::string image = R"("images": {"i": {"width": 1, "height": 1, "file": ")";
+    struct Case {
+        const std::string& member;
+        std::string file;
+        const char* who;
+    } bad[] = {
+        {font, "../outside/x.ttf", "font F"},
+        {font, (root / "outside" / "x.ttf").string(), "font F"},
+        {font, "fonts/link.ttf", "font F"},
+        {font, "fonts/dir/x.ttf", "font F"},
+        {sound, "../outside/x.ttf", "sound s"},
+        {image, "fonts/dir/x.ttf", "image i"},
+    };
+    for (auto& c : bad) {
+        try {
+            load(c.member, c.file);
+            ADD_FAILURE() << "accepted " << c.file;
+        } catch (const BundleError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(c.who) + ": file '" + c.file +
+                                                 "' lies outside the bundle"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_NO_THROW(load(font, "fonts/in.ttf"));
+    EXPECT_NO_THROW(load(font, (root / "bundle" / "fonts" / "in.ttf").string()));
+    fs::remove_all(root);
 }
 
 TEST(Library, ClassFallbackAndPlacementProperties) {

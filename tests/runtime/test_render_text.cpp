@@ -251,8 +251,8 @@ TEST_F(RenderText, AMissingOrWrongFontIsAnErrorAndKeepsTheInstalledSet) {
 }
 
 TEST_F(RenderText, ATextStyleNamingAnUninstalledFamilyIsAnError) {
-    const std::string fonts = std::string(R"("fonts": [{"family": "Amiri Quran", "file": ")") +
-                              LECTERN_FIXTURE_DIR + R"(/fonts/AmiriQuran.ttf"}],)";
+    const std::string fonts =
+        R"("fonts": [{"family": "Amiri Quran", "file": "fonts/AmiriQuran.ttf"}],)";
     const std::string symbols =
         R"({"Root": {"kind": "clip", "children": [{"name": "txtA", "symbol": "Label"}]},
             "Label": {"kind": "text", "font": "Amiri Quran", "text": "x"},
@@ -262,7 +262,7 @@ TEST_F(RenderText, ATextStyleNamingAnUninstalledFamilyIsAnError) {
     for (const std::string& extra : {fonts, std::string()}) {
         World w;
         try {
-            w.load(symbols, "Root", extra);
+            w.load(symbols, "Root", extra, LECTERN_FIXTURE_DIR);
             ADD_FAILURE() << "no error";
         } catch (const BundleError& e) {
             std::string msg = e.what();
@@ -276,7 +276,7 @@ TEST_F(RenderText, ATextStyleNamingAnUninstalledFamilyIsAnError) {
     // Families that the loader accepts are checked against what fontconfig really holds.
     World ok;
     ok.load(R"({"Root": {"kind": "clip"}, "Label": {"kind": "text", "font": "Amiri Quran"}})",
-            "Root", fonts);
+            "Root", fonts, LECTERN_FIXTURE_DIR);
     EXPECT_NO_THROW(render::checkTextFamilies(*ok.library, "library.json"));
 }
 
