@@ -10,6 +10,7 @@ from . import audio, reels, source
 from .checks import checkInstances, checkStructure
 from .errors import ContentError, Where
 from .library import Library, place
+from .inkbox import Ink
 from .overlays import Overlays
 from .pages import PageBuilder
 from .screens import Screens
@@ -56,7 +57,11 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
 
     libFile = str(Path(outDir) / "library.json")
     lib = Library(libFile)
-    look = Look(lib, content.style)
+    ink = Ink(content.bundle["fonts"], Path(cacheDir) / "ink.json")
+    ink.prepare([(i.ar, p.font) for p in content.pages for i in p.items] +
+                [(r["ar"], p.font) for p in content.pages for r in p.rows] +
+                [(i.ar, "Amiri") for i in content.alphabet], workers)
+    look = Look(lib, content.style, ink)
     cat = content.catalogue
 
     # reels: segments laid out from the recordings' lengths and the catalogue's fixed frames
@@ -113,6 +118,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     overlays.parentGate()
     Screens(look, content, pb).root(ALPHABET_REEL)
     checkInstances(lib, content)
+    ink.save()
 
     out = Path(outDir)
     (out / "sounds").mkdir(parents=True, exist_ok=True)
@@ -151,6 +157,8 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
         os.replace(tmp, target)
     else:
         os.utime(target)  # the build tool compares times
+    for line in pb.report:
+        log(f"sizes: {line}")
     log(f"bundle: {len(lib.symbols)} symbols, {len(sounds)} recordings ({fresh} made, "
         f"{len(recordings) - fresh} from the cache), {total} pages in {time.monotonic() - t0:.1f} s")
     return doc

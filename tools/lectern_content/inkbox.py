@@ -1,81 +1,212 @@
-"""How much room an Arabic text's ink takes in Amiri, in units of its type size: how wide, how far
-above the baseline and how far below. Cards are laid out from these so that tall marks stay inside
-the card and deep tails stay clear of the transliteration under them.
+"""How much room an Arabic text's ink takes, measured: the text is laid out and drawn by pango
+(pango-view) with the bundle's own font files and the runtime's settings (no hinting, right to
+left, unrounded positions), and the drawn pixels give the ink's box.
 
-The figures were read off Amiri's isolated letters; joined letters and spaces are estimated on the
-wide side, since a text a little smaller than it could be looks better than one that spills."""
+A box is given in em of the type size, relative to the centre of the text's logical box, which is
+what the runtime centres in a text field: (left, top, right, bottom), top negative. Cards are laid
+out from these so that marks stay inside the card and tails clear of the transliteration."""
 
-import unicodedata
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import zlib
+from concurrent.futures import ProcessPoolExecutor
+from dataclasses import dataclass
+from pathlib import Path
 
-# Where the layout puts the baseline of a line centred in its box, in em below the box's middle:
-# pango centres the line's logical height, and Amiri Quran's line is much taller than Amiri's
-# (ascent 1.83 em and descent 0.63 em against 1.14 and 0.63), its glyphs the same.
-BASELINE_BELOW_MIDDLE = {"Amiri": 0.255, "Amiri Quran": 0.6}
+from .errors import ContentError
 
-# letter: (width, above, below) of the isolated form
-_LETTERS = {
-    "ا": (0.25, 0.71, 0.0), "أ": (0.3, 1.03, 0.0), "إ": (0.3, 0.71, 0.28), "آ": (0.3, 0.9, 0.0),
-    "ٱ": (0.3, 0.95, 0.0), "ء": (0.4, 0.5, 0.0), "ؤ": (0.45, 0.75, 0.3), "ئ": (0.7, 0.7, 0.45),
-    "ب": (0.82, 0.39, 0.26), "ت": (0.82, 0.55, 0.05), "ث": (0.82, 0.68, 0.05), "ة": (0.3, 0.64, 0.02),
-    "ج": (0.6, 0.3, 0.52), "ح": (0.6, 0.3, 0.52), "خ": (0.6, 0.62, 0.52),
-    "د": (0.45, 0.45, 0.02), "ذ": (0.45, 0.68, 0.02), "ر": (0.4, 0.3, 0.32), "ز": (0.4, 0.55, 0.32),
-    "س": (0.92, 0.4, 0.36), "ش": (0.92, 0.68, 0.36), "ص": (1.1, 0.4, 0.3), "ض": (1.1, 0.61, 0.3),
-    "ط": (0.68, 0.74, 0.02), "ظ": (0.68, 0.74, 0.02), "ع": (0.5, 0.5, 0.57), "غ": (0.5, 0.68, 0.57),
-    "ف": (0.85, 0.65, 0.05), "ق": (0.6, 0.63, 0.45), "ك": (0.6, 0.81, 0.02), "ل": (0.5, 0.77, 0.3),
-    "م": (0.4, 0.35, 0.6), "ن": (0.5, 0.63, 0.3), "ه": (0.3, 0.35, 0.02), "و": (0.4, 0.3, 0.32),
-    "ي": (0.66, 0.41, 0.44), "ى": (0.66, 0.41, 0.2),
-}
-# lam-alif is drawn as one narrow glyph, not as two joined letters: its width in em (its height is
-# that of the lam)
-_LIGATURES = {"لا": 0.7}
-_DEFAULT = (0.85, 0.75, 0.52)   # a letter not in the table gets the roomiest box
-_BELOW = {"\u0650", "\u064d", "\u0655", "\u0656"}   # kasra, kasratan, hamza and alif below
-_DEEP_BELOW = {"\u064d", "\u0656"}
-_JOINED = 0.55                  # the least a letter joined to others takes
-_JOINED_SHARE = 0.9             # joined letters overlap a little
-_SPACE = 0.45
+MEASURE_PX = 100          # the size drawn to measure: ink is read to a hundredth of an em
+# Marks and tails reach past the logical box: the picture keeps a margin of an em around it.
+_MARGIN = MEASURE_PX
+_INK = 96                 # a pixel this much darker than the white ground is ink
 
 
-def _isMark(ch):
-    return unicodedata.category(ch) == "Mn"
+@dataclass(frozen=True)
+class Box:
+    left: float
+    top: float
+    right: float
+    bottom: float
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
 
 
-def inkBox(text):
-    """(width, above, below) in em of text in Amiri."""
-    width = above = below = 0.0
-    words = text.split()
-    for n, word in enumerate(words):
-        letters = [ch for ch in word if not _isMark(ch)] or [" "]
-        if len(letters) == 1:
-            width += _LETTERS.get(letters[0], _DEFAULT)[0]
-        elif "".join(letters) in _LIGATURES:
-            width += _LIGATURES["".join(letters)]
-        else:
-            widths = [_LETTERS.get(ch, _DEFAULT)[0] for ch in letters]
-            width += max(_JOINED_SHARE * sum(widths), _JOINED * len(letters)) + 0.1
-        if n:
-            width += _SPACE
-        base = None
-        stacked = 0
-        for ch in word + " ":
-            if not _isMark(ch) or ch == " ":
-                if base is not None:
-                    up, down, marksAbove, kasra = base
-                    if marksAbove:
-                        # marks stand at much the same height over short letters, higher over tall ones
-                        up = max(up + 0.4, 1.14) + 0.12 * (marksAbove - 1)
-                    if kasra:
-                        down = max(down + 0.15, 0.64 if kasra == 2 else 0.49)
-                    above, below = max(above, up), max(below, down)
-                if ch == " ":
-                    break
-                _, up, down = _LETTERS.get(ch, _DEFAULT)
-                base = [up, down, 0, 0]
-                stacked = 0
-            elif base is not None:
-                if ch in _BELOW:
-                    base[3] = max(base[3], 2 if ch in _DEEP_BELOW else 1)
-                else:
-                    stacked += 1
-                    base[2] = stacked
-    return max(width, 0.3), max(above, 0.3), below
+def _pngRows(data):
+    """The rows of an 8-bit RGB or RGBA PNG (what pango-view writes), one bytes object of red
+    values per row."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width = 8, [], 0
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour, interlace = body[8], body[9], body[12]
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise ValueError("unexpected PNG kind")
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat.append(body)
+        pos += 12 + length
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if f == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 255
+        elif f == 2:
+            for i in range(stride):
+                line[i] = (line[i] + prev[i]) & 255
+        elif f == 3:
+            for i in range(stride):
+                line[i] = (line[i] + ((line[i - bpp] if i >= bpp else 0) + prev[i]) // 2) & 255
+        elif f == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line[0::bpp]))
+        prev = line
+    return width, rows
+
+
+_DARK = bytes(1 if v < 256 - _INK else 0 for v in range(256))
+
+
+def inkOfPng(data):
+    """(left, top, right, bottom) in pixels of the ink in a dark-on-white picture, and its size."""
+    width, rows = _pngRows(data)
+    left, right, top, bottom = width, -1, None, None
+    for y, row in enumerate(rows):
+        marks = row.translate(_DARK)
+        first = marks.find(1)
+        if first < 0:
+            continue
+        top = y if top is None else top
+        bottom = y + 1
+        left, right = min(left, first), max(right, marks.rfind(1) + 1)
+    if top is None:
+        return None, (width, len(rows))
+    return (left, top, right, bottom), (width, len(rows))
+
+
+def _measure(tool, conf, text, font):
+    """The ink box of text in font, in em from the centre of its logical box."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as out:
+        env = dict(os.environ, FONTCONFIG_FILE=conf)
+        run = subprocess.run([tool, "-q", "--pixels", f"--font={font} {MEASURE_PX}px", f"--margin={_MARGIN}",
+                              "--rtl", "--single-par", "--hinting=none", "--hint-metrics=off",
+                              "--antialias=gray", "--subpixel-positions", "-t", text, "-o", out.name],
+                             env=env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise ContentError("pango-view", f"could not draw '{text}': {run.stderr.strip()[:200]}")
+        ink, (w, h) = inkOfPng(Path(out.name).read_bytes())
+    if ink is None:
+        raise ContentError("pango-view", f"'{text}' in {font} draws nothing")
+    if ink[0] == 0 or ink[1] == 0 or ink[2] == w or ink[3] == h:
+        raise ContentError("pango-view", f"the ink of '{text}' in {font} reaches more than an em past its line")
+    cx, cy = w / 2, h / 2   # the logical box is centred in the picture
+    return [round((ink[0] - cx) / MEASURE_PX, 3), round((ink[1] - cy) / MEASURE_PX, 3),
+            round((ink[2] - cx) / MEASURE_PX, 3), round((ink[3] - cy) / MEASURE_PX, 3)]
+
+
+class Ink:
+    """Measures texts in the bundle's fonts, remembering what it measured in cacheFile."""
+
+    def __init__(self, fonts, cacheFile=None):
+        self.fonts = {family: Path(path) for family, path in fonts.items()}
+        self.cacheFile = Path(cacheFile) if cacheFile else None
+        self._memo = {}
+        self._stamp = {}
+        self._dirty = False
+        self._tool = shutil.which("pango-view")
+        if self.cacheFile and self.cacheFile.is_file():
+            try:
+                self._memo = json.loads(self.cacheFile.read_text(encoding="utf-8"))
+            except (OSError, ValueError):
+                self._memo = {}
+        self._conf = None
+
+    def _key(self, text, font):
+        if font not in self._stamp:
+            path = self.fonts.get(font)
+            if path is None or not path.is_file():
+                raise ContentError(path or "bundle.toml", f"the font {font} to measure with is missing")
+            self._stamp[font] = hashlib.sha256(path.read_bytes()).hexdigest()[:16]
+        return f"{self._stamp[font]}:{text}"
+
+    def _config(self):
+        """A fontconfig configuration that knows only the bundle's fonts, as the runtime's does."""
+        if self._conf is None:
+            home = (self.cacheFile.parent / "ink-fonts") if self.cacheFile else Path(tempfile.mkdtemp(prefix="lectern-ink-"))
+            home.mkdir(parents=True, exist_ok=True)
+            # only the bundle's own files, not the other faces beside them
+            files = home / "files"
+            files.mkdir(exist_ok=True)
+            for path in self.fonts.values():
+                link = files / path.name
+                if not (link.is_symlink() and link.resolve() == path.resolve()):
+                    tmp = files / f".{path.name}.{os.getpid()}"
+                    tmp.unlink(missing_ok=True)
+                    tmp.symlink_to(path.resolve())
+                    os.replace(tmp, link)
+            conf, tmp = home / "fonts.conf", home / f".fonts.conf.{os.getpid()}"
+            tmp.write_text(f"<?xml version=\"1.0\"?><fontconfig><dir>{files}</dir>"
+                           f"<cachedir>{home}/cache</cachedir></fontconfig>", encoding="utf-8")
+            os.replace(tmp, conf)
+            self._conf = str(conf)
+        return self._conf
+
+    def _measure(self, text, font):
+        if not self._tool:
+            raise ContentError("pango-view", "is needed to measure the Arabic texts (Debian: pango1.0-tools)")
+        return _measure(self._tool, self._config(), text, font)
+
+    def prepare(self, pairs, workers=None):
+        """Measures the (text, font) pairs not yet known, several at once."""
+        todo = sorted({(t, f) for t, f in pairs if self._key(t, f) not in self._memo})
+        if not todo:
+            return
+        if not self._tool:
+            raise ContentError("pango-view", "is needed to measure the Arabic texts (Debian: pango1.0-tools)")
+        conf = self._config()
+        # reading the pictures is Python's work: several processes share it
+        with ProcessPoolExecutor(max_workers=min(len(todo), workers or os.cpu_count() or 4)) as pool:
+            boxes = pool.map(_measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
+            for (t, f), box in zip(todo, boxes):
+                self._memo[self._key(t, f)] = box
+        self._dirty = True
+        self.save()
+
+    def box(self, text, font="Amiri"):
+        key = self._key(text, font)
+        if key not in self._memo:
+            self._memo[key] = self._measure(text, font)
+            self._dirty = True
+        return Box(*self._memo[key])
+
+    def save(self):
+        if self._dirty and self.cacheFile:
+            self.cacheFile.parent.mkdir(parents=True, exist_ok=True)
+            # builds may share the cache: each writes its own file and renames it into place
+            tmp = self.cacheFile.with_name(f".{self.cacheFile.name}.{os.getpid()}")
+            tmp.write_text(json.dumps(self._memo, ensure_ascii=False, sort_keys=True), encoding="utf-8")
+            os.replace(tmp, self.cacheFile)
+            self._dirty = False

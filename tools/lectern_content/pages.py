@@ -1,9 +1,9 @@
 """The content clip mcCon: one frame per page, the index first, the closing page last."""
 
 import math
+import unicodedata
 
 from . import art
-from .inkbox import BASELINE_BELOW_MIDDLE, inkBox
 from .library import place
 from .source import PANELS
 
@@ -17,15 +17,20 @@ LETTER_GRID = (24, GRID[1], 702, GRID[3])
 # title and instruction keep to the sheet's width left of it.
 BOOKMARK_LEFT = 560
 HEADER = (24, BOOKMARK_LEFT - 12)   # left and right edge of the header's text
+# A page too full for the usual header gets a short one (title and one line of instruction) and
+# cards from the header down to just above the page number, across the sheet's whole width.
+DENSE_GRID = (20, TOP + 94, 710, BOTTOM - 40 - (TOP + 94))
+DENSE_GAP = 5
 # The tallest a card may be for its width. Letter cards may stand taller than wide: a page of many
 # letters has more free height than width, and the height is what lets the letters be big.
 ASPECT = {"letter": 1.6, "syllable": 0.9, "word": 0.62, "phrase": 0.42}
 COLUMNS = {"letter": (6, 5, 4, 3, 2, 1), "syllable": (5, 4, 3, 2, 1), "word": (4, 3, 2, 1), "phrase": (2, 1)}
 
 
-def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
-    """Cell boxes for n items: the column count that gives the biggest type for the longest text
-    (or, without texts, the biggest cells) that fits."""
+def gridCells(n, size, area=GRID, gap=14, look=None, boxes=None, floors=None):
+    """Cell boxes of one size for n items (a drill's tiles are one clip and share one size): the
+    column count that gives the biggest type for the items' ink (or, without it, the biggest
+    cells) that fits."""
     x0, y0, aw, ah = area
     best = None
     for cols in [c for c in COLUMNS[size] if c <= max(n, 1)]:
@@ -33,25 +38,131 @@ def gridCells(n, size, area=GRID, gap=14, texts=None, look=None):
         w = (aw - (cols - 1) * gap) / cols
         rows = math.ceil(n / cols)
         h = min(w * ASPECT[size], (ah - (rows - 1) * gap) / rows, 230)
-        if texts and look and min(w, h) >= look.s["target"]:
-            score = 1000 + min(arabicSize(t, w, h, size, look) for t in texts) + min(w, h) / 1000
+        if boxes and look and min(w, h) >= look.s["target"]:
+            score = 1000 + min(arabicFit(b, w, h) / f for b, f in zip(boxes, floors)) + min(w, h) / 1000
         else:
             score = min(w, h / ASPECT[size])
-        if best is None or score > best[0] + 0.5:
+        if best is None or score > best[0] + 0.005:
             best = (score, cols, w, h)
     _, cols, w, h = best
     gap = cellGap(size, cols, gap, look)
-    rows = math.ceil(n / cols)
-    top = y0 + max(0, (ah - rows * h - (rows - 1) * gap) / 2) * 0.6
-    cells = []
-    for i in range(n):
-        r, c = divmod(i, cols)
-        inRow = min(cols, n - r * cols)
-        left = x0 + (aw - inRow * w - (inRow - 1) * gap) / 2
-        # right to left, as the primer is read
-        cx = left + (inRow - 1 - c) * (w + gap)
-        cells.append((round(cx, 1), round(top + r * (h + gap), 1), round(w, 1), round(h, 1)))
-    return cells
+    return _placeRows([[(i, 1) for i in range(r, min(r + cols, n))] for r in range(0, n, cols)],
+                      area, w, h, gap)
+
+
+def _placeRows(rows, area, unit, h, gap):
+    """Cells of rows of (item, span) laid right to left, each row centred, the block a little above
+    the middle of the area."""
+    x0, y0, aw, ah = area
+    top = y0 + max(0, (ah - len(rows) * h - (len(rows) - 1) * gap) / 2) * 0.6
+    cells = {}
+    for r, row in enumerate(rows):
+        width = sum(k * unit + (k - 1) * gap for _, k in row) + (len(row) - 1) * gap
+        right = x0 + (aw + width) / 2
+        for i, k in row:
+            w = k * unit + (k - 1) * gap
+            cells[i] = (round(right - w, 1), round(top + r * (h + gap), 1), round(w, 1), round(h, 1))
+            right -= w + gap
+    return [cells[i] for i in range(len(cells))]
+
+
+def _flow(spans, cols):
+    """Items of the given spans in rows of at most cols, in order."""
+    rows, row, used = [], [], 0
+    for i, k in enumerate(spans):
+        if used + k > cols + 1e-6 and row:
+            rows.append(row)
+            row, used = [], 0
+        row.append((i, k))
+        used += k
+    if row:
+        rows.append(row)
+    return rows
+
+
+def _placeWidths(rows, area, h, gap):
+    """Cells of rows of (item, width) laid right to left: a row's cards share what is left of its
+    width (the last row takes the share of the row above), each row centred."""
+    x0, y0, aw, ah = area
+    top = y0 + max(0, (ah - len(rows) * h - (len(rows) - 1) * gap) / 2) * 0.6
+    cells, extra, typical = {}, 0, 0
+    for r, row in enumerate(rows):
+        free = aw - sum(w for _, w in row) - (len(row) - 1) * gap
+        last = r == len(rows) - 1 and len(rows) > 1
+        if not last:
+            extra = free / len(row)
+            widths = [w + extra for _, w in row]
+            typical = sum(widths) / len(widths)
+        else:
+            # a short last row: its cards as wide as those above on average, as far as it fits
+            widths = [max(w + extra, typical) for _, w in row]
+            over = sum(widths) + (len(row) - 1) * gap - aw
+            if over > 0:
+                widths = [w - over / len(row) for w in widths]
+        width = sum(widths) + (len(row) - 1) * gap
+        right = x0 + (aw + width) / 2
+        for (i, _), w in zip(row, widths):
+            cells[i] = (round(right - w, 1), round(top + r * (h + gap), 1), round(w, 1), round(h, 1))
+            right -= w + gap
+    return [cells[i] for i in range(len(cells))]
+
+
+def flowCells(boxes, floors, size, area, look, gap=None):
+    """Cells for a lesson's items, each card as wide as its ink needs: one long word gets a wide
+    card instead of shrinking every letter. Rows are filled right to left; of the ways tried (equal
+    columns, cards of their own widths) the one that lets every item stand biggest against its
+    least size wins. Returns (cells, ratio): ratio is that size over the least, at most the kind's
+    own size (below 1 the page does not hold its sizes)."""
+    x0, y0, aw, ah = area
+    target = look.s["target"]
+    gap = GAP if gap is None else gap
+    best = None
+    for cols in list(range(1, 9)) + [None]:
+        unit = (aw - (cols - 1) * gap) / cols if cols else 0
+        if cols and unit < target:
+            continue
+        # the greatest ratio at which the rows fit the area's height, in hundredths, from the
+        # biggest any item may reach
+        top = max(1.6 * max(look.t[size], f) / f for f in floors)
+        for step in range(int(top * 100), 29, -1):
+            r = step / 100
+            widths = [max(target, b.width * r * f + 2 * CARD_SIDE_PAD) for b, f in zip(boxes, floors)]
+            if max(widths) > aw:
+                continue
+            if cols:
+                spans = [math.ceil((w + gap) / (unit + gap)) for w in widths]
+                rows = _flow(spans, cols)
+            else:
+                rows = _flow([w + gap for w in widths], aw + gap)
+            need = max(max(b.height * r * f for b, f in zip(boxes, floors)) + CARD_OVER, target)
+            if len(rows) * need + (len(rows) - 1) * gap <= ah:
+                break
+        else:
+            continue
+        unitW = unit if cols else min(w for w in widths)
+        h = min(max(unitW * ASPECT[size], need), (ah - (len(rows) - 1) * gap) / len(rows), 230)
+        if cols:
+            # the cards' height limits every item to a size; at that size some need fewer columns
+            # than at the size tried
+            held = min(min(arabicBand(h)[1] / b.height, arabicSize(b, 1e9, h, size, look, f)) / f
+                       for b, f in zip(boxes, floors))
+            narrow = [math.ceil((max(target, b.width * held * f + 2 * CARD_SIDE_PAD) + gap) / (unit + gap))
+                      for b, f in zip(boxes, floors)]
+            if len(_flow(narrow, cols)) <= len(rows):
+                rows = _flow(narrow, cols)
+            cells = _placeRows(rows, area, unit, h, gap)
+        else:
+            cells = _placeWidths([[(i, widths[i]) for i, _ in row] for row in rows], area, h, gap)
+        ratio = min(arabicSize(b, w, h, size, look, f) / f for b, f, (_, _, w, h) in zip(boxes, floors, cells))
+        # equal columns look tidier: cards of their own widths must earn their place; of layouts
+        # that hold the same size, or all big enough, the one of fewest card widths, then of cards
+        # nearest to square, wins
+        shape = sum(max(w / h, h / w) for _, _, w, h in cells) / len(cells)
+        kinds = len({round(w) for _, _, w, _ in cells})
+        key = (round(min(1.4, ratio / (1.03 if cols is None else 1)), 2), cols is not None, -kinds, -shape, ratio)
+        if best is None or key > best[2]:
+            best = (cells, ratio, key)
+    return best and best[:2]
 
 
 def cellGap(size, cols, gap, look):
@@ -61,13 +172,29 @@ def cellGap(size, cols, gap, look):
     return gap
 
 
+GAP = 10                         # between the cards of a lesson
 # An item card: the Arabic stands in the band above the transliteration. The band keeps a few
 # units clear of the card's top edge and of the transliteration's ascenders.
 CARD_TOP_PAD = 6
-CAPTION_H = 30
+CAPTION_H = 28
 CAPTION_GAP = 2
-CARD_FOOT = 6                    # the card's shadow and the gap under its transliteration
-CARD_SIDE_PAD = 6                # the text box keeps 4 from the card's sides, the ink 2 more
+CARD_FOOT = 4                    # the card's shadow under its transliteration
+CARD_OVER = CARD_TOP_PAD + CAPTION_H + CAPTION_GAP + CARD_FOOT
+CARD_SIDE_PAD = 6                # the ink keeps this from the card's sides
+# The least type size of Arabic anywhere, and of a single letter (with at most one mark), which a
+# beginner has to tell from its neighbours by its dots alone.
+LEAST_ARABIC, LEAST_LETTER = 60, 90
+
+
+def isSingleLetter(text):
+    letters = [ch for ch in text if not unicodedata.category(ch).startswith("M") and ch != " "]
+    return len(letters) == 1 and len(text) - len(letters) <= 1
+
+
+def leastSize(text, page=None):
+    """The least type size of text; a page too full for it may hold its own, lower one."""
+    least = LEAST_LETTER if isSingleLetter(text) else LEAST_ARABIC
+    return min(least, page.least) if page is not None and page.least else least
 
 
 def englishFit(text, size, width, height, least, bold=False):
@@ -84,27 +211,26 @@ def englishFit(text, size, width, height, least, bold=False):
 
 def arabicBand(h):
     """(top, height) of the space an item's Arabic ink may take on a card h high."""
-    return CARD_TOP_PAD, h - CARD_FOOT - CAPTION_H - CAPTION_GAP - CARD_TOP_PAD
+    return CARD_TOP_PAD, h - CARD_OVER
 
 
-def arabicSize(text, w, h, size, look):
-    """The type size for an item's Arabic: as big as its kind allows, smaller when the text's ink
-    (marks above, tails below, its width) would not fit the band above the transliteration."""
-    width, above, below = inkBox(text)
+def arabicFit(box, w, h):
+    """The largest type size at which ink of this box fits the band of a card w x h."""
     _, band = arabicBand(h)
-    # big cards (a page of few items) get big type
-    cap = look.t[size] * min(1.6, max(1.0, (h - 34) / 120))
-    fitted = min(cap, band / (above + below), (w - 2 * CARD_SIDE_PAD) / width)
-    return int(fitted)
+    return min(band / box.height, (w - 2 * CARD_SIDE_PAD) / box.width)
 
 
-def arabicTop(text, pt, h, boxH, font):
-    """Where to put the top of an Arabic text box boxH high so that the text's ink is centred in
-    its band on a card h high."""
-    _, above, below = inkBox(text)
-    top, band = arabicBand(h)
-    baseline = top + (band - (above + below) * pt) / 2 + above * pt
-    return baseline - boxH / 2 - BASELINE_BELOW_MIDDLE[font] * pt
+def arabicSize(box, w, h, size, look, least):
+    """The type size for an item's Arabic: as big as its kind allows (big cards, on a page of few
+    items, get big type), smaller when its ink would not fit the card's band."""
+    cap = max(look.t[size], least) * min(1.6, max(1.0, (h - 34) / 120))
+    return int(min(cap, arabicFit(box, w, h)))
+
+
+def inkPlacement(box, pt, cx, cy, boxW, boxH):
+    """Where to put a text field boxW x boxH so that the ink's centre is at (cx, cy): the runtime
+    centres the text's logical box in the field."""
+    return (cx - boxW / 2 - (box.left + box.right) / 2 * pt, cy - boxH / 2 - (box.top + box.bottom) / 2 * pt)
 
 
 class PageBuilder:
@@ -117,6 +243,10 @@ class PageBuilder:
         self.children = []   # placements of mcCon
         self.labels = {}
         self.actions = {}
+        self._plans = {}
+        self._page = None      # the page being built
+        self.report = []       # pages holding less than the usual least size, and why
+        self._vowels = False    # the sounding pages colour their vowel marks
 
     def put(self, placement, frame):
         placement["from"] = placement["to"] = frame
@@ -134,56 +264,112 @@ class PageBuilder:
         ]
         left, right = HEADER
         width = right - left
+        dense = self.plan(page)["dense"] if page.kind == "lesson" else False
+        titleH, instrY, instrH = (44, TOP + 60, 32) if dense else (56, TOP + 82, 76)
         if page.title:
             # a title stays on one line: a long one gets smaller type
-            pt = englishFit(page.title, self.t["title"], width, 56, 28, bold=True)
-            children.append(place(look.english(page.title, pt, width, 56, bold=True), x=left, y=TOP + 26))
+            pt = englishFit(page.title, self.t["title"] - (6 if dense else 0), width, titleH, 26, bold=True)
+            children.append(place(look.english(page.title, pt, width, titleH, bold=True), x=left, y=TOP + 18 if dense else TOP + 26))
         if page.instruction:
-            pt = englishFit(page.instruction, self.t["instruction"], width, 76, 20)
-            children.append(place(look.english(page.instruction, pt, width, 76, color=c["inkSoft"],
-                                               multiline=True), x=left, y=TOP + 82))
-        children.append(place(look.english(str(page.number), self.t["small"], 80, 30, color=c["inkSoft"]),
-                              x=W / 2 - 40, y=BOTTOM - 50))
+            pt = englishFit(page.instruction, self.t["instruction"], width, instrH, 18 if dense else 20)
+            children.append(place(look.english(page.instruction, pt, width, instrH, color=c["inkSoft"],
+                                               multiline=True), x=left, y=instrY))
+        children.append(place(look.english(str(page.number), self.t["small"] - (2 if dense else 0), 80,
+                                           26 if dense else 30, color=c["inkSoft"]),
+                              x=W / 2 - 40, y=BOTTOM - 36 if dense else BOTTOM - 50))
         return lib.clip(f"Page{page.number:02d}", children, actions={"1": ["stop"]})
 
-    def itemFace(self, item, w, h, font, size, fill, pressed=False, pt=None):
+    def boxes(self, texts, font):
+        return [self.look.ink.box(t, font) for t in texts]
+
+    def plan(self, page):
+        """The cards of a lesson page and whether it needs the short header."""
+        if page.number not in self._plans:
+            boxes = self.boxes([i.ar for i in page.items], page.font)
+            floors = [leastSize(i.ar, page) for i in page.items]
+            area = LETTER_GRID if page.size == "letter" else GRID
+            plain = flowCells(boxes, floors, page.size, area, self.look)
+            dense = False
+            if plain is None or plain[1] < 1:
+                full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
+                if full is not None and (plain is None or full[1] > plain[1]):
+                    plain, dense = full, True
+            if plain is None:
+                raise page.where.error("its items do not fit the page at any readable size")
+            cells = plain[0]
+            self._plans[page.number] = {"cells": cells, "dense": dense}
+        return self._plans[page.number]
+
+    def itemFace(self, item, box, w, h, font, fill, pt, pressed=False):
         look, c = self.look, self.c
         dy = 3 if pressed else 0
         shape = self.lib.shape([art.rect(2, 6, w - 4, h - 4, c["shadow"], 20),
                                 art.rect(0, dy, w, h - 4, c["cellDown"] if pressed else fill, 20,
                                          c["cellEdge"], 3)])
-        pt = pt or arabicSize(item.ar, w, h, size, look)
-        boxH = h - 34
-        ar = look.arabic(item.ar, pt, w - 8, boxH, font=font)
+        boxW, boxH = w - 8, h - 34
+        ar = look.arabic(item.ar, pt, boxW, boxH, font=font, vowels=self._vowels)
+        top, band = arabicBand(h)
+        x, y = inkPlacement(box, pt, w / 2, top + band / 2, boxW, boxH)
         # a long transliteration gets smaller type rather than running out of its card
         trSize = int(max(16, min(self.t["translit"], (w - 12) / (0.5 * max(len(item.tr), 1)))))
         tr = look.english(item.tr, trSize, w - 8, CAPTION_H, color=c["inkSoft"])
-        return [place(shape), place(ar, x=4, y=dy + arabicTop(item.ar, pt, h, boxH, font)),
+        return [place(shape), place(ar, x=round(x, 1), y=round(y + dy, 1)),
                 place(tr, x=4, y=h - CARD_FOOT - CAPTION_H + dy)]
 
-    def itemSizes(self, items, w, h, size):
-        """One type size per item, each within a fifth of the smallest on its page: a page whose
-        letters jump in size looks careless, yet one long word should not shrink every letter."""
-        sizes = [arabicSize(it.ar, w, h, size, self.look) for it in items]
-        least = min(sizes, default=0)
-        return [min(s, int(least * 1.2)) for s in sizes]
+    def itemSizes(self, items, boxes, cells, size):
+        """One type size per item: each as big as its card allows against its least size, yet within a
+        fifth of the page's smallest: a page whose letters jump in size looks careless, yet one
+        long word should not shrink every letter."""
+        floors = [leastSize(it.ar, self._page) for it in items]
+        sizes = [arabicSize(b, w, h, size, self.look, f) for b, f, (_, _, w, h) in zip(boxes, floors, cells)]
+        ratio = min((s / f for s, f in zip(sizes, floors)), default=1)
+        return [min(s, int(ratio * f * 1.2)) for s, f in zip(sizes, floors)]
 
-    def itemButton(self, name, item, w, h, font, size, fill, pt):
-        up = self.itemFace(item, w, h, font, size, fill, pt=pt)
-        down = self.itemFace(item, w, h, font, size, fill, pressed=True, pt=pt)
+    def checkSize(self, where, text, pt, what):
+        """A page must not show Arabic smaller than a beginner reads: the build stops at the first."""
+        least = leastSize(text, self._page)
+        if pt < least:
+            kind = "a single letter" if least == LEAST_LETTER else "Arabic" if least == LEAST_ARABIC else "this page"
+            raise where.error(f"'{text}' is drawn at {pt} units in its {what}; {kind} needs at least {least}: "
+                              "fewer or shorter items, or a smaller kind of card")
+
+    def checkInk(self, where, text, box, pt, x, y, w, h, what):
+        """The ink of a text whose logical box is centred at (x, y) in a card or row w x h must stay
+        inside it."""
+        left, top = x + box.left * pt, y + box.top * pt
+        right, bottom = x + box.right * pt, y + box.bottom * pt
+        if left < 2 or top < 2 or right > w - 2 or bottom > h - 2:
+            raise where.error(f"the ink of '{text}' at {pt} units runs outside its {what} "
+                              f"({left:.0f}, {top:.0f}, {right:.0f}, {bottom:.0f} in {w:.0f} x {h:.0f})")
+
+    def checkCard(self, item, box, pt, w, h, what):
+        self.checkSize(item.where, item.ar, pt, what)
+        top, band = arabicBand(h)
+        # the ink's centre is where itemFace puts it; it must keep off the card's edges and off the
+        # transliteration
+        cx, cy = w / 2, top + band / 2
+        x0 = cx - (box.left + box.right) / 2 * pt
+        y0 = cy - (box.top + box.bottom) / 2 * pt
+        self.checkInk(item.where, item.ar, box, pt, x0, y0, w, h - CARD_FOOT - CAPTION_H + 4, what)
+
+    def itemButton(self, name, item, box, w, h, font, fill, pt):
+        up = self.itemFace(item, box, w, h, font, fill, pt)
+        down = self.itemFace(item, box, w, h, font, fill, pt, pressed=True)
         return self.lib.button(name, up, down=down)
 
-    def panel(self, page, colour, numbered, cells):
+    def panel(self, page, colour, numbered, cells, size):
         """A tap-to-play panel: its class, its button container, one button per segment."""
         container = PANELS[page.panel]
         buttons = []
-        sizes = self.itemSizes([item for _, item in numbered], cells[0][2], cells[0][3], page.size) if cells else []
-        for (k, item), (x, y, w, h), pt in zip(numbered, cells, sizes):
+        items = [item for _, item in numbered]
+        boxes = self.boxes([i.ar for i in items], page.font)
+        sizes = self.itemSizes(items, boxes, cells, size)
+        for (k, item), box, (x, y, w, h), pt in zip(numbered, boxes, cells, sizes):
             if min(w, h) < self.look.s["target"]:
-                raise item.where.error(f"a {page.size} card of {w:.0f} x {h:.0f} is smaller than a "
+                raise item.where.error(f"a {size} card of {w:.0f} x {h:.0f} is smaller than a "
                                        f"finger ({self.look.s['target']}): use a smaller size or fewer items")
-            sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, w, h, page.font, page.size,
-                                  colour, pt)
+            self.checkCard(item, box, pt, w, h, "card")
+            sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, box, w, h, page.font, colour, pt)
             buttons.append(place(sym, name=f"btn{k}", x=x, y=y))
         con = self.lib.clip(f"Page{page.number:02d}_{container}", buttons, actions={"1": ["stop"]})
         return self.lib.clip(f"Page{page.number:02d}_panel", [place(con, name=container)],
@@ -192,23 +378,30 @@ class PageBuilder:
     # --------------------------------------------------------------------------- page kinds
 
     def lesson(self, page, colour, frame):
-        area = LETTER_GRID if page.size == "letter" else GRID
-        cells = gridCells(len(page.items), page.size, area, texts=[i.ar for i in page.items], look=self.look)
+        self._page = page
+        if page.least:
+            self.report.append(f"page {page.number}: Arabic from {page.least} units, below the usual "
+                               f"{LEAST_ARABIC}: {page.note}")
+        cells = self.plan(page)["cells"]
         numbered = list(enumerate(page.items, start=1))
-        self.put(place(self.panel(page, colour, numbered, cells), name=page.panel), frame)
+        self.put(place(self.panel(page, colour, numbered, cells, page.size), name=page.panel), frame)
         self.put(place(page.reel, name="mcSound1"), frame)
 
     def tileClip(self, name, items, w, h, font, colour, size):
         frames = len(items)
         children = [place(self.look.panel(w, h, colour, self.c["cellEdge"], 20))]
-        sizes = self.itemSizes(items, w, h, size)
-        for k, (item, pt) in enumerate(zip(items, sizes), start=1):
-            for p in self.itemFace(item, w, h, font, size, colour, pt=pt)[1:]:
+        boxes = self.boxes([i.ar for i in items], font)
+        # the tiles are one clip: one size for all its frames
+        sizes = self.itemSizes(items, boxes, [(0, 0, w, h)] * len(items), size)
+        for k, (item, box, pt) in enumerate(zip(items, boxes, sizes), start=1):
+            self.checkCard(item, box, pt, w, h, "tile")
+            for p in self.itemFace(item, box, w, h, font, colour, pt)[1:]:
                 p["from"] = p["to"] = k
                 children.append(p)
         return self.lib.clip(name, children, frames=frames, actions={"1": ["stop"]})
 
     def drill(self, page, colour, frame):
+        self._page = page
         if page.drill == "m4":
             items = self.content.alphabet[: page.tiles]
         else:
@@ -216,23 +409,39 @@ class PageBuilder:
         rest = page.items[page.tiles:] if page.drill == "m4matra" else []
         grid = LETTER_GRID if page.drill == "m4" else GRID
         area = grid if not rest else (grid[0], grid[1], grid[2], grid[3] - 260)
-        cells = gridCells(page.tiles, "letter" if page.drill == "m4" else "syllable", area,
-                          texts=[i.ar for i in items], look=self.look)
+        size = "letter" if page.drill == "m4" else "syllable"
+        cells = gridCells(page.tiles, size, area, look=self.look, boxes=self.boxes([i.ar for i in items], page.font),
+                          floors=[leastSize(i.ar, page) for i in items])
         w, h = cells[0][2], cells[0][3]
-        tile = self.tileClip(f"{page.drill}_tile", items, w, h, page.font, colour,
-                             "letter" if page.drill == "m4" else "syllable")
+        tile = self.tileClip(f"{page.drill}_tile", items, w, h, page.font, colour, size)
         tiles = [place(tile, name=f"tile{k}", x=x, y=y) for k, (x, y, _, _) in enumerate(cells, start=1)]
         box = self.lib.clip(f"{page.drill}_mcRandomAlim", tiles)
         self.lib.clip(page.drill, [place(box, name="mcRandomAlim")])
         self.put(place(page.drill, name=page.drill), frame)
         if rest:
-            restCells = gridCells(len(rest), "word", (GRID[0], GRID[1] + GRID[3] - 240, GRID[2], 230))
+            restArea = (GRID[0], GRID[1] + GRID[3] - 240, GRID[2], 230)
+            fitted = flowCells(self.boxes([i.ar for i in rest], page.font), [leastSize(i.ar, page) for i in rest],
+                               "word", restArea, self.look)
+            if fitted is None:
+                raise page.where.error("the items under the drill do not fit at any readable size")
+            restCells = fitted[0]
             numbered = list(enumerate(rest, start=page.tiles + 1))
-            self.put(place(self.panel(page, colour, numbered, restCells), name=page.panel), frame)
+            self.put(place(self.panel(page, colour, numbered, restCells, "word"), name=page.panel), frame)
         if page.reel:
             self.put(place(page.reel, name="mcSound1"), frame)
 
+    def fittedArabic(self, where, text, font, cap, w, h, what):
+        """A text field w x h whose ink is centred in it at the biggest size up to cap that keeps
+        the ink 6 units inside; the size is checked against the least."""
+        box = self.look.ink.box(text, font)
+        pt = int(min(max(cap, leastSize(text, self._page)), (h - 12) / box.height, (w - 12) / box.width))
+        self.checkSize(where, text, pt, what)
+        x, y = inkPlacement(box, pt, w / 2, h / 2, w, h)
+        self.checkInk(where, text, box, pt, x + w / 2, y + h / 2, w, h, what)
+        return self.look.arabic(text, pt, w, h, font=font, vowels=self._vowels), round(x, 1), round(y, 1)
+
     def chart(self, page, colour, frame):
+        self._page = page
         look, c = self.look, self.c
         n = len(page.rows)
         rowH = min(170, (GRID[3] - (n - 1) * 16) / n)
@@ -240,8 +449,9 @@ class PageBuilder:
         for i, row in enumerate(page.rows):
             y = GRID[1] + i * (rowH + 16)
             children.append(place(look.panel(GRID[2], rowH, colour, c["cellEdge"], 20), x=GRID[0], y=y))
-            children.append(place(look.arabic(row["ar"], min(84, int(rowH * 0.5)), 300, rowH - 10,
-                                              font=page.font), x=GRID[0] + GRID[2] - 310, y=y + 2))
+            where = page.where.at(item=i + 1)
+            ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100, 300, rowH, "chart row")
+            children.append(place(ar, x=GRID[0] + GRID[2] - 310 + ax, y=y + ay))
             children.append(place(look.english(row["tr"], self.t["translit"], 300, 34, color=c["accentDark"],
                                                bold=True, align="left"), x=GRID[0] + 24, y=y + 14))
             children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - 56,
@@ -250,6 +460,7 @@ class PageBuilder:
         self.put(place(self.lib.clip(f"Page{page.number:02d}_chart", children)), frame)
 
     def exercise(self, page, colour, frame):
+        self._page = page
         look, c = self.look, self.c
         n = len(page.items)
         rowH = min(150, (GRID[3] - 170 - (n - 1) * 12) / n)
@@ -257,10 +468,10 @@ class PageBuilder:
         for i, item in enumerate(page.items):
             y = GRID[1] + i * (rowH + 12)
             children.append(place(look.panel(GRID[2], rowH, colour, c["cellEdge"], 20), x=GRID[0], y=y))
-            children.append(place(look.arabic(item.ar, min(60, int(rowH * 0.45)), GRID[2] - 20, rowH - 40,
-                                              font=page.font), x=GRID[0] + 10, y=y + 2))
+            ar, ax, ay = self.fittedArabic(item.where, item.ar, page.font, 72, GRID[2] - 20, rowH - 36, "line")
+            children.append(place(ar, x=GRID[0] + 10 + ax, y=y + ay))
             children.append(place(look.english(item.tr, self.t["translit"], GRID[2] - 20, 32,
-                                               color=c["inkSoft"]), x=GRID[0] + 10, y=y + rowH - 40))
+                                               color=c["inkSoft"]), x=GRID[0] + 10, y=y + rowH - 38))
         self.put(place(self.lib.clip(f"Page{page.number:02d}_lines", children)), frame)
         speaker = [dict(it) for it in art.iconSpeaker(c["white"])]
         label = self.content.screens["exercise"]["button"]
@@ -319,19 +530,28 @@ class PageBuilder:
                  "back": c["teal"], "bookmark": c["accentDark"]}
         rows = s["rows"]
         children = []
-        y0, step = 262, min(92, 930 / len(rows))
-        for i, row in enumerate(rows):
-            y = y0 + i * step
+        # the sample card shows a letter as big as the lesson pages do, so its row is taller
+        sampleW, sampleH = 100, 132
+        step = min(92, (930 - sampleH) / max(len(rows) - 1, 1))
+        y = 262
+        self._page = page
+        for row in rows:
             icon = icons.get(row["icon"])
+            rowH = step
             if icon is None:
-                face = lib.shape([art.rect(0, 0, 88, 80, c["cell"], 18, c["cellEdge"], 3)])
-                children.append(place(face, x=40, y=y))
-                children.append(place(look.arabic("بَ", 48, 88, 70), x=40, y=y))
+                rowH = sampleH + 12
+                face = lib.shape([art.rect(0, 0, sampleW, sampleH, c["cell"], 18, c["cellEdge"], 3)])
+                children.append(place(face, x=34, y=y))
+                ar, ax, ay = self.fittedArabic(page.where, "بَ", "Amiri", LEAST_LETTER, sampleW, sampleH, "sample card")
+                children.append(place(ar, x=34 + ax, y=y + ay))
+                textY, textH = y + (sampleH - 2 * 40) / 2, 2 * 40
             else:
                 children.append(place(look.roundFace(icon, fills.get(row["icon"], c["accent"]), white), x=40, y=y - 4,
                                       scale=0.9))
-            children.append(place(look.english(row["text"], 27, 560, step - 6, align="left", multiline=True),
-                                  x=150, y=y - 4))
+                textY, textH = y - 4, step - 6
+            children.append(place(look.english(row["text"], 27, 560, textH, align="left", multiline=True),
+                                  x=150, y=textY))
+            y += rowH
         self.put(place(lib.clip("WelcomeRows", children)), 2)
 
     def closing(self, page, colour, frame):

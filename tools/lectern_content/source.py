@@ -43,6 +43,7 @@ class Page:
     rows: list = field(default_factory=list)  # chart rows: dicts of ar, tr, caption
     recording: str | None = None    # the library recording of an exercise page
     note: str = ""
+    least: int | None = None        # a page too full for the usual least Arabic size: its own
 
 
 @dataclass
@@ -108,7 +109,7 @@ def readItem(raw, where):
 
 
 _PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",
-              "items", "rows", "recording", "note"}
+              "items", "rows", "recording", "note", "least"}
 
 
 def readPage(raw, number, file, chapter):
@@ -123,6 +124,14 @@ def readPage(raw, number, file, chapter):
         raise where.error(f"unknown kind '{page.kind}' (one of {', '.join(KINDS)})")
     page.key = raw.get("key")
     page.note = _text(raw, "note", where, required=False)
+    if "least" in raw:
+        least = raw["least"]
+        if not isinstance(least, int) or isinstance(least, bool) or not 30 <= least < 60:
+            raise where.error("'least' (the least Arabic size this full page holds) must be a whole "
+                              "number from 30 to 59")
+        if not page.note:
+            raise where.error("a page with its own 'least' size needs a 'note' saying why")
+        page.least = least
     page.font = _text(raw, "font", where, required=False, default="Amiri")
     if page.font not in FONTS:
         raise where.error(f"font '{page.font}' is not one of {', '.join(FONTS)}")

@@ -6,8 +6,9 @@ from .library import place
 
 
 class Look:
-    def __init__(self, lib, style):
+    def __init__(self, lib, style, ink=None):
         self.lib = lib
+        self.ink = ink      # measures Arabic ink (inkbox.Ink)
         self.c = style["palette"]
         self.t = style["type"]
         self.s = style["space"]
@@ -19,8 +20,9 @@ class Look:
         return self.lib.text(text, "Andika", size, color or self.c["ink"], width, height, align=align,
                              valign=valign, bold=bold, multiline=multiline)
 
-    def arabic(self, text, size, width, height, font="Amiri", color=None, align="center"):
-        return self.lib.text(text, font, size, color or self.c["ink"], width, height, align=align)
+    def arabic(self, text, size, width, height, font="Amiri", color=None, align="center", vowels=False):
+        extra = {"vowelColours": True} if vowels else {}
+        return self.lib.text(text, font, size, color or self.c["ink"], width, height, align=align, **extra)
 
     # shapes -------------------------------------------------------------------------------
 

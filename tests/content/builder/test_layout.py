@@ -1,14 +1,17 @@
-"""The page layout of the real bundle: headers clear of the bookmark control, and on every kind of
-item card the Arabic inside the card and clear of the transliteration under it."""
+"""The page layout of the real bundle: headers clear of the bookmark control, on every kind of
+item card the Arabic's measured ink inside the card and clear of the transliteration under it, and
+no Arabic smaller than a beginner reads."""
 
 import re
-import unicodedata
+import struct
+import zlib
 import unittest
 
-from support import realBundle
+from support import CACHE, CONTENT, realBundle
 
-from lectern_content.inkbox import BASELINE_BELOW_MIDDLE, inkBox
-from lectern_content.pages import BOOKMARK_LEFT, GRID, englishFit
+from lectern_content.inkbox import Ink, inkOfPng
+from lectern_content.pages import BOOKMARK_LEFT, GRID, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
+from lectern_content.source import readToml
 
 
 class Layout(unittest.TestCase):
@@ -16,6 +19,7 @@ class Layout(unittest.TestCase):
     def setUpClass(cls):
         cls.doc, _ = realBundle()
         cls.syms = cls.doc["symbols"]
+        cls.ink = Ink(readToml(CONTENT / "bundle.toml")["fonts"], CACHE / "ink.json")
 
     def texts(self, placements):
         for p in placements:
@@ -48,57 +52,98 @@ class Layout(unittest.TestCase):
                 (arP, ar), (trP, _) = texts
                 yield name, ar, arP, trP
 
+    def inkIn(self, p, t):
+        """(left, top, right, bottom) of a placed text's ink in its parent's units: the runtime
+        centres the text's logical box in the field."""
+        box = self.ink.box(t["text"], t["font"])
+        cx, cy = p.get("x", 0) + t["width"] / 2, p.get("y", 0) + t["height"] / 2
+        pt = t["size"]
+        return cx + box.left * pt, cy + box.top * pt, cx + box.right * pt, cy + box.bottom * pt
+
     def test_every_cards_arabic_stays_inside_and_above_its_transliteration(self):
         seen = 0
         for name, ar, arP, trP in self.cards():
             seen += 1
-            width, above, below = inkBox(ar["text"])
-            pt = ar["size"]
-            baseline = arP.get("y", 0) + ar["height"] / 2 + BASELINE_BELOW_MIDDLE[ar["font"]] * pt
+            sym = self.syms[name]
+            face = sym["up"] if "up" in sym else sym["children"]
+            card = self.syms[face[0]["symbol"]]["items"][-1]
+            left, top, right, bottom = self.inkIn(arP, ar)
             with self.subTest(card=name, text=ar["text"]):
-                self.assertGreaterEqual(baseline - above * pt, 0, "marks above the card")
-                self.assertLessEqual(baseline + below * pt, trP["y"] + 2, "tail into the transliteration")
-                self.assertLessEqual(width * pt, ar["width"] - 4, "wider than its card")
+                self.assertGreaterEqual(min(card["w"], card["h"]), 88, "smaller than a finger")
+                self.assertGreaterEqual(top, 2, "marks above the card")
+                self.assertLessEqual(bottom, trP["y"] + 2, "tail into the transliteration")
+                self.assertGreaterEqual(left, 2, "past the card's right side")
+                self.assertLessEqual(right, card["w"] - 2, "past the card's left side")
         self.assertGreater(seen, 500)
 
-    def test_letter_pages_show_big_letters_on_finger_sized_tiles(self):
-        # The least type size of each page of single letters: the alphabet's 31 need six rows, and
-        # the tallest letters' ink with the transliteration under it leaves room for no more than
-        # this; every other page of letters reaches 90.
-        least = {"Page03": 79, "m4_tile": 90}
-        pages = {}
-        for name, ar, _, _ in self.cards():
-            page = name.split("_item")[0]
-            pages.setdefault(page, []).append((ar, self.syms[name]))
-        letterPages = {p: cards for p, cards in pages.items()
-                       if all(len(a["text"]) == 1 or len(a["text"]) == 2 and unicodedata.category(a["text"][1]) == "Mn"
-                              or a["text"] == "لا" for a, _ in cards)}
-        self.assertTrue({"Page03", "m4_tile"} <= set(letterPages))
-        for page, cards in letterPages.items():
-            for ar, card in cards:
-                face = card["up"] if "up" in card else card["children"]
-                w, h = (self.syms[face[0]["symbol"]]["items"][1][k] for k in ("w", "h"))
-                with self.subTest(page=page, text=ar["text"]):
-                    self.assertGreaterEqual(ar["size"], least.get(page, 90))
-                    self.assertGreaterEqual(min(w, h), 88)
+    def test_no_arabic_on_a_page_is_smaller_than_a_beginner_reads(self):
+        # a page too full for the least size says so in its content, with the size it holds
+        own = {34: 46}
+        seen = set()
+        for name, sym in self.syms.items():
+            page = re.match(r"Page(\d\d)|m4", name)
+            if sym["kind"] not in ("clip", "button") or not page:
+                continue
+            number = int(page.group(1)) if page.group(1) else 4
+            faces = [sym["up"], sym["down"]] if sym["kind"] == "button" else [sym["children"]]
+            for face in faces:
+                for p, t in self.texts(face):
+                    if t["font"].startswith("Amiri"):
+                        seen.add(number)
+                        least = LEAST_LETTER if isSingleLetter(t["text"]) else LEAST_ARABIC
+                        with self.subTest(symbol=name, text=t["text"]):
+                            self.assertGreaterEqual(t["size"], min(least, own.get(number, least)))
+        self.assertGreater(len(seen), 65)
+
+    def test_chart_and_exercise_rows_hold_their_ink(self):
+        seen = 0
+        for name, sym in self.syms.items():
+            if not re.fullmatch(r"Page\d\d_(chart|lines)", name):
+                continue
+            rows = [(p, self.syms[p["symbol"]]["items"][-1]) for p in sym["children"]
+                    if self.syms[p["symbol"]]["kind"] == "shape"]
+            for p, t in self.texts(sym["children"]):
+                if not t["font"].startswith("Amiri"):
+                    continue
+                seen += 1
+                left, top, right, bottom = self.inkIn(p, t)
+                middle = (top + bottom) / 2
+                row, rect = next((q, r) for q, r in rows if q.get("y", 0) <= middle <= q.get("y", 0) + r["h"])
+                with self.subTest(rows=name, text=t["text"]):
+                    self.assertGreaterEqual(top, row.get("y", 0) + 2)
+                    self.assertLessEqual(bottom, row.get("y", 0) + rect["h"] - 2)
+                    self.assertGreaterEqual(left, row.get("x", 0) + 2)
+                    self.assertLessEqual(right, row.get("x", 0) + rect["w"] - 2)
+        self.assertGreater(seen, 15)
 
     def test_ink_of_letters_and_marks(self):
-        # (text, the least width, the least height above, the least depth below), in em
+        # measured boxes against one another: (text, text, how the first stands to the second)
+        box = self.ink.box
         cases = [
-            ("ص", 1.05, 0.35, 0.2),       # among the widest letters
-            ("ج", 0.5, 0.25, 0.5),        # a deep tail
-            ("بِ", 0.7, 0.35, 0.45),       # kasra under a shallow letter
-            ("جِ", 0.5, 0.25, 0.6),        # kasra under a tail goes deeper
-            ("بُ", 0.7, 1.1, 0.2),         # damma over a short letter
-            ("صَ صِ صُ", 3.9, 1.1, 0.45),  # three wide syllables apart
-            ("كُنْتُمْ", 0.9, 1.1, 0.55),   # a final meem
+            ("بِ", "ب", lambda a, b: a.bottom > b.bottom + 0.1),      # kasra below
+            ("بُ", "ب", lambda a, b: a.top < b.top - 0.2),            # damma above
+            ("بٌ", "بُ", lambda a, b: a.top <= b.top),                # dammatan at least as high
+            ("ص", "د", lambda a, b: a.width > 2 * b.width),           # among the widest letters
+            ("جِ", "بِ", lambda a, b: a.bottom > b.bottom + 0.2),     # kasra under a tail goes deeper
+            ("صَ صِ صُ", "صَ", lambda a, b: a.width > 3 * b.width),   # three syllables apart
         ]
-        for text, w, a, b in cases:
-            with self.subTest(text=text):
-                width, above, below = inkBox(text)
-                self.assertGreaterEqual(width, w)
-                self.assertGreaterEqual(above, a)
-                self.assertGreaterEqual(below, b)
+        for first, second, holds in cases:
+            with self.subTest(first=first, second=second):
+                self.assertTrue(holds(box(first), box(second)), (box(first), box(second)))
+
+    def test_ink_is_read_off_a_picture(self):
+        # a 4 x 3 white RGB picture, its rows filtered with None, Sub and None
+        rows = [b"\x00" + bytes([255] * 12),
+                b"\x01" + bytes([255, 255, 255, 0x81, 0x81, 0x81, 0, 0, 0, 0x7f, 0x7f, 0x7f]),
+                b"\x00" + bytes([255] * 9 + [0, 0, 0])]
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+        # row 1 decodes to 255, 128 (0x81 + 255), 128 (0 + 128), 255 (0x7f + 128): dark at x 1
+        # and 2; row 2 has its last pixel black
+        self.assertEqual(inkOfPng(png), ((1, 1, 4, 3), (4, 3)))
 
     def test_english_fit(self):
         # (text, size, width, height, least, expected)
