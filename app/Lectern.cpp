@@ -260,7 +260,9 @@ void Lectern::touchUp(const TouchToolEvent& e) {
     _swipe.currentY = static_cast<int>(std::trunc(e.params.y));
     _swipe.distanceX = std::abs(_swipe.startX - _swipe.currentX);
     _swipe.distanceY = std::abs(_swipe.startY - _swipe.currentY);
-    if (_swipe.distanceY >= _swipe.distanceX) {
+    if (e.params.scrolled) {
+        // A drag that moved a list or strip was that control's: no page turns under it.
+    } else if (_swipe.distanceY >= _swipe.distanceX) {
         _swipe.direction = _swipe.startY > _swipe.currentY ? "up" : "down";
     } else if (_swipe.startX < _swipe.currentX) {
         _swipe.direction = "right";

@@ -103,6 +103,8 @@ void KineticScroller::drag(double stageX, double stageY) {
     if (!_following) {
         if (std::abs(f - _pressFinger) < _config.holdDistance) return;
         _following = true;
+        // From here the press scrolls this content and is nobody else's gesture.
+        _stage.claimGesture();
         _anchorFinger = f;
         _startPos = axisPos();
     }

@@ -1,6 +1,7 @@
 #include "runtime/Stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Button.h"
 #include "runtime/Clip.h"
@@ -49,6 +50,16 @@ void collectPlaying(Node& n, std::vector<std::weak_ptr<Clip>>& out) {
     }
     for (auto& k : n.children())
         if (k->kind() == NodeKind::Clip) collectPlaying(*k, out);
+}
+
+// The box a press target covers on the display: its drawn content and, for a button, its hit
+// area, which may reach beyond the looks (or stand alone, for a button with no looks).
+Rect pressBox(Node& n) {
+    Rect box = n.stageBounds();
+    if (n.kind() == NodeKind::Button)
+        if (Clip* area = static_cast<Button&>(n).hitArea())
+            box = box.united(n.globalTransform().apply(area->boundsInParent()));
+    return box;
 }
 
 bool anyPlaying(const Node& n) {
@@ -320,9 +331,14 @@ void Stage::pointerDown(double x, double y) {
     _px = x;
     _py = y;
     _pressed = true;
+    _gestureClaimed = false;
+    _pressX = x;
+    _pressY = y;
+    _stray = 0;
     Node* t = hitTest(x, y);
     Node::Ptr keep = t ? t->self() : nullptr;
     _downTarget = t ? t->weak() : std::weak_ptr<Node>();
+    _pressBox = t ? pressBox(*t) : Rect{};
     updateOver(t);
     if (t && t->kind() == NodeKind::Button) static_cast<Button*>(t)->setState(Button::State::Down);
     auto* field = dynamic_cast<TextField*>(t);
@@ -330,9 +346,14 @@ void Stage::pointerDown(double x, double y) {
     dispatch(EventType::PointerDown, t, x, y);
 }
 
+void Stage::noteStray(double x, double y) {
+    if (_pressed) _stray = std::max({_stray, std::abs(x - _pressX), std::abs(y - _pressY)});
+}
+
 void Stage::pointerMove(double x, double y) {
     _px = x;
     _py = y;
+    noteStray(x, y);
     Node* t = hitTest(x, y);
     Node::Ptr keep = t ? t->self() : nullptr;
     updateOver(t);
@@ -342,16 +363,21 @@ void Stage::pointerMove(double x, double y) {
 void Stage::pointerUp(double x, double y) {
     _px = x;
     _py = y;
+    noteStray(x, y);
     Node* t = hitTest(x, y);
     Node::Ptr keep = t ? t->self() : nullptr;
     auto down = _downTarget.lock();
+    // A click is judged against where the target stood at the press: press feedback that grows
+    // or shifts it, or a label inside it that the release happens to land on, loses no tap.
+    // A press that travelled is a drag (a scroll, a swipe), never a click.
+    bool click = down && down->onStage() && _stray <= kClickTolerance && _pressBox.contains(x, y);
     _pressed = false;
     _downTarget.reset();
     if (down && down->kind() == NodeKind::Button)
         static_cast<Button*>(down.get())->setState(down.get() == t ? Button::State::Over
                                                                    : Button::State::Up);
     dispatch(EventType::PointerUp, t, x, y);
-    if (down && down.get() == t && t->onStage()) dispatch(EventType::Click, t, x, y);
+    if (click && down->onStage()) dispatch(EventType::Click, down.get(), x, y);
 }
 
 TextField* Stage::focus() const {

@@ -94,6 +94,14 @@ public:
     double pointerX() const { return _px; }
     double pointerY() const { return _py; }
     bool pointerPressed() const { return _pressed; }
+    // A press whose pointer strays farther than this from where it went down, along either
+    // axis, is a drag: its release clicks nothing. The same tolerance as the index's chapter
+    // buttons, so every list and control tells a tap from a drag alike.
+    static constexpr double kClickTolerance = 50;
+    // A scroller that follows the finger claims the press under way: the gesture is its own,
+    // and whole-display listeners (the swipe detector) leave it alone. Cleared by the next press.
+    void claimGesture() { _gestureClaimed = _pressed; }
+    bool gestureClaimed() const { return _gestureClaimed; }
     TextField* focus() const;
     void setFocus(TextField* field);
 
@@ -107,6 +115,7 @@ public:
 private:
     void dispatch(EventType type, Node* target, double x, double y, int charCode = 0);
     void updateOver(Node* target);
+    void noteStray(double x, double y);
 
     struct Timer {
         double due;
@@ -148,6 +157,11 @@ private:
     std::map<EventType, std::vector<std::shared_ptr<StageListener>>> _stageListeners;
     double _px = 0, _py = 0;
     bool _pressed = false;
+    bool _gestureClaimed = false;
+    double _pressX = 0, _pressY = 0, _stray = 0;
+    // Where the press target stood when the pointer went down, before any press feedback
+    // scaled or moved it.
+    Rect _pressBox;
     std::weak_ptr<Node> _downTarget;
     std::weak_ptr<Node> _overTarget;
     std::weak_ptr<Node> _focus;

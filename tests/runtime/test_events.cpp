@@ -86,6 +86,84 @@ TEST(Events, ClickNeedsDownAndUpOnTheSameTarget) {
     EXPECT_EQ(btn->state(), Button::State::Over);
 }
 
+namespace {
+
+// A link: a clip with its face and a label inside it, placed at (200, 200), 300 x 100. Like the
+// outreach links, it grows to 1.1 around its corner while pressed.
+const char* kLink = R"({
+  "Root": {"kind": "clip", "children": [
+    {"name": "back", "symbol": "Square", "x": 0, "y": 0, "scaleX": 10, "scaleY": 10},
+    {"name": "link", "symbol": "Link", "x": 200, "y": 200}
+  ]},
+  "Link": {"kind": "clip", "children": [{"name": "face", "symbol": "Face"}]},
+  "Face": {"kind": "clip", "children": [
+    {"symbol": "Wide"},
+    {"name": "label", "symbol": "Label", "x": 60, "y": 0}
+  ]},
+  "Label": {"kind": "clip", "children": [{"symbol": "Square", "scaleX": 2.2, "scaleY": 0.9}]},
+  "Wide": {"kind": "shape", "items": [{"type": "rect", "x": 0, "y": 0, "w": 300, "h": 100, "fill": "#000"}]},
+  "Square": {"kind": "shape", "items": [{"type": "rect", "x": 0, "y": 0, "w": 100, "h": 100, "fill": "#000"}]}
+})";
+
+struct Gesture {
+    const char* what;
+    std::vector<Point> path;  // down at the first point, moves through the middle, up at the last
+    int clicks;
+};
+
+}  // namespace
+
+TEST(Events, AClickIsATapInsideWhereTheTargetStoodAtThePress) {
+    const Gesture gestures[] = {
+        {"tap in the middle", {{350, 250}, {350, 250}}, 1},
+        // The press feedback pushes the label under these points; the face was pressed.
+        {"tap at the right edge", {{495, 240}, {495, 240}}, 1},
+        {"tap at the bottom edge", {{400, 295}, {400, 295}}, 1},
+        {"tap at the left edge", {{203, 250}, {203, 250}}, 1},
+        {"wobble of 50 and back", {{350, 250}, {400, 250}, {350, 300}, {350, 250}}, 1},
+        {"release 40 aside, still on the link", {{350, 250}, {390, 250}}, 1},
+        {"stray of 51 and back", {{350, 250}, {401, 250}, {350, 250}}, 0},
+        {"swipe of 150 along the link", {{220, 250}, {295, 250}, {370, 250}}, 0},
+        {"drag of 51 upwards", {{350, 290}, {350, 239}}, 0},
+        {"press on the link, release beside it", {{480, 250}, {520, 250}}, 0},
+        {"press beside the link, release on it", {{520, 250}, {480, 250}}, 0},
+    };
+    for (const Gesture& g : gestures) {
+        World w;
+        w.load(kLink);
+        Node* link = w.at("link");
+        link->addEventListener(EventType::PointerDown, "grow", [link](Event&) {
+            link->setScaleX(1.1);
+            link->setScaleY(1.1);
+        });
+        link->addEventListener(EventType::PointerUp, "shrink", [link](Event&) {
+            link->setScaleX(1);
+            link->setScaleY(1);
+        });
+        int clicks = 0;
+        w.at("link.face")->addEventListener(EventType::Click, "open", [&](Event&) { ++clicks; });
+        w.stage->pointerDown(g.path.front().x, g.path.front().y);
+        for (size_t i = 1; i + 1 < g.path.size(); ++i)
+            w.stage->pointerMove(g.path[i].x, g.path[i].y);
+        w.stage->pointerUp(g.path.back().x, g.path.back().y);
+        EXPECT_EQ(clicks, g.clicks) << g.what;
+    }
+}
+
+TEST(Events, AButtonWithOnlyAHitAreaIsClickedWhereverItCanBeHit) {
+    World w;
+    w.load(R"({
+      "Root": {"kind": "clip", "children": [{"name": "blank", "symbol": "Blank", "x": 0, "y": 600}]},
+      "Blank": {"kind": "button", "up": [], "hit": [{"symbol": "Square"}]},
+      "Square": {"kind": "shape", "items": [{"type": "rect", "x": 0, "y": 0, "w": 120, "h": 120, "fill": "#00000000"}]}
+    })");
+    int clicks = 0;
+    w.at("blank")->addEventListener(EventType::Click, "c", [&](Event&) { ++clicks; });
+    w.stage->pointerDown(10, 610);
+    w.stage->pointerUp(50, 650);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(Events, HandlerRemovingItsOwnNodeOrParentIsSafe) {
     // Run under ASan: a handler that frees what the dispatcher walks would be reported.
     for (const char* victim : {"box.inner", "box"}) {

@@ -100,6 +100,22 @@ TEST(Scroller, FollowsPastHoldDistanceAndHalvesOvershoot) {
     EXPECT_EQ(s.list->y(), 100);
 }
 
+TEST(Scroller, AFollowingScrollerClaimsThePressUnderWay) {
+    ScrollWorld s;
+    s.setUp();
+    s.stage->pointerDown(100, 600);
+    s.scroller->startDrag(100, 600);
+    s.moveTo(605);
+    EXPECT_FALSE(s.stage->gestureClaimed());  // within the hold distance: anybody's gesture
+    s.moveTo(620);
+    EXPECT_TRUE(s.stage->gestureClaimed());
+    s.stage->pointerUp(100, 620);
+    s.scroller->fling();
+    EXPECT_TRUE(s.stage->gestureClaimed());  // still known to the release's listeners
+    s.stage->pointerDown(100, 600);
+    EXPECT_FALSE(s.stage->gestureClaimed());
+}
+
 TEST(Scroller, FlingSettlesInsideTheRange) {
     struct Case {
         double toY;

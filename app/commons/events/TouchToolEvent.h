@@ -9,6 +9,9 @@ struct TouchSample {
     double x = 0;
     double y = 0;
     int z = 0;
+    // The press is a scroll: a list or strip followed the finger, so the gesture is that
+    // control's alone and means nothing to the whole display (it turns no page).
+    bool scrolled = false;
 };
 
 // An event of the touch source. It goes only to listeners of the touch source itself and

@@ -83,7 +83,8 @@ void TouchTool::removeEventListener(const std::string& type, const std::string& 
 void TouchTool::onPointer(const std::string& type, const rt::Event& ev) {
     if (type == TouchToolEvent::TOUCH_DOWN) ++touchCTR;
     rt::Point p = globalToLocal({ev.stageX, ev.stageY});
-    TouchSample sample{p.x, p.y, touchCTR};
+    rt::Stage* st = stage();
+    TouchSample sample{p.x, p.y, touchCTR, st && st->gestureClaimed()};
     // The event goes out before the mark is handled, so a listener sees the state before it.
     send(TouchToolEvent(type, sample));
     if (!Config::SYSTEM_SHOW_BLOBS) return;

@@ -1,0 +1,157 @@
+// Taps, drags and swipes over the primer's own controls: a gesture is a tap or a drag or a
+// swipe, never two of them, and a tap counts wherever the control stood when it was pressed.
+#include <gtest/gtest.h>
+
+#include "app/BookmarkStore.h"
+#include "test_credits_support.h"
+#include "test_shell_support.h"
+
+namespace app::testing {
+namespace {
+
+constexpr const char* kWindow = "mcCon.mcBookMe.mcWinBookList";
+constexpr const char* kList = "mcCon.mcBookMe.mcWinBookList.mcCon";
+
+class GesturesOnThePrimer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    }
+    AppHarness& start(const std::string& platformKind = "Linux") {
+        _app = std::make_unique<AppHarness>(AppHarness::realBundle(),
+                                            [&](platform::HeadlessConfig& c) {
+                                                c.platformKind = platformKind;
+                                                credits::pastTheGate(c);
+                                            });
+        openWiredReader(*_app);
+        return *_app;
+    }
+    // The credits overlay over the reader, its buttons wired.
+    rt::Node* openCredits(AppHarness& a) {
+        a.click("btnHelp");
+        a.advance(800);
+        return Lectern::creditWindow.get();
+    }
+    std::unique_ptr<AppHarness> _app;
+};
+
+// A press at `from`, moves one displayed frame apart, a release `dy` units above (or below).
+void drag(AppHarness& a, rt::Point from, double dx, double dy) {
+    a.swipe(from.x, from.y, from.x + dx, from.y + dy, 10);
+}
+
+TEST_F(GesturesOnThePrimer, ARowControlDraggedWithTheListIsAScrollNotAClick) {
+    struct Case {
+        const char* what;
+        const char* control;
+        double dx, dy;
+        bool acts;
+    } cases[] = {
+        {"tap on delete", "btnDeleteBook", 0, 0, true},
+        {"tap on open", "btnOpen", 0, 0, true},
+        {"delete dragged 250 up", "btnDeleteBook", 0, -250, false},
+        {"open dragged 250 up", "btnOpen", 0, -250, false},
+        {"delete dragged 120 down and back", "btnDeleteBook", 0, 120, false},
+        {"open nudged 30 up", "btnOpen", 0, -30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness& a = start();
+        goToPage(a, 20);
+        a.frames(12);
+        for (int page = 2; page <= 13; ++page) BookmarkStore::setFlag(page, true);
+        a.click("mcCon.mcBookMe.btnBookmarks");
+        a.frames(2);
+        ASSERT_TRUE(a.shown(kWindow));
+        std::string control = std::string(kList) + ".#0." + c.control;
+        if (c.dy > 100) {
+            // Down and back up again: the release lands where it started.
+            rt::Point at = a.centre(control);
+            a.down(at.x, at.y);
+            for (int i = 1; i <= 10; ++i) {
+                a.frames(1);
+                double f = i <= 5 ? i / 5.0 : (10 - i) / 5.0;
+                a.move(at.x, at.y + c.dy * f);
+            }
+            a.up(at.x, at.y);
+        } else {
+            drag(a, a.centre(control), c.dx, c.dy);
+        }
+        a.frames(40);
+        bool deleted = !BookmarkStore::flag(2);
+        bool opened = page(a) == 2;
+        EXPECT_EQ(deleted, c.acts && std::string(c.control) == "btnDeleteBook");
+        EXPECT_EQ(opened, c.acts && std::string(c.control) == "btnOpen");
+        if (!c.acts) {
+            EXPECT_TRUE(a.shown(kWindow)) << "a scroll keeps the window open";
+        }
+    }
+}
+
+TEST_F(GesturesOnThePrimer, EveryTapOnTheVideoLinkOpensItWhateverItsPressFeedback) {
+    AppHarness& a = start();
+    rt::Node* overlay = openCredits(a);
+    ASSERT_NE(overlay, nullptr);
+    rt::Node* link = overlay->childByName("mcYouTube");
+    ASSERT_NE(link, nullptr);
+    credits::opened(a);
+    rt::Rect b = link->stageBounds();
+    // Points across the link's picture, its edges included.
+    for (double fy : {0.05, 0.5, 0.95}) {
+        for (double fx : {0.02, 0.3, 0.6, 0.9, 0.98}) {
+            double x = b.x + b.w * fx, y = b.y + b.h * fy;
+            a.tapAt(x, y);
+            auto events = credits::opened(a);
+            ASSERT_EQ(events.size(), 1u) << "tap at " << x << ", " << y;
+            EXPECT_NE(events[0].url.find("/channel/"), std::string::npos);
+            EXPECT_DOUBLE_EQ(link->scaleX(), 1);
+        }
+    }
+}
+
+TEST_F(GesturesOnThePrimer, ASwipeAcrossTheCreditsTurnsThePageAndPressesNoButton) {
+    for (const char* button : {"btnShareToFriends", "btnRateUs", "btnSendFeedback", "btnOurWork"}) {
+        SCOPED_TRACE(button);
+        AppHarness& a = start();
+        goToPage(a, 10);
+        rt::Node* overlay = openCredits(a);
+        ASSERT_NE(overlay, nullptr);
+        credits::opened(a);
+        rt::Rect b = overlay->childByName(button)->stageBounds();
+        double y = b.y + b.h / 2;
+        // Starts and ends on the button.
+        a.swipe(b.x + 40, y, b.x + b.w - 40, y);
+        EXPECT_EQ(page(a), 11);
+        EXPECT_TRUE(credits::opened(a).empty());
+        // A tap on it still works.
+        a.tapAt(b.x + b.w / 2, y);
+        EXPECT_EQ(credits::opened(a).size(), 1u);
+    }
+}
+
+TEST_F(GesturesOnThePrimer, ScrollingTheMoreAppsStripTurnsNoPage) {
+    AppHarness& a = start("iOS");
+    goToPage(a, 10);
+    rt::Node* overlay = openCredits(a);
+    ASSERT_NE(overlay, nullptr);
+    rt::Node* strip = overlay->childByName("mcAppWithMask");
+    ASSERT_TRUE(strip && strip->visible());
+    rt::Node* apps = strip->childByName("mcApps");
+    rt::Rect b = strip->stageBounds();
+    double y = b.y + b.h / 2;
+    credits::opened(a);
+    for (double dx : {-400.0, 400.0, -150.0}) {
+        double before = apps->x();
+        a.swipe(375 - dx / 2, y, 375 + dx / 2, y);
+        a.frames(40);
+        EXPECT_NE(apps->x(), before) << dx;
+        EXPECT_EQ(page(a), 10) << dx;
+    }
+    EXPECT_TRUE(credits::opened(a).empty());
+    // Above the strip a swipe still turns the page.
+    a.swipe(200, 400, 500, 400);
+    EXPECT_EQ(page(a), 11);
+}
+
+}  // namespace
+}  // namespace app::testing
