@@ -181,6 +181,10 @@ void BookmarkControl::manageTop2Buttons() {
         row->enterFirstFrame();
         if (auto* text = row->child<rt::TextField>("txtPageNumber"))
             text->setText(std::to_string(k));
+        // The content clip carries each page's title, so a row says which page it stands for.
+        if (auto* title = row->child<rt::TextField>("txtPageTitle"))
+            title->setText(parentRef ? parentRef->prop("title" + std::to_string(k))
+                                     : std::string());
         row->num = k;
         if (rt::Node* open = row->childByName("btnOpen"))
             open->addEventListener(rt::EventType::Click, "openPageHandler",

@@ -29,9 +29,11 @@ void PageDialog::dilayCall1() {
         _totalFrames = content->totalFrames();
     }
     if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(_totalFrames));
-    if (rt::Node* bg = childByName("mcPopBg"))
-        bg->addEventListener(rt::EventType::Click, "closeHandler",
-                             [this](rt::Event& e) { closeHandler(e); });
+    // The backdrop closes the dialog, and so does its cancel button, the way out one can see.
+    for (const char* name : {"mcPopBg", "btnCancel"})
+        if (rt::Node* node = childByName(name))
+            node->addEventListener(rt::EventType::Click, "closeHandler",
+                                   [this](rt::Event& e) { closeHandler(e); });
     if (rt::Node* go = childByName("btnGo"))
         go->addEventListener(rt::EventType::Click, "goHandler",
                              [this](rt::Event& e) { goHandler(e); });

@@ -54,7 +54,7 @@ CreditsScreen::~CreditsScreen() = default;
 void CreditsScreen::wireAtConstruction() {
     onGatedClick(*this, "btnMail", [] { openBlank("mailto:" + Constants::strEmail); });
     std::weak_ptr<rt::Node> weak = weak_from_this();
-    for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+    for (const char* target : {"mcHead", "pic1", "pic2", "mcBg", "btnCloseCredits"}) {
         onClick(*this, target, [weak] {
             if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
                 self->closeHandler();

@@ -108,7 +108,17 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
             {"lesson": pb.lesson, "drill": pb.drill, "chart": pb.chart, "exercise": pb.exercise}[page.kind](page, colour, f)
     total = len(content.pages)
     pb.children.append(place(overlays.bookmarkControl(), name="mcBookMe", frm=2, to=total))
-    lib.clip("mcCon", pb.children, frames=total, labels=pb.labels)
+    # Each page's title, which the bookmark list shows beside the page's number.
+    titles = {}
+    for ch in content.chapters:
+        for page in ch.pages:
+            titles[f"title{page.number}"] = page.title or ch.title
+    for page in content.pages:
+        if page.kind == "index":
+            titles[f"title{page.number}"] = content.screens["index"]["title"]
+        elif page.title:
+            titles[f"title{page.number}"] = page.title
+    lib.clip("mcCon", pb.children, frames=total, labels=pb.labels, props=titles)
 
     overlays.linkClips()
     overlays.strip()

@@ -6,6 +6,9 @@ from .library import place
 from .pages import BOOKMARK_LEFT, BOTTOM, TOP, W, H, englishFit
 
 
+RIBBON_W = 86  # the bookmark ribbon: with its edge, a finger wide
+
+
 def mix(a, b, t):
     a, b = a.lstrip("#"), b.lstrip("#")
     return "#" + "".join(f"{round(int(a[i:i + 2], 16) * (1 - t) + int(b[i:i + 2], 16) * t):02x}" for i in (0, 2, 4))
@@ -29,7 +32,8 @@ class Overlays:
         tones = [0, 0.25, 0.5, 0.75, 0.9, 1, 0.8, 0.55, 0.3, 0.1]
         for f, t in enumerate(tones, start=1):
             fill = mix(c["gray"], c["rose"], t)
-            shape = lib.shape(art.ribbon(0, 0, 64, 110, fill, c["white"]) + [art.star(32, 48, 14, c["white"])])
+            shape = lib.shape(art.ribbon(0, 0, RIBBON_W, 104, fill, c["white"]) +
+                              [art.star(RIBBON_W / 2, 46, 16, c["white"])])
             frames.append(place(shape, frm=f, to=f))
         marker = lib.clip("BookMarker", frames, frames=10, labels={"gray": 1, "red": 6},
                           actions={"1": ["stop"], "6": ["stop"]})
@@ -42,16 +46,20 @@ class Overlays:
 
         top = caption("bookmarkTopBorder", b["heading"], 560, 64, 40, c["white"])
         thisPage = caption("lblBookmarkThisPage", b["this_page"], 300, 80, 28, c["ink"])
-        rowBg = lib.shape([art.rect(40, 0, 670, 92, c["cell"], 20, c["cellEdge"], 3)])
-        openBtn = look.pillButton("BtnOpenBookmark", b["open"], w=170, h=70)
-        delete = look.iconButton("BtnDeleteBookmark", art.iconClose(c["white"]), fill=c["rose"],
-                                 pressedFill=c["roseDark"])
+        # Rows stack without gaps, so each row keeps its buttons clear of the next row's.
+        rowH = 112
+        rowBg = lib.shape([art.rect(40, 0, 670, rowH - 8, c["cell"], 20, c["cellEdge"], 3)])
+        openBtn = look.pillButton("BtnOpenBookmark", b["open"], w=180, h=88)
+        delete = look.iconButton("BtnDeleteBookmark", art.iconClose(c["white"]), fill=c["roseDark"],
+                                 pressedFill=c["ink"])
         lib.clip("BarBgBookRow", [
             place(rowBg),
-            place(lib.text("", "Andika", 36, c["ink"], 300, 92, align="left", bold=True),
-                  name="txtPageNumber", x=70),
-            place(openBtn, name="btnOpen", x=420, y=11),
-            place(delete, name="btnDeleteBook", x=610, y=2, scale=0.95),
+            place(lib.text("", "Andika", 36, c["ink"], 70, rowH - 8, align="center", bold=True),
+                  name="txtPageNumber", x=52),
+            place(lib.text("", "Andika", 24, c["ink"], 262, rowH - 12, align="left", multiline=True),
+                  name="txtPageTitle", x=126, y=2),
+            place(openBtn, name="btnOpen", x=400, y=6),
+            place(delete, name="btnDeleteBook", x=602, y=6),
         ])
         window = lib.clip("WinBookList", [
             place(lib.shape([art.rect(0, TOP, W, BOTTOM - TOP, "#2b1d0e66")])),
@@ -69,7 +77,8 @@ class Overlays:
                                   pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=630, y=TOP + 24),
         ])
         return lib.clip("mcBookMe", [
-            place(marker, name="mcBookMark", x=656, y=TOP - 10),
+            # Hung below the top bar, clear of the exit cross above it and the list button beside it.
+            place(marker, name="mcBookMark", x=W - 6 - RIBBON_W, y=TOP + 4),
             place(listButton, name="btnBookmarks", x=BOOKMARK_LEFT, y=TOP + 18),
             place(window, name="mcWinBookList", visible=False),
         ])
@@ -161,13 +170,15 @@ class Overlays:
         buttons = [("btnShareToFriends", t["share"], c["teal"]), ("btnRateUs", t["rate"], c["accent"]),
                    ("btnSendFeedback", t["feedback"], c["green"]), ("btnOurWork", t["our_work"], c["accentDark"])]
         children = [place(bg, name="mcBg"), place(head, name="mcHead"),
-                    place(pic1, name="pic1", x=40, y=190), place(pic2, name="pic2", x=540, y=190),
-                    place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"]), x=55, y=330)]
+                    place(pic1, name="pic1", x=40, y=170), place(pic2, name="pic2", x=540, y=170),
+                    place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"]), x=55, y=304),
+                    place(look.iconButton("BtnCloseCredits", art.iconClose(c["white"]), fill=c["roseDark"],
+                                          pressedFill=c["ink"]), name="btnCloseCredits", x=W - 20 - 88, y=31)]
         for i, (name, label, colour) in enumerate(buttons):
             sym = look.pillButton("Btn" + name[3:], label, w=560, h=84, fill=colour)
-            children.append(place(sym, name=name, x=95, y=480 + i * 98))
-        children.append(place(look.pillClip("BtnMailFace", t["mail"], w=560, h=72, fill=c["inkSoft"]),
-                              name="btnMail", x=95, y=876))
+            children.append(place(sym, name=name, x=95, y=450 + i * 104))
+        children.append(place(look.pillClip("BtnMailFace", t["mail"], w=560, h=88, fill=c["inkSoft"]),
+                              name="btnMail", x=95, y=866))
         for p in placement:
             children.append(p)
         return lib.clip("CreditsScreen", children)

@@ -5,6 +5,10 @@ from . import art
 from .library import place
 from .pages import BOTTOM, TOP, W, H
 
+ROUND = 96          # the round controls of the reader's bars
+BAR_PAD = 7         # above them in their 112-unit bar, with their shadow below
+PAGE_LABEL_X = 344  # the page number's box in the bottom bar, between loop and page
+
 
 class Screens:
     def __init__(self, look, content, pages):
@@ -64,17 +68,20 @@ class Screens:
     def controls(self):
         look, c = self.look, self.c
         ink = c["white"]
-        look.iconButton("BtnNext", art.iconArrow(ink, pointLeft=True))
-        look.iconButton("BtnPrev", art.iconArrow(ink, pointLeft=False))
-        look.iconButton("BtnPause", art.iconPause(ink), fill=c["rose"], pressedFill=c["roseDark"])
-        look.iconButton("BtnHelp", art.iconHelp(ink), fill=c["teal"], pressedFill=c["tealDark"])
-        look.iconButton("BtnPage", art.iconPage(c["ink"], c["paper"]), fill=c["teal"], pressedFill=c["tealDark"])
-        back = [place(look.roundFace(art.iconBack(ink), c["teal"], ink))]
+        # the bars' round controls: bigger than the least touch target, since the bars have room
+        n = ROUND
+        look.iconButton("BtnNext", art.iconArrow(ink, pointLeft=True), size=n)
+        look.iconButton("BtnPrev", art.iconArrow(ink, pointLeft=False), size=n)
+        look.iconButton("BtnPause", art.iconPause(ink), fill=c["rose"], pressedFill=c["roseDark"], size=n)
+        look.iconButton("BtnHelp", art.iconHelp(ink), fill=c["teal"], pressedFill=c["tealDark"], size=n)
+        look.iconButton("BtnPage", art.iconPage(c["ink"], c["paper"]), fill=c["teal"], pressedFill=c["tealDark"],
+                        size=n)
+        back = [place(look.roundFace(art.iconBack(ink), c["teal"], ink, size=n))]
         self.lib.clip("btnBack", back)
-        close = [place(look.roundFace(art.iconClose(ink), c["rose"], ink))]
+        close = [place(look.roundFace(art.iconClose(ink), c["rose"], ink, size=n))]
         self.lib.clip("BtnCloseClip", close, cls="CloseClip")
-        loopOn = place(look.roundFace(art.iconLoop(ink, True, ink), c["green"], ink), frm=1, to=1)
-        loopOff = place(look.roundFace(art.iconLoop(ink, False, c["white"]), c["gray"], ink), frm=2, to=2)
+        loopOn = place(look.roundFace(art.iconLoop(ink, True, ink), c["green"], ink, size=n), frm=1, to=1)
+        loopOff = place(look.roundFace(art.iconLoop(ink, False, c["white"]), c["gray"], ink, size=n), frm=2, to=2)
         self.lib.clip("mcLoop", [loopOn, loopOff], frames=2, labels={"on": 1, "off": 2},
                       actions={"1": ["stop"], "2": ["stop"]})
 
@@ -84,7 +91,7 @@ class Screens:
                art.rect(0, TOP - 6, W, 6, c["accent"])]
         bottom = [art.rect(0, BOTTOM, W, H - BOTTOM, art.vgradient(BOTTOM, H, c["teal"], c["tealDark"])),
                   art.rect(0, BOTTOM, W, 6, c["accent"])]
-        pageBox = [art.rect(330, BOTTOM + 20, 100, 72, c["paper"], 18, c["accent"], 3)]
+        pageBox = [art.rect(PAGE_LABEL_X, BOTTOM + 20, 100, 72, c["paper"], 18, c["accent"], 3)]
         return self.lib.clip("ReaderBars", [place(self.lib.shape(top + bottom + pageBox)),
                                             place(self.look.english(self._t("reader", "heading"), 30, 300, 60,
                                                                     color=c["white"], bold=True), x=225, y=26)])
@@ -102,7 +109,9 @@ class Screens:
                            restrict="0-9", background="#ffffff", border=c["accent"]), name="txtPage", x=170, y=560),
             place(look.english(d["of"], 34, 70, 96), x=345, y=560),
             place(lib.text("75", "Andika", 56, c["ink"], 140, 96, align="center"), name="txtMax", x=415, y=560),
-            place(look.pillButton("BtnGo", d["go"], w=240, h=92, fill=c["accent"]), name="btnGo", x=255, y=690),
+            place(look.pillButton("BtnCancel", d["cancel"], w=220, h=92, fill=c["tealDark"]), name="btnCancel",
+                  x=145, y=690),
+            place(look.pillButton("BtnGo", d["go"], w=220, h=92, fill=c["accent"]), name="btnGo", x=385, y=690),
         ]
         return lib.clip("mcPageDialog", children)
 
@@ -112,14 +121,15 @@ class Screens:
             place(self.backdrop("ReaderBackdrop", c["background"], c["background"], ornaments=False)),
             place("mcCon", name="mcCon"),
             place(self.bars()),
-            place("btnBack", name="btnBack", x=14, y=12),
-            place("BtnHelp", name="btnHelp", x=120, y=12),
-            place("BtnNext", name="btnNext", x=16, y=BOTTOM + 12),
-            place("BtnPause", name="btnPause", x=136, y=BOTTOM + 12),
-            place("mcLoop", name="mcLoop", x=236, y=BOTTOM + 12),
-            place(self.lib.text("01", "Andika", 44, c["ink"], 100, 72, bold=True), name="txtPage", x=330, y=BOTTOM + 20),
-            place("BtnPage", name="btnPage", x=440, y=BOTTOM + 12),
-            place("BtnPrev", name="btnPrev", x=646, y=BOTTOM + 12),
+            place("btnBack", name="btnBack", x=12, y=BAR_PAD),
+            place("BtnHelp", name="btnHelp", x=124, y=BAR_PAD),
+            place("BtnNext", name="btnNext", x=12, y=BOTTOM + BAR_PAD),
+            place("BtnPause", name="btnPause", x=124, y=BOTTOM + BAR_PAD),
+            place("mcLoop", name="mcLoop", x=236, y=BOTTOM + BAR_PAD),
+            place(self.lib.text("01", "Andika", 44, c["ink"], 100, 72, bold=True), name="txtPage", x=PAGE_LABEL_X,
+                  y=BOTTOM + 20),
+            place("BtnPage", name="btnPage", x=PAGE_LABEL_X + 112, y=BOTTOM + BAR_PAD),
+            place("BtnPrev", name="btnPrev", x=W - 12 - ROUND, y=BOTTOM + BAR_PAD),
             place(alphabetReel, name="mcAlifBaTaSnd"),
             place(self.pageDialog(), name="mcPageDialog", visible=False),
         ]
@@ -135,6 +145,6 @@ class Screens:
         for p in self.reader(alphabetReel):
             p["from"] = p["to"] = 12
             children.append(p)
-        children.append(place("BtnCloseClip", name="btnClose", x=646, y=12))
+        children.append(place("BtnCloseClip", name="btnClose", x=W - 12 - ROUND, y=BAR_PAD))
         return self.lib.clip("Lectern", children, frames=12, labels={"play": 2, "main": 12},
                              actions={"2": ["stop"], "12": ["stop"]})

@@ -39,23 +39,31 @@ class Look:
     def roundFace(self, icon, fill, ink, pressed=False, size=88):
         """A round control face with its icon; pressed faces sink and darken."""
         dy = 3 if pressed else 0
-        items = [art.circle(size / 2, size / 2 + 4, size / 2 - 2, self.c["shadow"]),
+        # The whole square takes the finger, not only the round of the face.
+        items = [art.rect(0, 0, size, size, "#00000000"),
+                 art.circle(size / 2, size / 2 + 4, size / 2 - 2, self.c["shadow"]),
                  art.circle(size / 2, size / 2 + dy, size / 2 - 3, fill, self.c["white"], 4)]
+        # icons are drawn for the 88-unit face; a bigger face keeps them in its middle
+        off = (size - 88) / 2
         for it in icon:
             it = dict(it)
             if "points" in it:
-                it["points"] = [v + (dy if i % 2 else 0) for i, v in enumerate(it["points"])]
+                it["points"] = [v + off + (dy if i % 2 else 0) for i, v in enumerate(it["points"])]
+            for key in ("x", "cx"):
+                if key in it:
+                    it[key] += off
             for key in ("y", "cy"):
                 if key in it:
-                    it[key] += dy
+                    it[key] += dy + off
             items.append(it)
         return self.lib.shape(items)
 
-    def iconButton(self, name, icon, fill=None, ink=None, pressedFill=None):
+    def iconButton(self, name, icon, fill=None, ink=None, pressedFill=None, size=None):
         fill = fill or self.c["accent"]
         ink = ink or self.c["white"]
-        up = self.roundFace(icon, fill, ink)
-        down = self.roundFace(icon, pressedFill or self.c["accentDark"], ink, pressed=True)
+        size = size or self.s["target"]
+        up = self.roundFace(icon, fill, ink, size=size)
+        down = self.roundFace(icon, pressedFill or self.c["accentDark"], ink, pressed=True, size=size)
         return self.lib.button(name, [place(up)], down=[place(down)])
 
     def pill(self, w, h, fill, pressed=False, edge=None, radius=None):
