@@ -6,7 +6,7 @@ from .library import place
 from .pages import BOOKMARK_LEFT, BOTTOM, TOP, W, H, englishFit
 
 
-RIBBON_W = 86  # the bookmark ribbon: with its edge, a finger wide
+RIBBON_W = 85  # the bookmark ribbon: with its edge, a finger wide and tall
 
 
 def mix(a, b, t):
@@ -32,8 +32,8 @@ class Overlays:
         tones = [0, 0.25, 0.5, 0.75, 0.9, 1, 0.8, 0.55, 0.3, 0.1]
         for f, t in enumerate(tones, start=1):
             fill = mix(c["gray"], c["rose"], t)
-            shape = lib.shape(art.ribbon(0, 0, RIBBON_W, 104, fill, c["white"]) +
-                              [art.star(RIBBON_W / 2, 46, 16, c["white"])])
+            shape = lib.shape(art.ribbon(0, 0, RIBBON_W, RIBBON_W, fill, c["white"]) +
+                              [art.star(RIBBON_W / 2, 36, 15, c["white"])])
             frames.append(place(shape, frm=f, to=f))
         marker = lib.clip("BookMarker", frames, frames=10, labels={"gray": 1, "red": 6},
                           actions={"1": ["stop"], "6": ["stop"]})
@@ -78,8 +78,8 @@ class Overlays:
         ])
         return lib.clip("mcBookMe", [
             # Hung below the top bar, clear of the exit cross above it and the list button beside it.
-            place(marker, name="mcBookMark", x=W - 6 - RIBBON_W, y=TOP + 4),
-            place(listButton, name="btnBookmarks", x=BOOKMARK_LEFT, y=TOP + 18),
+            place(marker, name="mcBookMark", x=W - 7 - RIBBON_W, y=TOP + 1.5),
+            place(listButton, name="btnBookmarks", x=BOOKMARK_LEFT, y=TOP - 2),
             place(window, name="mcWinBookList", visible=False),
         ])
 

@@ -19,7 +19,11 @@ BOOKMARK_LEFT = 560
 HEADER = (24, BOOKMARK_LEFT - 12)   # left and right edge of the header's text
 # A page too full for the usual header gets a short one (title and one line of instruction) and
 # cards from the header down to just above the page number, across the sheet's whole width.
-DENSE_GRID = (20, TOP + 94, 710, BOTTOM - 40 - (TOP + 94))
+# The cards start below the bookmark control (its ribbon and list button end 88 under the top
+# bar) and keep 8 units from it, their edges reaching 2 above their box, so a tap meant for a
+# card never bookmarks.
+BOOKMARK_BOTTOM = TOP + 90
+DENSE_GRID = (20, BOOKMARK_BOTTOM + 8, 710, BOTTOM - 40 - (BOOKMARK_BOTTOM + 8))
 DENSE_GAP = 5
 # The tallest a card may be for its width. Letter cards may stand taller than wide: a page of many
 # letters has more free height than width, and the height is what lets the letters be big.

@@ -6,7 +6,7 @@ from .library import place
 from .pages import BOTTOM, TOP, W, H
 
 ROUND = 96          # the round controls of the reader's bars
-BAR_PAD = 7         # above them in their 112-unit bar, with their shadow below
+BAR_PAD = 4         # above them in their 112-unit bar, with their shadow below
 PAGE_LABEL_X = 344  # the page number's box in the bottom bar, between loop and page
 
 
