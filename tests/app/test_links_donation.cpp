@@ -21,11 +21,10 @@ class LinkClips : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkClips, VisibilityAndAddressesFollowThePlatformKind) {
     const LinkCase& c = GetParam();
-    AppHarness app(fixture(),
-                   [&](platform::HeadlessConfig& cfg) {
-                       cfg.platformKind = c.platformKind;
-                       pastTheGate(cfg);
-                   });
+    AppHarness app(fixture(), [&](platform::HeadlessConfig& cfg) {
+        cfg.platformKind = c.platformKind;
+        pastTheGate(cfg);
+    });
     openWiredReader(app);
     app.click("btnHelp");
     app.frames(1);

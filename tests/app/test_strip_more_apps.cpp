@@ -71,11 +71,10 @@ TEST(PackagedList, FifteenRowsWithCharacterDataAddressesAndPackagedLogos) {
 struct Strip : ::testing::Test {
     std::unique_ptr<AppHarness> app;
     void start(const std::string& bundle, const std::string& kind = "iOS") {
-        app = std::make_unique<AppHarness>(
-            bundle, [&](platform::HeadlessConfig& c) {
-                c.platformKind = kind;
-                pastTheGate(c);
-            });
+        app = std::make_unique<AppHarness>(bundle, [&](platform::HeadlessConfig& c) {
+            c.platformKind = kind;
+            pastTheGate(c);
+        });
         openWiredReader(*app);
         app->click("btnHelp");
         app->frames(1);
