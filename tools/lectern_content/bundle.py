@@ -6,7 +6,7 @@ import shutil
 import time
 from pathlib import Path
 
-from . import audio, reels, source
+from . import audio, pronounce, reels, source
 from .checks import checkInstances, checkStructure
 from .errors import ContentError, Where
 from .library import Library, place
@@ -20,25 +20,32 @@ ALPHABET_REEL = "mcAlifSnd"
 
 
 def _jobs(content):
-    """Every recording the bundle needs: (reel or None, Job)."""
+    """Every recording the bundle needs: (reel or None, Job, Said)."""
     recDir = content.root / "recordings"
     jobs = []
+
+    def add(reel, sound, items, where, override):
+        text = "، ".join(item.say for item in items)
+        said = pronounce.Said(sound, "، ".join(item.ar for item in items), text,
+                              " ".join(item.tr for item in items), any(item.awaiting for item in items),
+                              where, override is not None)
+        jobs.append((reel, audio.Job(sound, text, where, override), said))
+
     for k, item in enumerate(content.alphabet, start=1):
         label = f"_{k}"
-        jobs.append((ALPHABET_REEL, audio.Job(f"{ALPHABET_REEL}:{label}", item.say, item.where,
-                                              audio.findOverride(recDir, ALPHABET_REEL, label))))
+        add(ALPHABET_REEL, f"{ALPHABET_REEL}:{label}", [item], item.where,
+            audio.findOverride(recDir, ALPHABET_REEL, label))
     for page in content.pages:
         if page.reel:
             for k, item in enumerate(page.items, start=1):
                 label = f"_{k}"
-                jobs.append((page.reel, audio.Job(f"{page.reel}:{label}", item.say, item.where.at(symbol=page.reel),
-                                                  audio.findOverride(recDir, page.reel, label))))
+                add(page.reel, f"{page.reel}:{label}", [item], item.where.at(symbol=page.reel),
+                    audio.findOverride(recDir, page.reel, label))
         if page.recording:
-            text = "، ".join(item.say for item in page.items)
-            override = audio.findOverride(recDir, "library", page.recording)
-            jobs.append((None, audio.Job(page.recording, text, page.where, override)))
+            add(None, page.recording, page.items, page.where,
+                audio.findOverride(recDir, "library", page.recording))
     # A recording placed for a segment that does not exist would be silently unused.
-    used = {job.override for _, job in jobs if job.override}
+    used = {job.override for _, job, _ in jobs if job.override}
     if recDir.is_dir():
         for path in sorted(recDir.rglob("*")):
             if path.is_file() and path.suffix in audio.OVERRIDE_SUFFIXES and path not in used:
@@ -47,12 +54,22 @@ def _jobs(content):
     return jobs
 
 
+def _writeIfChanged(target, text):
+    if not target.exists() or target.read_text(encoding="utf-8") != text:
+        tmp = target.with_name(target.name + ".tmp")
+        tmp.write_text(text, encoding="utf-8")
+        os.replace(tmp, target)
+    else:
+        os.utime(target)  # the build tool compares times
+
+
 def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
     jobs = _jobs(content)
-    recordings = audio.produceAll([j for _, j in jobs], cacheDir, workers, progress)
+    awaiting = pronounce.check([said for _, _, said in jobs], cacheDir, workers)
+    recordings = audio.produceAll([j for _, j, _ in jobs], cacheDir, workers, progress)
     fresh = sum(1 for r in recordings if not r.cached)
 
     libFile = str(Path(outDir) / "library.json")
@@ -66,7 +83,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
 
     # reels: segments laid out from the recordings' lengths and the catalogue's fixed frames
     byReel = {}
-    for (reel, job), rec in zip(jobs, recordings):
+    for (reel, job, _), rec in zip(jobs, recordings):
         if reel:
             byReel.setdefault(reel, []).append((job, rec))
     built = {}
@@ -134,12 +151,15 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     (out / "sounds").mkdir(parents=True, exist_ok=True)
     (out / "fonts").mkdir(parents=True, exist_ok=True)
     sounds = {}
+    voice = {}
     keep = set()
-    for rec in recordings:
+    for rec, (_, _, said) in zip(recordings, jobs):
         fileName = rec.sound.replace(":", "") + ".opus"
         audio.place(rec, out / "sounds" / fileName)
         keep.add(fileName)
         sounds[rec.sound] = {"file": f"sounds/{fileName}", "ms": rec.ms}
+        voice[fileName] = pronounce.voiceEntry(said)
+    _writeIfChanged(out / "sounds" / "voice.json", json.dumps(voice, ensure_ascii=False, indent=1))
     for stale in (out / "sounds").glob("*.opus"):
         if stale.name not in keep:
             stale.unlink()
@@ -159,16 +179,12 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     stage = dict(content.bundle["stage"])
     doc = {"format": 1, "stage": stage, "root": "Lectern", "fonts": fonts, "sounds": sounds, "images": {},
            "symbols": lib.symbols}
-    text = json.dumps(doc, ensure_ascii=False, separators=(",", ":"), sort_keys=False)
-    target = out / "library.json"
-    if not target.exists() or target.read_text(encoding="utf-8") != text:
-        tmp = out / "library.json.tmp"
-        tmp.write_text(text, encoding="utf-8")
-        os.replace(tmp, target)
-    else:
-        os.utime(target)  # the build tool compares times
+    _writeIfChanged(out / "library.json", json.dumps(doc, ensure_ascii=False, separators=(",", ":"),
+                                                     sort_keys=False))
     for line in pb.report:
         log(f"sizes: {line}")
+    for line in pronounce.awaitingReport(awaiting):
+        log(line)
     log(f"bundle: {len(lib.symbols)} symbols, {len(sounds)} recordings ({fresh} made, "
         f"{len(recordings) - fresh} from the cache), {total} pages in {time.monotonic() - t0:.1f} s")
     return doc

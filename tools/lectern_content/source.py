@@ -20,8 +20,9 @@ KINDS = ("lesson", "drill", "chart", "exercise")
 class Item:
     ar: str
     tr: str
-    say: str
+    say: str            # the spelling handed to the voice
     where: Where
+    awaiting: bool = False  # the voice cannot say it as taught: it waits for a recorded reading
 
 
 @dataclass
@@ -88,28 +89,31 @@ def _text(table, key, where, required=True, default=""):
     return value
 
 
-def readItem(raw, where):
+def readItem(raw, where, joined=False):
     if not isinstance(raw, dict):
         raise where.error("an item must be a table like { ar = \"...\", tr = \"...\" }")
     ar = _text(raw, "ar", where)
     fault = arabic.textFault(ar)
     if fault:
         raise where.error(fault)
-    say = _text(raw, "say", where, required=False, default="") or arabic.spokenText(ar)
-    fault = arabic.textFault(say)
+    say = _text(raw, "say", where, required=False, default="")
+    fault = say and arabic.textFault(say)
     if fault:
         raise where.error("say: " + fault)
     tr = _text(raw, "tr", where)
     if not tr.strip():
         raise where.error("the transliteration 'tr' is empty")
-    unknown = set(raw) - {"ar", "tr", "say"}
+    unknown = set(raw) - {"ar", "tr", "say", "awaiting"}
     if unknown:
         raise where.error(f"unknown key '{sorted(unknown)[0]}'")
-    return Item(ar, tr, say, where)
+    awaiting = raw.get("awaiting", False)
+    if not isinstance(awaiting, bool):
+        raise where.error("'awaiting' must be true or false")
+    return Item(ar, tr, arabic.spokenText(say or ar, joined), where, awaiting)
 
 
 _PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",
-              "items", "rows", "recording", "note", "least"}
+              "items", "rows", "recording", "note", "least", "joined"}
 
 
 def readPage(raw, number, file, chapter):
@@ -139,7 +143,10 @@ def readPage(raw, number, file, chapter):
     if page.size not in SIZES:
         raise where.error(f"size '{page.size}' is not one of {', '.join(SIZES)}")
     page.reel = raw.get("reel")
-    page.items = [readItem(it, where.at(item=i + 1)) for i, it in enumerate(raw.get("items", []))]
+    joined = raw.get("joined", False)
+    if not isinstance(joined, bool):
+        raise where.error("'joined' must be true or false")
+    page.items = [readItem(it, where.at(item=i + 1), joined) for i, it in enumerate(raw.get("items", []))]
     if page.kind == "lesson":
         page.panel = _text(raw, "panel", where, required=False, default="auuclip")
         if page.panel not in PANELS:
