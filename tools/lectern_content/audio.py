@@ -1,10 +1,12 @@
 """Recordings: synthesized from each item's Arabic text, or taken from a file placed under
-content/recordings/, trimmed, encoded as 48 kHz mono Opus, and cached by what went into them."""
+content/recordings/, trimmed, levelled to one loudness with a short fade at the end, encoded as
+48 kHz mono Opus, and cached by what went into them."""
 
 import concurrent.futures
 import functools
 import hashlib
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -15,7 +17,7 @@ from pathlib import Path
 from .errors import ContentError, Where
 
 # Raised whenever the pipeline below changes what it makes from the same input.
-PIPELINE = "4"
+PIPELINE = "7"
 VOICE = "ar"
 SPEED = "125"  # words per minute: slower than the voice's default, for children
 BITRATE = "32"
@@ -23,6 +25,17 @@ RATE = "48000"
 # Below this a trimmed recording holds no speech worth the name.
 MIN_SOUND_MS = 60
 OVERRIDE_SUFFIXES = (".wav", ".flac", ".opus", ".ogg")
+# Every recording is brought to one loudness (RMS over the trimmed recording), so that no item of
+# the book is much louder than the next; the spread that the finished files may show, decoded.
+TARGET_RMS_DB = -20.0
+LEVEL_SPREAD_DB = 2.0
+HEADROOM_DB = -1.0  # the highest peak levelling may give, before encoding
+CLIP_DB = -0.1      # a decoded peak at or above this counts as clipped
+# The end fades out, so that a recording does not stop with a click: its last TAIL_MS may not
+# be louder than TAIL_SHARE of its peak.
+FADE_S = "0.1"
+TAIL_MS = 5
+TAIL_SHARE = 0.05
 
 
 @dataclass(frozen=True)
@@ -39,6 +52,7 @@ class Recording:
     file: Path
     ms: int
     cached: bool
+    level: dict         # of the finished file, decoded: rms, peak, tail (dBFS)
 
 
 def _run(args, where, stdin=None):
@@ -68,7 +82,7 @@ def _fileHash(path):
 
 
 def cacheKey(job):
-    parts = [PIPELINE, VOICE, SPEED, BITRATE, RATE, *toolVersions()]
+    parts = [PIPELINE, VOICE, SPEED, BITRATE, RATE, TARGET_RMS_DB, FADE_S, *toolVersions()]
     parts.append("file:" + _fileHash(job.override) if job.override else "text:" + job.text)
     return hashlib.sha256(json.dumps(parts, ensure_ascii=False).encode()).hexdigest()[:32]
 
@@ -76,6 +90,30 @@ def cacheKey(job):
 def _durationMs(wav, where):
     out = _run(["soxi", "-D", str(wav)], where).decode().strip()
     return int(round(float(out) * 1000))
+
+
+def _stats(wav, where, *effects):
+    """sox's stats of a file (after the given effects), by name."""
+    done = subprocess.run(["sox", str(wav), "-n", *effects, "stats"], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise where.error(f"sox failed: {done.stderr.strip().splitlines()[-1:] or done.returncode}")
+    values = {}
+    for line in done.stderr.splitlines():
+        name, _, value = line.rpartition(" ")
+        try:
+            values[name.strip()] = float(value)
+        except ValueError:
+            pass
+    return values
+
+
+def measure(opus, work, where):
+    """Loudness, peak and the peak of the last TAIL_MS of an Opus file, decoded, in dBFS."""
+    wav = work / "measured.wav"
+    _run(["opusdec", "--quiet", "--rate", RATE, str(opus), str(wav)], where)
+    whole = _stats(wav, where)
+    tail = _stats(wav, where, "trim", f"-{TAIL_MS / 1000}")
+    return {"rms": whole["RMS lev dB"], "peak": whole["Pk lev dB"], "tail": tail["Pk lev dB"]}
 
 
 def serial(key):
@@ -103,9 +141,18 @@ def _make(job, key, opusOut, work):
     if ms < MIN_SOUND_MS:
         source = job.override.name if job.override else "the synthesized voice"
         raise where.error(f"recording {job.sound} is silent ({source}, {ms} ms of sound)")
-    _run(["opusenc", "--quiet", "--bitrate", BITRATE, "--serial", str(serial(key)), str(trimmed),
+    # The fade comes first, so the loudness is measured on what will be heard.
+    faded = work / "faded.wav"
+    _run(["sox", "-R", str(trimmed), str(faded), "fade", "t", "0", "0", FADE_S], where)
+    levelled = work / "levelled.wav"
+    stats = _stats(faded, where)
+    # Never louder than the headroom allows: a recording with high peaks stays below the target
+    # rather than clip (and the spread check then names it).
+    gain = min(TARGET_RMS_DB - stats["RMS lev dB"], HEADROOM_DB - stats["Pk lev dB"])
+    _run(["sox", "-R", str(faded), str(levelled), "gain", f"{gain:.2f}"], where)
+    _run(["opusenc", "--quiet", "--bitrate", BITRATE, "--serial", str(serial(key)), str(levelled),
           str(opusOut)], where)
-    return ms
+    return ms, measure(opusOut, work, where)
 
 
 def _cached(job, cacheDir):
@@ -114,8 +161,10 @@ def _cached(job, cacheDir):
     meta = cacheDir / f"{key}.json"
     if opus.exists() and meta.exists():
         try:
-            return Recording(job.sound, opus, int(json.loads(meta.read_text())["ms"]), True)
-        except (ValueError, KeyError, OSError):
+            data = json.loads(meta.read_text())
+            level = {k: float(data["level"][k]) for k in ("rms", "peak", "tail")}
+            return Recording(job.sound, opus, int(data["ms"]), True, level)
+        except (ValueError, KeyError, TypeError, OSError):
             pass  # a damaged entry is simply made again
     return None
 
@@ -129,12 +178,12 @@ def _produce(job, cacheDir):
     with tempfile.TemporaryDirectory(dir=cacheDir) as tmp:
         work = Path(tmp)
         part = work / "out.opus"
-        ms = _make(job, key, part, work)
+        ms, level = _make(job, key, part, work)
         os.replace(part, opus)
         tmpMeta = work / "meta.json"
-        tmpMeta.write_text(json.dumps({"ms": ms, "sound": job.sound}))
+        tmpMeta.write_text(json.dumps({"ms": ms, "sound": job.sound, "level": level}))
         os.replace(tmpMeta, meta)
-    return Recording(job.sound, opus, ms, False)
+    return Recording(job.sound, opus, ms, False, level)
 
 
 def produceAll(jobs, cacheDir, workers=None, progress=None):
@@ -169,6 +218,30 @@ def produceAll(jobs, cacheDir, workers=None, progress=None):
                     raise f.exception() from None
             raise
     return results
+
+
+def checkLevels(recordings, jobs):
+    """Every finished recording unclipped and ending quietly, and all within LEVEL_SPREAD_DB of
+    each other. Returns (quietest, loudest) RMS in dBFS."""
+    tailLimit = 20 * math.log10(TAIL_SHARE)
+    for rec, job in zip(recordings, jobs):
+        lv = rec.level
+        if lv["peak"] >= CLIP_DB:
+            raise job.where.error(f"recording {rec.sound} clips (peak {lv['peak']:.2f} dBFS)")
+        if lv["tail"] - lv["peak"] > tailLimit:
+            raise job.where.error(f"recording {rec.sound} ends with a click: its last {TAIL_MS} ms reach "
+                                  f"{100 * 10 ** ((lv['tail'] - lv['peak']) / 20):.0f} % of its peak, "
+                                  f"more than {100 * TAIL_SHARE:.0f} %")
+    if not recordings:
+        return None
+    pairs = list(zip(recordings, jobs))
+    quiet = min(pairs, key=lambda p: p[0].level["rms"])
+    loud = max(pairs, key=lambda p: p[0].level["rms"])
+    spread = loud[0].level["rms"] - quiet[0].level["rms"]
+    if spread > LEVEL_SPREAD_DB:
+        raise loud[1].where.error(f"recording {loud[0].sound} is {spread:.1f} dB louder than "
+                                  f"{quiet[0].sound}; recordings may differ by {LEVEL_SPREAD_DB} dB at most")
+    return quiet[0].level["rms"], loud[0].level["rms"]
 
 
 def findOverride(recordingsDir, symbol, label):

@@ -71,6 +71,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     awaiting = pronounce.check([said for _, _, said in jobs], cacheDir, workers)
     recordings = audio.produceAll([j for _, j, _ in jobs], cacheDir, workers, progress)
     fresh = sum(1 for r in recordings if not r.cached)
+    levels = audio.checkLevels(recordings, [j for _, j, _ in jobs])
 
     libFile = str(Path(outDir) / "library.json")
     lib = Library(libFile)
@@ -185,6 +186,9 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
         log(f"sizes: {line}")
     for line in pronounce.awaitingReport(awaiting):
         log(line)
+    if levels:
+        log(f"loudness: {levels[0]:.1f} to {levels[1]:.1f} dB RMS ({levels[1] - levels[0]:.1f} dB spread), "
+            f"no clipping, every end below {100 * audio.TAIL_SHARE:.0f} % of its peak")
     log(f"bundle: {len(lib.symbols)} symbols, {len(sounds)} recordings ({fresh} made, "
         f"{len(recordings) - fresh} from the cache), {total} pages in {time.monotonic() - t0:.1f} s")
     return doc
