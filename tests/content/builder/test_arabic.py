@@ -33,7 +33,7 @@ class ArabicText(unittest.TestCase):
                     self.assertIn(fault, got or "")
 
     def test_carrier_vowel(self):
-        cases = [("بْ", "أَبْ"), ("بّ", "أَبّ"), ("بَ", "بَ"), ("أَبْ", "أَبْ"), ("بٌ", "بٌ"),
+        cases = [("بْ", "أَبْ"), ("بّ", "أَبّ"), ("بَ", "بَـ"), ("أَبْ", "أَبْ"), ("بٌ", "بُنْ"),
                  ("هٰذَا", "هَاذَا"), ("بِهٖ", "بِهِي"), ("لَهٗ", "لَهُو")]
         for text, spoken in cases:
             with self.subTest(text=text):

@@ -26,9 +26,9 @@ def recording(reel, label, *synth):
 # one change to the content (a file and a text replaced in it, or a function), the file the
 # message names, and the rest of the message
 FAULTS = [
-    ("drop an item", ("chapters/04_vowels.toml", '  { ar = "فِلِ", tr = "fili" },\n', ""),
+    ("drop an item", ("chapters/04_vowels.toml", '  { ar = "إِبِلِهِ", tr = "ibilihi" },\n', ""),
      "chapters/04_vowels.toml", r"page 21: reel sndFilimi needs 4 segments but the page has 3 items"),
-    ("stray mark", ("chapters/04_vowels.toml", 'ar = "لِمِ"', 'ar = "ل ِمِ"'),
+    ("stray mark", ("chapters/04_vowels.toml", 'ar = "بِهِ"', 'ar = "ب ِهِ"'),
      "chapters/04_vowels.toml", r"page 21: item 2: stray mark U\+0650 at 3"),
     ("latin letter", ("chapters/09_leen.toml", 'ar = "سَوْفَ"', 'ar = "سَوْfَ"'),
      "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 5 is not an Arabic"),
@@ -36,6 +36,11 @@ FAULTS = [
     ("missing label", ("chapters/03_disjointed.toml", 'title = "Letters read one by one"',
                        'title = "Letters read one by one"\nkey = "3x"'),
      "chapters/03_disjointed.toml", r"chapter button btn_3 has no page labelled _3"),
+    ("voice says what the page does not teach", ("chapters/04_vowels.toml", 'tr = "bihi"', 'tr = "bihu"'),
+     "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: the voice does not say what the page "
+     r"teaches: shown بِهِ, spoken بِهِ, heard bihi, expected bihu$"),
+    ("transliteration outside the system", ("chapters/04_vowels.toml", 'tr = "bihi"', 'tr = "bihee"'),
+     "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: tr 'bihee': 'e' is not a letter"),
     ("silent recording", recording("sndFilimi", "_2", "trim", "0", "1"),
      "chapters/04_vowels.toml", r"page 21: symbol sndFilimi: item 2: recording sndFilimi:_2 is silent"),
     ("too long for a fixed end", recording("voweli_snd", "_1", "synth", "12", "sine", "440"),
@@ -76,6 +81,10 @@ class Faults(unittest.TestCase):
                 self.assertRegex(line, message)
 
 
+# letters the voice reads alike in any order, with their transliteration
+SYLLABLES = {"ب": "b", "ت": "t", "د": "d", "ر": "r", "ز": "z", "س": "s", "ف": "f", "ك": "k", "ل": "l", "م": "m"}
+
+
 class Recordings(unittest.TestCase):
     def test_a_rebuild_makes_only_what_changed(self):
         realBundle()  # warms the cache
@@ -84,8 +93,10 @@ class Recordings(unittest.TestCase):
         build(content, log=lines.append)
         self.assertRegex(lines[-1], r"761 recordings \(0 made, 761 from the cache\)")
         # a text no earlier run can have put in a shared cache
-        fresh = "".join(random.choice("بتثجحخدذرزسشصضطظعغفقكلمنهوي") + "\u064e" for _ in range(8))
-        edit(content / "chapters/04_vowels.toml", '{ ar = "بِكِ", tr = "biki" }', f'{{ ar = "{fresh}", tr = "new" }}')
+        letters = [random.choice(list(SYLLABLES.items())) for _ in range(8)]
+        fresh = "".join(ar + "\u064e" for ar, _ in letters)
+        tr = "".join(t + "a" for _, t in letters)
+        edit(content / "chapters/04_vowels.toml", '{ ar = "بِكِ", tr = "biki" }', f'{{ ar = "{fresh}", tr = "{tr}" }}')
         build(content, log=lines.append)
         self.assertRegex(lines[-1], r"\(1 made, 760 from the cache\)")
 
@@ -107,6 +118,10 @@ class Recordings(unittest.TestCase):
         head = info[info.index(b"OpusHead"):]
         self.assertEqual(head[9], 1)                                  # mono
         self.assertEqual(int.from_bytes(head[12:16], "little"), 48000)  # input rate
+        voice = json.loads((out / "sounds/voice.json").read_text(encoding="utf-8"))
+        self.assertEqual(voice["lesson4_snduu_1.opus"]["from"], "recording")
+        self.assertIsNone(voice["lesson4_snduu_1.opus"]["phonemes"])
+        self.assertEqual(voice["zabar_snd_3.opus"]["from"], "voice")
 
 
 if __name__ == "__main__":

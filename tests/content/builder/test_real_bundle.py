@@ -2,6 +2,7 @@
 app's code relies on, read back from library.json."""
 
 import json
+from pathlib import Path
 import tomllib
 import unittest
 
@@ -175,6 +176,22 @@ class RealBundle(unittest.TestCase):
         self.assertTrue((self.out / "self_advert" / "app_list.xml").is_file())
         text = json.loads((self.out / "library.json").read_text(encoding="utf-8"))
         self.assertEqual(text["root"], "Lectern")
+
+    def test_voice_json_says_what_every_recording_is(self):
+        voice = json.loads((self.out / "sounds" / "voice.json").read_text(encoding="utf-8"))
+        files = {Path(sound["file"]).name for sound in self.doc["sounds"].values()}
+        self.assertEqual(set(voice), files)
+        for name, entry in voice.items():
+            with self.subTest(recording=name):
+                self.assertEqual(set(entry), {"shown", "spoken", "phonemes", "tr", "from", "awaiting"})
+                self.assertEqual(entry["from"], "voice")  # the real content places no recordings
+                if not entry["awaiting"]:
+                    self.assertTrue(entry["phonemes"])
+        self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
+        self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
+        waiting = sorted(n for n, e in voice.items() if e["awaiting"])
+        self.assertEqual(len(waiting), 23)
+        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem")) for n in waiting))
 
 
 if __name__ == "__main__":
