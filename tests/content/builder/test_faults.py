@@ -55,7 +55,7 @@ FAULTS = [
      "chapters/14_stopping.toml", r"page 73: reel sndStop1 needs 5 segments but the page has 4"),
     # one very long tile makes the page's letters too small to read
     ("letters too small", ("chapters/04_vowels.toml", '{ ar = "بَ تَ ثَ"',
-                           '{ say = "بَ", ar = "بَ تَ ثَ جَ حَ خَ دَ ذَ رَ زَ سَ شَ صَ ضَ طَ ظَ"'),
+                           '{ say = "بَ تَ ثَ", ar = "بَ تَ ثَ جَ حَ خَ دَ ذَ رَ زَ سَ شَ صَ ضَ طَ ظَ"'),
      "chapters/04_vowels.toml", r"page 14: item 1: 'أَ' is drawn at \d+ units in its card; a single letter needs at least 90"),
     ("own least size out of range", ("chapters/06_exercises.toml", "least = 46", "least = 20"),
      "chapters/06_exercises.toml", r"page 34: 'least' .* must be a whole number from 30 to 59"),
