@@ -9,6 +9,8 @@ namespace app {
 
 namespace {
 
+int s_held = 0;
+
 void logLine(const std::string& text) {
     if (platform::Log* log = platform::services().log) log->line(text);
 }
@@ -72,12 +74,34 @@ bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
 bool BookmarkStore::saveToDisk() {
     if (!Lectern::so_Bookmark || !Lectern::arrBookMe) return false;
     try {
-        Lectern::so_Bookmark->set(kKey, encode(*Lectern::arrBookMe));
+        std::vector<bool> onDisk = *Lectern::arrBookMe;
+        if (s_held > 0 && static_cast<size_t>(s_held) < onDisk.size()) onDisk[s_held] = true;
+        Lectern::so_Bookmark->set(kKey, encode(onDisk));
         return Lectern::so_Bookmark->flush();
     } catch (const std::exception& e) {
         logLine(std::string("bookmarks: save failed: ") + e.what());
         return false;
     }
+}
+
+void BookmarkStore::holdRemoval(int page) {
+    if (s_held && s_held != page) commitRemoval();
+    s_held = page;
+}
+
+int BookmarkStore::heldRemoval() { return s_held; }
+
+int BookmarkStore::undoRemoval() {
+    int page = s_held;
+    s_held = 0;
+    if (page) setFlag(page, true);
+    return page;
+}
+
+void BookmarkStore::commitRemoval() {
+    if (!s_held) return;
+    s_held = 0;
+    saveToDisk();
 }
 
 bool BookmarkStore::flag(int page) {

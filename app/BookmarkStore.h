@@ -23,6 +23,17 @@ class BookmarkStore {
     // next save writes them all again.
     static bool saveToDisk();
 
+    // A removal that can still be undone: page k's flag is false in memory, yet every save keeps
+    // it set on disk until the removal is committed, so a kill before then loses no bookmark.
+    // Holding a second removal commits the first.
+    static void holdRemoval(int page);
+    // The held page (0 for none).
+    static int heldRemoval();
+    // Sets the held page's flag again and forgets the removal; returns the page (0 for none).
+    static int undoRemoval();
+    // Forgets the hold and saves, so the removal reaches the disk.
+    static void commitRemoval();
+
     // Page k's flag; false for a page the list does not cover.
     static bool flag(int page);
     // Sets page k's flag without saving; a page the list does not cover is ignored.

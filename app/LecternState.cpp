@@ -1,3 +1,4 @@
+#include "app/BookmarkStore.h"
 #include "app/Lectern.h"
 #include "platform/Services.h"
 
@@ -25,6 +26,8 @@ void Lectern::resetProcessState() {
     lang = "en";
     creditWindow.reset();
     so_Bookmark.reset();
+    // A new app holds no removal of the old one's.
+    BookmarkStore::undoRemoval();
     arrBookMe.reset();
 }
 

@@ -40,7 +40,10 @@ BookmarkControl::BookmarkControl() {
     addFrameScript(1, [this] { setUp(); });
 }
 
-BookmarkControl::~BookmarkControl() = default;
+BookmarkControl::~BookmarkControl() {
+    // Leaving the reader closes the window with it: the deletion is meant.
+    if (_setUp) BookmarkStore::commitRemoval();
+}
 
 rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
 rt::Clip* BookmarkControl::window() const { return child<rt::Clip>("mcWinBookList"); }
@@ -87,6 +90,10 @@ void BookmarkControl::setUp() {
     wire(windowChild("btnRemoveBookmark"), "removeBookmarkHandler",
          &BookmarkControl::removeBookmarkHandler);
     wire(windowChild("btnAddBookMark"), "addBookmarkHandler", &BookmarkControl::addBookmarkHandler);
+    if (rt::Node* undo = windowChild("mcUndo")) {
+        wire(undo->childByName("btnUndo"), "undoHandler", &BookmarkControl::undoHandler);
+        undo->setVisible(false);
+    }
 }
 
 void BookmarkControl::setUpArray() {
@@ -108,6 +115,8 @@ void BookmarkControl::setUpArray() {
 
 void BookmarkControl::checkMarker() {
     if (!parentRef) return;
+    // However the window was closed, a deletion it still offered to undo is now meant.
+    if (rt::Clip* w = window(); w && !w->visible() && BookmarkStore::heldRemoval()) commitRemoval();
     int page = parentRef->currentFrame();
     if (page == frameNumber) return;
     frameNumber = page;
@@ -209,6 +218,20 @@ void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
     if (!row) return;
     int page = row->num;
     BookmarkStore::setFlag(page, false);
+    // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
+    // without an undo keeps the deletion at once.
+    int serial = ++_undoSerial;
+    if (windowChild("mcUndo")) {
+        BookmarkStore::holdRemoval(page);
+        showUndo(true);
+    }
+    if (rt::Stage* st = stage(); st && BookmarkStore::heldRemoval() == page) {
+        std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
+        st->setTimeout(kUndoMs, weak, [weak, serial] {
+            auto control = weak.lock();
+            if (control && control->_undoSerial == serial) control->commitRemoval();
+        });
+    }
     rt::Clip* m = marker();
     if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
         grayRedCommonTask();
@@ -216,6 +239,28 @@ void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
         BookmarkStore::saveToDisk();
     }
     manageTop2Buttons();
+}
+
+void BookmarkControl::undoHandler(rt::Event&) {
+    int page = BookmarkStore::undoRemoval();
+    ++_undoSerial;
+    showUndo(false);
+    if (!page) return;
+    rt::Clip* m = marker();
+    // Straight to red, even if the marker is still on its way to gray.
+    if (page == frameNumber && m) m->gotoAndStop(kRed);
+    BookmarkStore::saveToDisk();
+    manageTop2Buttons();
+}
+
+void BookmarkControl::commitRemoval() {
+    ++_undoSerial;
+    showUndo(false);
+    BookmarkStore::commitRemoval();
+}
+
+void BookmarkControl::showUndo(bool shown) {
+    if (rt::Node* undo = windowChild("mcUndo")) undo->setVisible(shown);
 }
 
 void BookmarkControl::setUpListScrolling(rt::Clip* rows) {

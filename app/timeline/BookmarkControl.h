@@ -37,12 +37,19 @@ class BookmarkControl : public rt::Clip {
     void manageTop2Buttons();
     void openPageHandler(rt::Event& e);
     void deleteBookBarkHandler(rt::Event& e);
+    // Brings back the bookmark deleted last, while its undo stands.
+    void undoHandler(rt::Event& e);
+
+    // How long a deleted bookmark can be brought back.
+    static constexpr double kUndoMs = 5000;
 
     const std::shared_ptr<rt::KineticScroller>& scroller() const { return _scroller; }
 
   private:
     void setUp();
     void checkMarker();
+    void showUndo(bool shown);
+    void commitRemoval();
     void setUpListScrolling(rt::Clip* list);
     rt::Clip* marker() const;
     rt::Clip* window() const;
@@ -54,6 +61,7 @@ class BookmarkControl : public rt::Clip {
 
     bool _setUp = false;
     bool _mouseOver = false;
+    int _undoSerial = 0;
     std::shared_ptr<rt::KineticScroller> _scroller;
 };
 

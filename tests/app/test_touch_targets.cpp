@@ -144,6 +144,9 @@ TEST_F(TouchTargets, EveryScreenAndPage) {
     a.click("mcCon.mcBookMe.btnBookmarks");
     a.advance(200);
     checkScreen(a, "bookmark window");
+    a.click("mcCon.mcBookMe.mcWinBookList.mcCon.#0.btnDeleteBook");
+    ASSERT_TRUE(a.shown("mcCon.mcBookMe.mcWinBookList.mcUndo"));
+    checkScreen(a, "bookmark window with its undo");
     a.click("mcCon.mcBookMe.mcWinBookList.btnCloseBookMarkWin");
     a.click("btnPage");
     a.advance(200);

@@ -69,6 +69,12 @@ class Overlays:
             place(lib.clip("BookList", []), name="mcCon", y=TOP - 40),
             place(lib.shape([art.rect(40, 920, W - 80, 4, c["cellEdge"])])),
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
+            place(lib.clip("BookmarkUndo", [
+                place(lib.shape([art.rect(40, 0, W - 80, 104, c["tealLight"], 20, c["teal"], 3)])),
+                place(look.english(b["removed"], 28, 380, 104, align="left"), x=64),
+                place(look.pillButton("BtnUndoBookmark", b["undo"], w=220, h=88, fill=c["tealDark"]),
+                      name="btnUndo", x=470, y=6),
+            ]), name="mcUndo", y=1076),
             place(look.pillButton("BtnAddBookMark", b["add"], w=300, h=88, fill=c["green"]),
                   name="btnAddBookMark", x=400, y=956),
             place(look.pillButton("BtnRemoveBookmark", b["remove"], w=300, h=88, fill=c["rose"]),
