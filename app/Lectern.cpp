@@ -249,15 +249,15 @@ std::string Lectern::getPageNumber(int page, int) {
 
 void Lectern::touchDown(const TouchToolEvent& e) {
     _swipe.pressed = true;
-    _swipe.startX = static_cast<int>(std::trunc(e.params.x));
-    _swipe.startY = static_cast<int>(std::trunc(e.params.y));
+    _swipe.startX = rt::wholeUnits(e.params.x);
+    _swipe.startY = rt::wholeUnits(e.params.y);
     _swipe.direction.clear();
 }
 
 void Lectern::touchUp(const TouchToolEvent& e) {
     if (!_swipe.pressed) return;
-    _swipe.currentX = static_cast<int>(std::trunc(e.params.x));
-    _swipe.currentY = static_cast<int>(std::trunc(e.params.y));
+    _swipe.currentX = rt::wholeUnits(e.params.x);
+    _swipe.currentY = rt::wholeUnits(e.params.y);
     _swipe.distanceX = std::abs(_swipe.startX - _swipe.currentX);
     _swipe.distanceY = std::abs(_swipe.startY - _swipe.currentY);
     if (e.params.scrolled) {

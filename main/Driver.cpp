@@ -67,6 +67,10 @@ void expectArgs(const Words& w, size_t least, size_t most, const char* usage) {
 // One hour of virtual time a step: every frame of it is still made, so a mistyped huge number
 // would otherwise hold the run for hours with no answer.
 constexpr double kLongestStep = 3600 * 1000;
+// A swipe's moves are one frame apart: a minute of frames is far more than any gesture.
+constexpr int kMostSwipeMoves = 3600;
+// Key codes are character codes: Unicode ends here.
+constexpr int kLastCharacterCode = 0x10FFFF;
 
 Json ok() { return Json{{"ok", true}}; }
 
@@ -205,7 +209,8 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
         double x1 = toNumber(c, w.args[0]), y1 = toNumber(c, w.args[1]);
         double x2 = toNumber(c, w.args[2]), y2 = toNumber(c, w.args[3]);
         int n = w.args.size() > 4 ? toInt(c, w.args[4]) : 6;
-        if (n < 1) throw CommandError{"swipe: N must be at least 1"};
+        if (n < 1 || n > kMostSwipeMoves)
+            throw CommandError{"swipe: N must be from 1 to " + std::to_string(kMostSwipeMoves)};
         host.pointerDown(x1, y1);
         for (int i = 1; i <= n; ++i) {
             host.frames(1);
@@ -226,7 +231,10 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
     }
     if (c == "key") {
         expectArgs(w, 1, 1, "key CODE");
-        host.key(toInt(c, w.args[0]));
+        int code = toInt(c, w.args[0]);
+        if (code < 0 || code > kLastCharacterCode)
+            throw CommandError{"key: CODE must be from 0 to " + std::to_string(kLastCharacterCode)};
+        host.key(code);
         return ok();
     }
     if (c == "type") {

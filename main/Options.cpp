@@ -55,9 +55,12 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             target = true;
             return true;
         };
+        // The next word is this option's value unless it is itself an option: "--script
+        // --data-dir X" lacks the script, it does not name a script "--data-dir". A value that
+        // starts with "--" can still be given as --script=--odd.
         auto takeValue = [&]() -> bool {
             if (inlineValue) return true;
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0) return false;
             value = argv[++i];
             return true;
         };

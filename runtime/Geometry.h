@@ -6,6 +6,15 @@
 
 namespace rt {
 
+// A position in design units cut to a whole number, as the app's gesture code counts them. A
+// pointer so far off the display that it means nothing is held at a billion units either way,
+// so the conversion cannot overflow and neither can the difference of two such numbers.
+inline int wholeUnits(double v) {
+    constexpr double kFarthest = 1e9;
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::trunc(std::clamp(v, -kFarthest, kFarthest)));
+}
+
 struct Point {
     double x = 0;
     double y = 0;

@@ -16,7 +16,7 @@ constexpr double kScrollDelayMs = 50;
 constexpr int kDragSlop = 50;
 const char* const kChapterPrefix = "btn_";
 
-int whole(double v) { return static_cast<int>(std::trunc(v)); }
+int whole(double v) { return rt::wholeUnits(v); }
 }  // namespace
 
 ContentClip::ContentClip() {

@@ -91,7 +91,7 @@ void McApps::buildList(const std::string& xml) {
         std::weak_ptr<rt::Node> weakItem = item->weak();
         item->addEventListener(rt::EventType::PointerDown, kKey, [weakSelf](rt::Event& e) {
             if (auto self = std::static_pointer_cast<McApps>(weakSelf.lock()))
-                self->_pressX = static_cast<int>(std::trunc(e.stageX));
+                self->_pressX = rt::wholeUnits(e.stageX);
         });
         item->addEventListener(rt::EventType::PointerUp, kKey, [weakSelf, weakItem](rt::Event& e) {
             auto self = std::static_pointer_cast<McApps>(weakSelf.lock());

@@ -23,8 +23,10 @@ void registerCredits(rt::Registry& registry) {
         {"mcYouTube", LinkClip::Kind::YouTube},
         {"sprite211", LinkClip::Kind::Sprite211},
     };
-    for (auto [name, kind] : links)
-        registry.add(name, [kind] { return std::make_shared<LinkClip>(kind); });
+    for (const auto& link : links) {
+        LinkClip::Kind kind = link.second;
+        registry.add(link.first, [kind] { return std::make_shared<LinkClip>(kind); });
+    }
 }
 
 }  // namespace app

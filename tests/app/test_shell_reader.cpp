@@ -174,6 +174,33 @@ TEST(ShellSwipe, DistancesAreMeasuredInWholeUnits) {
     EXPECT_EQ(page(app), 2);
 }
 
+// A pointer far off the display still counts as far away in its direction: the whole-unit
+// positions are held at a billion units, never wrapped by an overflowing conversion.
+TEST(ShellSwipe, PointersFarOffTheDisplayCountAsFarAway) {
+    struct Case {
+        const char* what;
+        double x1, x2;
+        int toPage;
+        int distance;
+    };
+    AppHarness app(shellFixture());
+    openReader(app);
+    for (const Case& c : {
+             Case{"a tap far to the right", 1e20, 1e20, 5, 0},
+             Case{"from far left to far right", -1e20, 1e20, 6, 2000000000},
+             Case{"from far right back to the display", 1e300, 300, 4, 999999700},
+             Case{"from the display to far right", 300, 1e300, 6, 999999700},
+             Case{"from the display to far left", 300, -1e300, 4, 1000000300},
+         }) {
+        SCOPED_TRACE(c.what);
+        goToPage(app, 5);
+        app.down(c.x1, 700);
+        app.up(c.x2, 700);
+        EXPECT_EQ(app.lectern()->swipe().distanceX, c.distance);
+        EXPECT_EQ(page(app), c.toPage);
+    }
+}
+
 TEST(ShellSwipe, SwipeOnTheIndexShowsPageTwoWithItsLabel) {
     AppHarness app(shellFixture());
     openReader(app);
