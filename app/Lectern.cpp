@@ -160,16 +160,19 @@ void Lectern::showTraceHandler(rt::Event&) {
 void Lectern::frame12() {
     stop();
     stopAllSound();
+    // The controls show the page at once; only their handlers wait for the delay.
+    showPageControls();
     delay(kReaderDelayMs, &Lectern::addListeners);
 }
 
 void Lectern::addListeners() {
     listen("btnPause", &Lectern::stopAllHandler, "stopAllHandler");
     listen("btnBack", &Lectern::backHandler, "backHandler");
-    if (rt::Node* prev = childByName("btnPrev")) prev->setVisible(false);
     listen("btnPrev", &Lectern::prevHandler, "prevHandler");
     listen("btnNext", &Lectern::nextHandler, "nextHandler");
-    if (auto* label = child<rt::TextField>("txtPage")) label->setText("01");
+    // Not the index's "01" and hidden previous button: a swipe, or a second tap on Play that
+    // landed on a chapter, may have turned the page before the controls were wired.
+    showPageControls();
     listen("btnPage", &Lectern::openPagePopup, "openPagePopup");
     listen("mcLoop", &Lectern::loopHandler, "loopHandler");
     listen("btnHelp", &Lectern::gotoCreditsHandler, "gotoCreditsHandler");
@@ -228,6 +231,14 @@ void Lectern::loopHandler(rt::Event&) {
 void Lectern::manageNP() {
     auto* con = child<rt::Clip>("mcCon");
     if (!con) return;
+    showPageControls();
+    if (rt::Node* bookMe = con->childByName("mcBookMe"))
+        if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
+}
+
+void Lectern::showPageControls() {
+    auto* con = child<rt::Clip>("mcCon");
+    if (!con) return;
     int page = con->currentFrame();
     int total = con->totalFrames();
     rt::Node* prev = childByName("btnPrev");
@@ -237,8 +248,6 @@ void Lectern::manageNP() {
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
-    if (rt::Node* bookMe = con->childByName("mcBookMe"))
-        if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
 }
 
 std::string Lectern::getPageNumber(int page, int) {

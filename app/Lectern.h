@@ -84,6 +84,8 @@ class Lectern : public rt::Clip {
     void frame2();
     void frame12();
     void requestTracking();
+    // The previous and next buttons and the page label for the page the content clip shows.
+    void showPageControls();
     void initCoreService();
     // A one-shot timer owned by this clip.
     void delay(double ms, void (Lectern::*fn)());

@@ -2,6 +2,8 @@
 // swipe, never two of them, and a tap counts wherever the control stood when it was pressed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/BookmarkStore.h"
 #include "test_credits_support.h"
 #include "test_shell_support.h"
@@ -17,13 +19,13 @@ class GesturesOnThePrimer : public ::testing::Test {
     void SetUp() override {
         if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
     }
-    AppHarness& start(const std::string& platformKind = "Linux") {
+    AppHarness& start(const std::string& platformKind = "Linux", bool wired = true) {
         _app = std::make_unique<AppHarness>(AppHarness::realBundle(),
                                             [&](platform::HeadlessConfig& c) {
                                                 c.platformKind = platformKind;
                                                 credits::pastTheGate(c);
                                             });
-        openWiredReader(*_app);
+        if (wired) openWiredReader(*_app);
         return *_app;
     }
     // The credits overlay over the reader, its buttons wired.
@@ -151,6 +153,55 @@ TEST_F(GesturesOnThePrimer, ScrollingTheMoreAppsStripTurnsNoPage) {
     // Above the strip a swipe still turns the page.
     a.swipe(200, 400, 500, 400);
     EXPECT_EQ(page(a), 11);
+}
+
+TEST_F(GesturesOnThePrimer, TheReadersControlsShowThePageShownHoweverItWasReached) {
+    struct Case {
+        const char* what;
+        std::function<void(AppHarness&, rt::Point play)> soon;  // within the first 700 ms
+        int page;
+    } cases[] = {
+        {"Play alone", [](AppHarness&, rt::Point) {}, 1},
+        // The second tap of a double tap lands on the chapter button behind Play.
+        {"a double tap on Play",
+         [](AppHarness& a, rt::Point play) {
+             a.advance(120);
+             a.tapAt(play.x, play.y);
+         },
+         34},
+        {"a swipe at once", [](AppHarness& a, rt::Point) { a.swipe(100, 700, 500, 700); }, 2},
+        {"two swipes",
+         [](AppHarness& a, rt::Point) {
+             a.advance(200);
+             a.swipe(100, 700, 500, 700);
+             a.swipe(100, 700, 500, 700);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness& a = start("Linux", false);
+        a.advance(kFrameMs + 420);
+        rt::Point play = a.centre("btnPlay");
+        a.tapAt(play.x, play.y);
+        ASSERT_EQ(a.state().mainLabel, "main");
+        // From the reader's first frame on, not only once it is wired.
+        a.frames(1);
+        EXPECT_FALSE(visible(a, "btnPrev"));
+        EXPECT_EQ(text(a, "txtPage"), "01");
+        c.soon(a, play);
+        a.advance(800);
+        ASSERT_EQ(page(a), c.page);
+        EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(c.page, 75));
+        EXPECT_EQ(visible(a, "btnPrev"), c.page != 1);
+        EXPECT_TRUE(visible(a, "btnNext"));
+        // Wired: previous works from there.
+        if (c.page > 1) {
+            a.click("btnPrev");
+            EXPECT_EQ(page(a), c.page - 1);
+            EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(c.page - 1, 75));
+        }
+    }
 }
 
 }  // namespace
