@@ -117,8 +117,10 @@ void BookmarkControl::checkMarker() {
     if (!parentRef) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
     if (rt::Clip* w = window(); w && !w->visible() && BookmarkStore::heldRemoval()) commitRemoval();
+    // Not only when the page changes: a page turned while the marker was still moving, or a
+    // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
+    // it stands still it is brought to the flag of the page shown.
     int page = parentRef->currentFrame();
-    if (page == frameNumber) return;
     frameNumber = page;
     rt::Clip* m = marker();
     if (!m) return;

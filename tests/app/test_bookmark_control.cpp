@@ -175,6 +175,57 @@ TEST_F(BookmarkControlTest, TapFollowsTheMarkersLabelNotTheFlag) {
     EXPECT_FALSE(BookmarkStore::flag(4));
 }
 
+TEST_F(BookmarkControlTest, AfterFastTurnsTheStandingMarkerShowsTheCurrentPagesFlag) {
+    struct Turn {
+        int page;
+        int framesAfter;
+    };
+    struct Case {
+        std::vector<int> flagged;
+        std::vector<Turn> turns;
+    } cases[] = {
+        {{14}, {{14, 1}, {15, 0}}},
+        {{14}, {{14, 2}, {15, 0}}},
+        {{14}, {{14, 3}, {15, 0}}},
+        {{15}, {{15, 1}, {16, 0}}},
+        {{14, 16}, {{14, 2}, {15, 2}, {16, 0}}},
+        {{14}, {{14, 1}, {15, 1}, {14, 0}}},
+        {{}, {{14, 1}, {15, 1}, {16, 0}}},
+    };
+    for (const Case& c : cases) {
+        start();
+        for (int p : c.flagged) BookmarkStore::setFlag(p, true);
+        turnTo(13);
+        ASSERT_EQ(markerLabel(), "gray");
+        std::string trace;
+        for (const Turn& t : c.turns) {
+            pages()->gotoAndStop(t.page);
+            app().frames(t.framesAfter);
+            trace += " " + std::to_string(t.page) + "+" + std::to_string(t.framesAfter);
+        }
+        app().frames(3 * kMarkerRun);
+        int last = c.turns.back().page;
+        EXPECT_EQ(markerLabel(), BookmarkStore::flag(last) ? "red" : "gray") << trace;
+        openWindow();
+        EXPECT_EQ(app().shown(kAdd), !BookmarkStore::flag(last)) << trace;
+    }
+}
+
+TEST_F(BookmarkControlTest, DeletingTheCurrentPageWhileTheMarkerMovesEndsGray) {
+    turnTo(5);
+    app().click(kMarker);
+    app().frames(1);
+    ASSERT_EQ(markerLabel(), "");
+    openWindow();
+    ASSERT_EQ(rows(), (std::vector<Row>{{5, "5", 162}}));
+    app().click(rowPath(0, "btnDeleteBook"));
+    settle();
+    settle();
+    EXPECT_EQ(markerLabel(), "gray");
+    EXPECT_EQ(onDisk(), only({}));
+    EXPECT_TRUE(app().shown(kAdd));
+}
+
 TEST_F(BookmarkControlTest, AddAndRemoveButtonsBookmarkTheCurrentPage) {
     turnTo(6);
     openWindow();
