@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlLatencyProbe.h"
+#include "runtime/FolderSource.h"
 
 namespace {
 
@@ -34,9 +35,10 @@ double percentile(std::vector<double> v, double p) {
 void BM_MixerLatency(benchmark::State& state) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::map<std::string, rt::SoundFile> sounds{
-        {"tone", {(kSource / "tests/fixtures/bundle/sounds/tone.opus").string(), 500}}};
+        {"tone", {"tests/fixtures/bundle/sounds/tone.opus", 500}}};
     NoLog log;
-    platform::sdl::SdlAudio audio(sounds, log, nullptr);
+    platform::sdl::SdlAudio audio(sounds, std::make_shared<rt::FolderSource>(kSource.string()), log,
+                                  nullptr);
     if (!audio.open()) {
         state.SkipWithError("no audio output");
         return;

@@ -36,8 +36,8 @@ struct Reader {
         platform::HeadlessConfig config;
         config.seed = 1;
         config.dataDir = dataDir.string();
-        config.installDir = dir;
         runner = std::make_unique<lectern::AppRunner>(dir);
+        config.bundle = runner->library().bundlePtr();
         host = std::make_unique<platform::HeadlessHost>(
             config, platform::HeadlessAudio::durationsOf(runner->library()));
         host->attach(runner->stage());

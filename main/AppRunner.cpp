@@ -1,26 +1,26 @@
 #include "main/AppRunner.h"
 
-#include <filesystem>
-
 #include "app/AppState.h"
 #include "runtime/render/Fonts.h"
 
 namespace lectern {
 
-AppRunner::AppRunner(const std::string& assetsDir) {
+AppRunner::AppRunner(const std::string& path, const std::string& cacheDir)
+    : AppRunner(rt::openBundle(path), cacheDir) {}
+
+AppRunner::AppRunner(std::shared_ptr<const rt::ByteSource> bundle, const std::string& cacheDir) {
     // The behaviours are registered before the library is read, because validation checks each
     // symbol's class and frame actions against them.
     app::registerBehaviours(_registry);
-    _library = rt::Library::load(assetsDir, &_registry);
+    _library = rt::Library::load(std::move(bundle), &_registry);
     // Before anything is made: a text field measures itself with the installed fonts, and a
     // missing font must stop the start rather than fall back to some system face.
-    rt::render::installFonts(_library->fonts());
+    rt::render::installFonts(rt::render::fontFilesOf(*_library, cacheDir));
     const rt::SymbolDef* root = _library->symbol(_library->rootSymbol());
     if (!root || root->kind != "clip")
-        throw rt::BundleError(
-            "lectern: " + (std::filesystem::path(assetsDir) / "library.json").string() +
-            ": symbol " + _library->rootSymbol() +
-            ": the root symbol is not a clip of the library");
+        throw rt::BundleError("lectern: " + _library->bundle().describe("library.json") +
+                              ": symbol " + _library->rootSymbol() +
+                              ": the root symbol is not a clip of the library");
     _stage = std::make_unique<rt::Stage>(_library->stageWidth(), _library->stageHeight(),
                                          _library->fps());
 }

@@ -13,9 +13,12 @@ namespace lectern {
 // to the app and constructs the root clip (t = 0, its first frame shown).
 class AppRunner {
   public:
-    // Loads the fonts and the library of the bundle in `assetsDir`; throws rt::BundleError with
-    // one line on any fault.
-    explicit AppRunner(const std::string& assetsDir);
+    // Loads the library and the fonts of the bundle; throws rt::BundleError with one line on any
+    // fault. `cacheDir` takes the fonts when the bundle has no files of its own (an archive).
+    explicit AppRunner(std::shared_ptr<const rt::ByteSource> bundle,
+                       const std::string& cacheDir = {});
+    // Same, for the bundle folder or archive at `path`.
+    explicit AppRunner(const std::string& path, const std::string& cacheDir = {});
     ~AppRunner();
     AppRunner(const AppRunner&) = delete;
     AppRunner& operator=(const AppRunner&) = delete;

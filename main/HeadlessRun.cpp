@@ -8,20 +8,22 @@
 #include "main/AppRunner.h"
 #include "main/Driver.h"
 #include "main/HeadlessScriptHost.h"
+#include "main/Options.h"
 #include "platform/common/DataDir.h"
 #include "platform/headless/HeadlessHost.h"
+#include "runtime/ByteSource.h"
 
 namespace lectern {
 
 namespace {
 
-platform::HeadlessConfig configFor(const Options& o) {
+platform::HeadlessConfig configFor(const Options& o, const rt::Library& library) {
     platform::HeadlessConfig config;
     if (!o.platform.empty()) config.platformKind = o.platform;
     config.seed = o.seed;
     config.dataDir = o.dataDir.empty() ? platform::defaultDataDir() : o.dataDir;
-    config.installDir = o.assets;
     config.settingsAndroidId = app::Constants::ANDROID_ID;
+    config.bundle = library.bundlePtr();
     std::string ignored;  // every key and value was checked by parseOptions
     for (const auto& [key, value] : o.sets) config.apply(key, value, ignored);
     return config;
@@ -51,16 +53,21 @@ int runHeadless(const Options& options) {
         }
         in = &file;
     }
+    // The headless host finds its bundle beside the program, as a desktop install has it.
+    const std::string assets =
+        options.assets.empty() ? rt::bundleNextTo(executableDir(nullptr)) : options.assets;
+    const std::string dataDir =
+        options.dataDir.empty() ? platform::defaultDataDir() : options.dataDir;
     std::unique_ptr<AppRunner> runner;
     try {
-        runner = std::make_unique<AppRunner>(options.assets);
+        runner = std::make_unique<AppRunner>(assets, platform::cacheDir(dataDir));
     } catch (const std::exception& e) {
-        std::cerr << oneLine("bundle " + options.assets + ": ", e) << '\n';
+        std::cerr << oneLine("bundle " + assets + ": ", e) << '\n';
         return 1;
     }
     int code = 1;
     {
-        platform::HeadlessHost host(configFor(options),
+        platform::HeadlessHost host(configFor(options, runner->library()),
                                     platform::HeadlessAudio::durationsOf(runner->library()));
         host.attach(runner->stage());
         try {

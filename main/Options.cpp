@@ -12,7 +12,8 @@ std::string usageText() {
     return "usage: lectern [options]\n"
            "  --headless           run on the deterministic host (needs --script)\n"
            "  --script FILE|-      obey automation commands from FILE or standard input\n"
-           "  --assets DIR         the asset bundle (default: assets next to the program)\n"
+           "  --assets DIR|FILE    the asset bundle, its folder or its archive (default: next to\n"
+           "                       the program)\n"
            "  --data-dir DIR       where the persistent store lives (default: the preference "
            "folder)\n"
            "  --platform NAME      the platform kind to report (default: the host's own)\n"
@@ -102,10 +103,6 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     }
     if (o.help) return o;
     if (o.headless && o.script.empty()) return fail("option --headless needs --script FILE or -");
-    if (o.assets.empty()) {
-        std::string dir = executableDir(argc > 0 ? argv[0] : nullptr);
-        o.assets = (std::filesystem::path(dir.empty() ? "." : dir) / "assets").string();
-    }
     return o;
 }
 

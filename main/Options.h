@@ -11,7 +11,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     std::string script;    // a file, "-" for standard input, empty: none
-    std::string assets;    // the bundle folder; parseOptions fills in the default
+    std::string assets;    // the bundle folder or archive; empty: the host finds its own
     std::string dataDir;   // where the persistent store lives; empty: the preference folder
     std::string platform;  // the platform kind to report; empty: the host's own
     std::optional<uint64_t> seed;

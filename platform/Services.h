@@ -131,18 +131,16 @@ public:
     virtual void open(const std::string& url, const std::string& window) = 0;
 };
 
-// Files of the app's installation folder (the bundle).
+// The files of the app's bundle, as bytes: on a phone they live inside the package, not on disk.
 class Files {
 public:
-    virtual ~Files() = default;
-    virtual std::string installDir() const = 0;
-    // The absolute path of a relative path inside the installation folder; empty when the path
-    // is absolute or climbs out of the folder.
-    virtual std::string resolve(const std::string& relative) const = 0;
-    enum class LoadError { IO, Security };
-    // Loads a text file; the callbacks run later, on the UI thread.
-    virtual void loadText(const std::string& path, std::function<void(std::string)> onComplete,
-                          std::function<void(LoadError)> onError) = 0;
+  virtual ~Files() = default;
+  enum class LoadError { IO, Security };
+  // Loads one file by its name inside the bundle ("self_advert/app_list.xml"); the callbacks
+  // run later, on the UI thread. A name that is absolute or climbs out of the bundle is
+  // refused with Security.
+  virtual void load(const std::string& name, std::function<void(std::string)> onComplete,
+                    std::function<void(LoadError)> onError) = 0;
 };
 
 class Random {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <map>
 
 namespace rt {
@@ -15,20 +16,42 @@ std::map<std::string, std::weak_ptr<cairo_surface_t>>& pictureCache() {
     return cache;
 }
 
-std::shared_ptr<cairo_surface_t> readPng(const std::string& path) {
+std::shared_ptr<cairo_surface_t> cached(const std::string& key) {
     auto& cache = pictureCache();
-    if (auto it = cache.find(path); it != cache.end()) {
-        if (auto s = it->second.lock()) return s;
-    }
-    cairo_surface_t* raw = cairo_image_surface_create_from_png(path.c_str());
+    auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    if (auto s = it->second.lock()) return s;
+    cache.erase(it);
+    return nullptr;
+}
+
+struct ByteReader {
+    const std::string& bytes;
+    size_t at = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<ByteReader*>(closure);
+    if (length > r->bytes.size() - r->at) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes.data() + r->at, length);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::shared_ptr<cairo_surface_t> keep(const std::string& key, cairo_surface_t* raw) {
     if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_width(raw) <= 0 || cairo_image_surface_get_height(raw) <= 0) {
         cairo_surface_destroy(raw);
         return nullptr;
     }
     std::shared_ptr<cairo_surface_t> s(raw, cairo_surface_destroy);
-    cache[path] = s;
+    pictureCache()[key] = s;
     return s;
+}
+
+std::shared_ptr<cairo_surface_t> readPng(const std::string& path) {
+    if (auto s = cached(path)) return s;
+    return keep(path, cairo_image_surface_create_from_png(path.c_str()));
 }
 
 }  // namespace
@@ -41,6 +64,32 @@ bool Bitmap::loadPng(const std::string& path) {
     bool ok = s != nullptr;
     setSurface(std::move(s));
     return ok;
+}
+
+bool Bitmap::loadPngBytes(const std::string& bytes, const std::string& key) {
+    auto s = cached(key);
+    if (!s) {
+        ByteReader reader{bytes};
+        s = keep(key, cairo_image_surface_create_from_png_stream(readBytes, &reader));
+    }
+    bool ok = s != nullptr;
+    setSurface(std::move(s));
+    return ok;
+}
+
+bool Bitmap::loadPng(const ByteSource& bundle, const std::string& name) {
+    // The key names the bundle too: two bundles (tests) may hold different files of one name.
+    const std::string key = bundle.describe(normalBundleName(name));
+    if (auto s = cached(key)) {
+        setSurface(std::move(s));
+        return true;
+    }
+    auto bytes = bundle.read(name);
+    if (!bytes) {
+        setSurface(nullptr);
+        return false;
+    }
+    return loadPngBytes(*bytes, key);
 }
 
 void Bitmap::setSurface(std::shared_ptr<cairo_surface_t> surface) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/ByteSource.h"
 #include "runtime/Node.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -16,6 +17,11 @@ public:
     ~Bitmap() override;
     // Loads a PNG file; false (and an empty picture) when it cannot be read.
     bool loadPng(const std::string& path);
+    // Loads the PNG file `name` of the bundle.
+    bool loadPng(const ByteSource& bundle, const std::string& name);
+    // Loads PNG bytes; `key` names them in the picture cache (bitmaps with the same key share
+    // one picture). False, and an empty picture, when they are not a PNG.
+    bool loadPngBytes(const std::string& bytes, const std::string& key);
     void setSurface(std::shared_ptr<cairo_surface_t> surface);
     cairo_surface_t* surface() const { return _surface.get(); }
     // The box the picture is drawn into, in the node's own units.

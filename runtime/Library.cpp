@@ -2,23 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "runtime/Bitmap.h"
-#include "runtime/BundlePath.h"
 #include "runtime/Button.h"
+#include "runtime/FolderSource.h"
 #include "runtime/Shape.h"
 #include "runtime/TextField.h"
 
 namespace rt {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- registry
 
@@ -333,28 +329,37 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
     return d;
 }
 
-// A file the bundle names, resolved by the bundle's path rule.
-std::string bundleFile(const std::string& dir, const json& entry, const std::string& what,
+// A file the library names, by the bundle's path rule: its name inside the bundle.
+std::string bundleFile(const ByteSource& bundle, const json& entry, const std::string& what,
                        const Ctx& ctx) {
     std::string file = str(entry, "file", "", ctx);
     if (file.empty()) ctx.fail(what + " names no file");
-    std::string full = pathInside(dir, file);
-    if (full.empty()) ctx.fail(what + ": file '" + file + "' lies outside the bundle");
-    return full;
+    if (bundle.refuses(file)) ctx.fail(what + ": file '" + file + "' lies outside the bundle");
+    return normalBundleName(file);
 }
 
 }  // namespace
 
-std::shared_ptr<Library> Library::load(const std::string& dir, const Registry* registry) {
-    std::string path = (fs::path(dir) / "library.json").string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BundleError("lectern: " + path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), dir, registry, path, true);
+std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
+                                       const Registry* registry) {
+    std::string path = bundle->describe("library.json");
+    auto text = bundle->read("library.json");
+    if (!text) throw BundleError("lectern: " + path + ": cannot be read");
+    return parse(*text, std::move(bundle), registry, path, true);
+}
+
+std::shared_ptr<Library> Library::load(const std::string& path, const Registry* registry) {
+    return load(openBundle(path), registry);
 }
 
 std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& dir,
+                                        const Registry* registry, const std::string& fileName,
+                                        bool checkFiles) {
+    return parse(text, std::make_shared<FolderSource>(dir), registry, fileName, checkFiles);
+}
+
+std::shared_ptr<Library> Library::parse(const std::string& text,
+                                        std::shared_ptr<const ByteSource> bundle,
                                         const Registry* registry, const std::string& fileName,
                                         bool checkFiles) {
     Ctx ctx{fileName, ""};
@@ -369,7 +374,7 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
     if (auto it = j.find("format"); it != j.end() && !(it->is_number() && it->get<double>() == 1))
         ctx.fail("'format' is " + it->dump() + ", and this program reads format 1 only");
     auto lib = std::make_shared<Library>();
-    lib->_dir = dir;
+    lib->_bundle = std::move(bundle);
     lib->_registry = registry;
     lib->_root = str(j, "root", "", ctx);
     if (auto it = j.find("stage"); it != j.end()) {
@@ -385,19 +390,19 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
         for (auto& f : *it) {
             std::string family = str(f, "family", "", ctx);
             if (family.empty()) ctx.fail("a font names no family");
-            lib->_fonts.push_back({family, bundleFile(dir, f, "font " + family, ctx)});
+            lib->_fonts.push_back({family, bundleFile(*lib->_bundle, f, "font " + family, ctx)});
         }
     }
     if (auto it = j.find("sounds"); it != j.end()) {
         if (!it->is_object()) ctx.fail("'sounds' must be an object");
         for (auto& [id, s] : it->items())
-            lib->_sounds[id] = {bundleFile(dir, s, "sound " + id, ctx),
+            lib->_sounds[id] = {bundleFile(*lib->_bundle, s, "sound " + id, ctx),
                                 ranged(s, "ms", 0, 0, kMostSoundMs, ctx)};
     }
     if (auto it = j.find("images"); it != j.end()) {
         if (!it->is_object()) ctx.fail("'images' must be an object");
         for (auto& [id, s] : it->items())
-            lib->_images[id] = {bundleFile(dir, s, "image " + id, ctx),
+            lib->_images[id] = {bundleFile(*lib->_bundle, s, "image " + id, ctx),
                                 ranged(s, "width", 0, 0, kMostUnits, ctx),
                                 ranged(s, "height", 0, 0, kMostUnits, ctx)};
     }
@@ -421,13 +426,16 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
     if (!_symbols.count(_root)) top.fail("root symbol '" + _root + "' is not in the library");
     if (_symbols.at(_root).kind != "clip") top.fail("root symbol '" + _root + "' is not a clip");
     if (checkFiles) {
+        // A name that leaves the bundle is never looked up, so it counts as missing too.
+        auto missing = [&](const std::string& what, const std::string& file) {
+            top.fail(what + ": file " + file + " is missing from " + _bundle->where());
+        };
         for (auto& f : _fonts)
-            if (!fs::exists(f.file))
-                top.fail("font " + f.family + ": file " + f.file + " is missing");
+            if (!_bundle->contains(f.file)) missing("font " + f.family, f.file);
         for (auto& [id, s] : _sounds)
-            if (!fs::exists(s.file)) top.fail("sound " + id + ": file " + s.file + " is missing");
+            if (!_bundle->contains(s.file)) missing("sound " + id, s.file);
         for (auto& [id, s] : _images)
-            if (!fs::exists(s.file)) top.fail("image " + id + ": file " + s.file + " is missing");
+            if (!_bundle->contains(s.file)) missing("image " + id, s.file);
     }
     std::set<std::string> families;
     for (auto& f : _fonts) families.insert(f.family);
@@ -572,7 +580,7 @@ std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
         b->setSymbol(name);
         auto it = _images.find(d->image);
         if (it != _images.end()) {
-            b->loadPng(it->second.file);
+            b->loadPng(*_bundle, it->second.file);
             b->setBox(d->bmpWidth > 0 ? d->bmpWidth : it->second.width,
                       d->bmpHeight > 0 ? d->bmpHeight : it->second.height);
         }

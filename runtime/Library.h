@@ -5,16 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/BundleError.h"
+#include "runtime/ByteSource.h"
 #include "runtime/Clip.h"
 #include "runtime/Symbols.h"
 
 namespace rt {
-
-// A fault in the bundle: the message is one line naming the file, the symbol and the fault.
-class BundleError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Behaviour classes by name: the app registers one factory per symbol (or class) that has
 // code. A symbol is created as the class registered under its own name, else under its `class`.
@@ -32,56 +28,68 @@ private:
     std::map<std::string, std::vector<std::string>> _actions;
 };
 
+// `file` is a name inside the bundle (ByteSource), as library.json gives it.
 struct FontFile {
     std::string family;
-    std::string file;  // absolute path
+    std::string file;
 };
 
 struct SoundFile {
-    std::string file;  // absolute path
+    std::string file;
     double ms = 0;
 };
 
 struct ImageFile {
-    std::string file;  // absolute path
+    std::string file;
     double width = 0, height = 0;
 };
 
 // The symbol library of a bundle: parsed, validated, and able to make instances by name.
 class Library {
 public:
-    // Reads DIR/library.json; throws BundleError with one line on any fault.
-    static std::shared_ptr<Library> load(const std::string& dir, const Registry* registry);
-    // Parses library text (for fixtures); `dir` resolves relative files, `fileName` names it
-    // in messages.
-    static std::shared_ptr<Library> parse(const std::string& json, const std::string& dir,
-                                          const Registry* registry,
-                                          const std::string& fileName = "library.json",
-                                          bool checkFiles = true);
+  // Reads library.json of the bundle; throws BundleError with one line on any fault.
+  static std::shared_ptr<Library> load(std::shared_ptr<const ByteSource> bundle,
+                                       const Registry* registry);
+  // Same, for the bundle folder or archive at `path`.
+  static std::shared_ptr<Library> load(const std::string& path, const Registry* registry);
+  // Parses library text (for fixtures); the files it names are read from `bundle`, and
+  // `fileName` names the text in messages.
+  static std::shared_ptr<Library> parse(const std::string& json,
+                                        std::shared_ptr<const ByteSource> bundle,
+                                        const Registry* registry,
+                                        const std::string& fileName = "library.json",
+                                        bool checkFiles = true);
+  // Same, with the files in the folder `dir`.
+  static std::shared_ptr<Library> parse(const std::string& json, const std::string& dir,
+                                        const Registry* registry,
+                                        const std::string& fileName = "library.json",
+                                        bool checkFiles = true);
 
-    const std::string& dir() const { return _dir; }
-    const std::string& rootSymbol() const { return _root; }
-    double stageWidth() const { return _stageW; }
-    double stageHeight() const { return _stageH; }
-    double fps() const { return _fps; }
-    Color background() const { return _background; }
-    const std::vector<FontFile>& fonts() const { return _fonts; }
-    const std::map<std::string, SoundFile>& sounds() const { return _sounds; }
-    const std::map<std::string, ImageFile>& images() const { return _images; }
-    const SymbolDef* symbol(const std::string& name) const;
-    const std::map<std::string, SymbolDef>& symbols() const { return _symbols; }
+  // Where the bundle's files are read from.
+  const ByteSource& bundle() const { return *_bundle; }
+  std::shared_ptr<const ByteSource> bundlePtr() const { return _bundle; }
+  const std::string& rootSymbol() const { return _root; }
+  double stageWidth() const { return _stageW; }
+  double stageHeight() const { return _stageH; }
+  double fps() const { return _fps; }
+  Color background() const { return _background; }
+  const std::vector<FontFile>& fonts() const { return _fonts; }
+  const std::map<std::string, SoundFile>& sounds() const { return _sounds; }
+  const std::map<std::string, ImageFile>& images() const { return _images; }
+  const SymbolDef* symbol(const std::string& name) const;
+  const std::map<std::string, SymbolDef>& symbols() const { return _symbols; }
 
-    // A new instance of a symbol, null when there is no such symbol. Clips are bound but have
-    // not entered a frame yet: the caller places them, then calls enterFirstFrame().
-    std::shared_ptr<Node> instantiate(const std::string& name) const;
-    // Same, for clips: the behaviour class instance, or a plain clip.
-    std::shared_ptr<Clip> instantiateClip(const std::string& name) const;
-    // A placed child of a timeline with its placement's properties applied.
-    std::shared_ptr<Node> instantiate(const Placement& p) const;
+  // A new instance of a symbol, null when there is no such symbol. Clips are bound but have
+  // not entered a frame yet: the caller places them, then calls enterFirstFrame().
+  std::shared_ptr<Node> instantiate(const std::string& name) const;
+  // Same, for clips: the behaviour class instance, or a plain clip.
+  std::shared_ptr<Clip> instantiateClip(const std::string& name) const;
+  // A placed child of a timeline with its placement's properties applied.
+  std::shared_ptr<Node> instantiate(const Placement& p) const;
 
 private:
     void validate(const std::string& fileName, bool checkFiles);
-    std::string _dir;
+    std::shared_ptr<const ByteSource> _bundle;
     std::string _root;
     double _stageW = 750, _stageH = 1334, _fps = 60;
     Color _background{1, 1, 1, 1};

@@ -8,6 +8,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from lectern_content.archive import pack  # noqa: E402
 from lectern_content.bundle import build  # noqa: E402
 from lectern_content.errors import ContentError  # noqa: E402
 from lectern_content.progress import Progress  # noqa: E402
@@ -19,6 +20,7 @@ def main(argv=None):
     parser.add_argument("--out", required=True, help="the bundle folder to write")
     parser.add_argument("--cache", required=True,
                         help="where made recordings are kept between builds (may be shared by builds)")
+    parser.add_argument("--archive", help="also pack the bundle into this one file (docs/BUNDLE.md)")
     parser.add_argument("--jobs", type=int, default=None, help="recordings made at once (default: CPUs)")
     args = parser.parse_args(argv)
     if args.jobs is not None and args.jobs < 1:
@@ -27,6 +29,8 @@ def main(argv=None):
     progress = Progress("recordings synthesised")
     try:
         build(args.content, args.out, args.cache, args.jobs, log=summary.append, progress=progress)
+        if args.archive:
+            pack(args.out, args.archive)
     except ContentError as e:
         print(f"build_content: {e.line()}", file=sys.stderr)
         return 1

@@ -27,8 +27,10 @@ double AppIcon::setTitle(const std::string& title) {
     return _bgWidth;
 }
 
-void AppIcon::loadLogo(const std::string& absolutePath) {
-    if (absolutePath.empty()) return;
+void AppIcon::loadLogo(const std::string& name) {
+    platform::Files* files = platform::services().files;
+    // A name that would leave the bundle gets no picture holder at all.
+    if (!files || rt::normalBundleName(name).empty()) return;
     rt::Node* icons = childByName("mcIcons");
     if (!icons) return;
     auto* pic = icons->child<rt::Bitmap>("pic");
@@ -39,19 +41,19 @@ void AppIcon::loadLogo(const std::string& absolutePath) {
         pic = made.get();
     }
     std::weak_ptr<rt::Node> weak = pic->weak();
-    auto load = [weak, absolutePath] {
-        auto node = weak.lock();
-        auto* bitmap = dynamic_cast<rt::Bitmap*>(node.get());
-        // A picture that does not load leaves the logo empty; the item still works.
-        if (!bitmap || !bitmap->loadPng(absolutePath)) return;
-        bitmap->setBox(kLogoSize, kLogoSize);
-        bitmap->smoothing = true;
-    };
-    // Pictures arrive after the list is built, as a loader's completion would.
-    if (const auto& post = platform::services().post)
-        post(load);
-    else
-        load();
+    // The picture arrives after the list is built, as a loader's completion does.
+    files->load(
+        name,
+        [weak, name](std::string bytes) {
+            auto node = weak.lock();
+            auto* bitmap = dynamic_cast<rt::Bitmap*>(node.get());
+            // A picture that does not decode leaves the logo empty; the item still works.
+            if (!bitmap || !bitmap->loadPngBytes(bytes, "logo:" + rt::normalBundleName(name)))
+                return;
+            bitmap->setBox(kLogoSize, kLogoSize);
+            bitmap->smoothing = true;
+        },
+        [](platform::Files::LoadError) {});
 }
 
 }  // namespace app

@@ -20,9 +20,9 @@ public:
 
     // Sets the title and sizes label and background to it; returns the background's width.
     double setTitle(const std::string& title);
-    // Starts loading the logo from an absolute path inside the installation folder; an empty
-    // path (refused) or a picture that fails to load leaves the logo empty.
-    void loadLogo(const std::string& absolutePath);
+    // Starts loading the logo, a file of the bundle; a name the bundle refuses (absolute, or
+    // climbing out of it) or a picture that fails to load leaves the logo empty.
+    void loadLogo(const std::string& name);
 
     double backgroundWidth() const { return _bgWidth; }
 

@@ -41,7 +41,7 @@ void McApps::loadList() {
         return;
     }
     std::weak_ptr<rt::Node> weak = weak_from_this();
-    files->loadText(
+    files->load(
         kListPath,
         [weak](std::string text) {
             auto self = std::static_pointer_cast<McApps>(weak.lock());
@@ -66,7 +66,6 @@ void McApps::buildList(const std::string& xml) {
     pugi::xml_node root = doc.document_element();
     rt::Node* container = childByName("app_container");
     const rt::Library* lib = library();
-    platform::Files* files = platform::services().files;
 
     auto rows = root.children("app");
     totalObjects = static_cast<int>(std::distance(rows.begin(), rows.end()));
@@ -78,9 +77,7 @@ void McApps::buildList(const std::string& xml) {
         if (!item) break;
         container->addChild(item);
         item->enterFirstFrame();
-        // resolve() refuses a path that is absolute or climbs out of the folder.
-        std::string logo = row.attribute("logo").as_string();
-        item->loadLogo(files && !logo.empty() ? files->resolve(logo) : std::string());
+        item->loadLogo(row.attribute("logo").as_string());
         double width = item->setTitle(row.attribute("title").as_string());
         item->setX(position);
         position = nextPosition(position, width);

@@ -17,4 +17,13 @@ std::string defaultDataDir() {
     return (base / kPrefOrg / kPrefApp).string();
 }
 
+std::string cacheDir(const std::string& dataDir) {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        return (std::filesystem::path(xdg) / kPrefApp).string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (std::filesystem::path(home) / ".cache" / kPrefApp).string();
+    if (!dataDir.empty()) return (std::filesystem::path(dataDir) / "cache").string();
+    return {};
+}
+
 }  // namespace platform

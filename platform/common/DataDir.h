@@ -12,4 +12,9 @@ inline constexpr const char* kPrefApp = "lectern";
 // $HOME/.local/share/ORG/APP (what SDL_GetPrefPath gives on Linux); empty when neither is set.
 std::string defaultDataDir();
 
+// Where the app keeps files it can make again (the fonts copied out of an archive):
+// $XDG_CACHE_HOME/APP, else $HOME/.cache/APP, else `cache` in the data folder `dataDir`; empty
+// when none of them is known.
+std::string cacheDir(const std::string& dataDir);
+
 }  // namespace platform

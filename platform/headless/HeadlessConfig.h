@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Services.h"
+#include "runtime/ByteSource.h"
 
 namespace platform {
 
@@ -28,7 +30,8 @@ struct HeadlessConfig {
     bool parentGate = true;
     std::optional<uint64_t> seed;  // unset: from std::random_device
     std::string dataDir;
-    std::string installDir;
+    // The bundle the app was loaded from, for the Files service; null: no files.
+    std::shared_ptr<const rt::ByteSource> bundle;
 
     // Applies one --set KEY=VALUE; false with a one-line reason for an unknown key or value.
     bool apply(const std::string& key, const std::string& value, std::string& error);

@@ -20,7 +20,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> 
     _rating = std::make_unique<HeadlessRating>(_config, _recorder, poster);
     _share = std::make_unique<HeadlessShare>(_config.shareSupported, _recorder);
     _browser = std::make_unique<HeadlessBrowser>(_recorder);
-    _files = std::make_unique<HeadlessFiles>(_config.installDir, poster);
+    _files = std::make_unique<BundleFiles>(_config.bundle, poster);
     _random = std::make_unique<HeadlessRandom>(_config.seed);
 }
 

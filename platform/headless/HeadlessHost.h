@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/Services.h"
+#include "platform/common/BundleFiles.h"
 #include "platform/common/Recorder.h"
 #include "platform/common/SqliteStoreService.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessBrowser.h"
 #include "platform/headless/HeadlessConfig.h"
 #include "platform/headless/HeadlessDevice.h"
-#include "platform/headless/HeadlessFiles.h"
 #include "platform/headless/HeadlessLog.h"
 #include "platform/headless/HeadlessRandom.h"
 #include "platform/headless/HeadlessRating.h"
@@ -87,7 +87,7 @@ class HeadlessHost {
     std::unique_ptr<HeadlessRating> _rating;
     std::unique_ptr<HeadlessShare> _share;
     std::unique_ptr<HeadlessBrowser> _browser;
-    std::unique_ptr<HeadlessFiles> _files;
+    std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<HeadlessRandom> _random;
 };
 

@@ -17,8 +17,9 @@ constexpr int kBufferFrames = 512;
 constexpr int kChannels = 16;
 }  // namespace
 
-SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds, Log& log, Recorder* recorder)
-    : _sounds(sounds), _log(log), _recorder(recorder) {}
+SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
+                   std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder)
+    : _sounds(sounds), _bundle(std::move(bundle)), _log(log), _recorder(recorder) {}
 
 SdlAudio::~SdlAudio() {
     if (_open) {
@@ -72,8 +73,15 @@ Mix_Chunk* SdlAudio::chunk(const std::string& soundId) {
     if (file == _sounds.end()) {
         _log.line("audio: no recording named " + soundId);
     } else {
-        c = Mix_LoadWAV(file->second.file.c_str());
-        if (!c) _log.line("audio: cannot decode " + file->second.file + ": " + Mix_GetError());
+        // The mixer decodes the whole recording at once, so the bytes are needed only here.
+        auto bytes = _bundle ? _bundle->read(file->second.file) : std::nullopt;
+        if (!bytes) {
+            _log.line("audio: cannot read " + file->second.file);
+        } else {
+            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
+                               1);
+            if (!c) _log.line("audio: cannot decode " + file->second.file + ": " + Mix_GetError());
+        }
     }
     _chunks[soundId] = c;
     return c;

@@ -47,7 +47,8 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     if (_config.record) _recorder = std::make_unique<Recorder>([this] { return now(); });
     auto poster = [this](std::function<void()> fn) { post(std::move(fn)); };
     _log = std::make_unique<SdlLog>(_recorder.get());
-    _audio = std::make_unique<SdlAudio>(library.sounds(), *_log, _recorder.get());
+    _audio =
+        std::make_unique<SdlAudio>(library.sounds(), library.bundlePtr(), *_log, _recorder.get());
     std::string dataDir = _config.dataDir.empty() ? prefFolder(*_log) : _config.dataDir;
     _store = std::make_unique<SqliteStoreService>(dataDir, _log.get());
     _device = std::make_unique<SdlDevice>(_config.platformKind);
@@ -58,7 +59,7 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     rating.applicationId = _config.applicationId;
     _rating = std::make_unique<SdlRating>(*_log, poster, *_browser, _recorder.get(), rating);
     _share = std::make_unique<SdlShare>(*_log, *_browser, dataDir, _recorder.get());
-    _files = std::make_unique<SdlFiles>(library.dir(), poster);
+    _files = std::make_unique<BundleFiles>(library.bundlePtr(), poster);
     _random = std::make_unique<SdlRandom>(_config.seed);
 }
 
@@ -89,7 +90,8 @@ bool SdlHost::open(std::string& error) {
     }
     wakeEventType();
     try {
-        if (!rt::render::fontsInstalled()) rt::render::installFonts(_library.fonts());
+        if (!rt::render::fontsInstalled())
+            rt::render::installLibraryFonts(_library, _config.cacheDir);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

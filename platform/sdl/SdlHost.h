@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/Services.h"
+#include "platform/common/BundleFiles.h"
 #include "platform/common/Recorder.h"
 #include "platform/common/SqliteStoreService.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBrowser.h"
 #include "platform/sdl/SdlDevice.h"
-#include "platform/sdl/SdlFiles.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLog.h"
 #include "platform/sdl/SdlRandom.h"
@@ -32,6 +32,7 @@ namespace platform::sdl {
 struct SdlHostConfig {
     std::string platformKind;  // empty: what SDL_GetPlatform() names
     std::string dataDir;       // empty: SDL's preference folder
+    std::string cacheDir;      // where fonts of an archive are copied out to
     std::optional<uint64_t> seed;
     // Keep sound actions, opened addresses and log lines for the automation commands.
     bool record = false;
@@ -124,7 +125,7 @@ class SdlHost : public SdlInput::Sink {
     std::unique_ptr<SdlRating> _rating;
     std::unique_ptr<SdlShare> _share;
     std::unique_ptr<SdlBrowser> _browser;
-    std::unique_ptr<SdlFiles> _files;
+    std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<SdlRandom> _random;
     std::unique_ptr<SdlWindow> _window;
     std::unique_ptr<SdlInput> _input;

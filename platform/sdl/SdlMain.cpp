@@ -8,6 +8,8 @@
 #include "main/AppRunner.h"
 #include "main/Driver.h"
 #include "main/SdlEntry.h"
+#include "platform/common/DataDir.h"
+#include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlScriptHost.h"
 #include "platform/sdl/SdlScriptInput.h"
@@ -32,9 +34,12 @@ int runSdl(const Options& options) {
             return 2;
         }
     }
+    const std::string assets =
+        options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
+    const std::string cacheDir = platform::cacheDir(options.dataDir);
     std::unique_ptr<AppRunner> runner;
     try {
-        runner = std::make_unique<AppRunner>(options.assets);
+        runner = std::make_unique<AppRunner>(platform::sdl::openBundle(assets), cacheDir);
     } catch (const rt::BundleError& e) {
         std::cerr << e.what() << '\n';
         return 1;
@@ -42,6 +47,7 @@ int runSdl(const Options& options) {
     platform::sdl::SdlHostConfig config;
     config.platformKind = options.platform;
     config.dataDir = options.dataDir;
+    config.cacheDir = cacheDir;
     config.seed = options.seed;
     config.record = scriptFd >= 0;
     config.applicationId = app::Constants::ANDROID_ID;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
 
 namespace rt::render {
@@ -124,9 +126,74 @@ void checkTextFamilies(const Library& library, const std::string& fileName) {
     }
 }
 
-void installLibraryFonts(const Library& library) {
-    installFonts(library.fonts());
-    checkTextFamilies(library, (std::filesystem::path(library.dir()) / "library.json").string());
+namespace {
+
+bool sameBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) != bytes.size() || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string have(bytes.size(), '\0');
+    return in.read(have.data(), static_cast<std::streamsize>(have.size())) && have == bytes;
+}
+
+// Written beside and renamed into place, so that two programs starting at once never see half
+// a font.
+std::string copyOut(const std::string& cacheDir, const std::string& name,
+                    const std::string& bytes) {
+    namespace fs = std::filesystem;
+    std::string flat = normalBundleName(name);
+    for (char& c : flat)
+        if (c == '/') c = '_';
+    std::error_code ec;
+    fs::path dir = cacheDir.empty() ? fs::temp_directory_path(ec) / "lectern-fonts"
+                                    : fs::path(cacheDir) / "fonts";
+    if (ec) return {};
+    fs::path target = dir / flat;
+    if (sameBytes(target, bytes)) return target.string();
+    fs::create_directories(dir, ec);
+    fs::path temp = dir / (flat + ".part-" + std::to_string(std::random_device{}()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            fs::remove(temp, ec);
+            return {};
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return {};
+    }
+    return target.string();
+}
+
+}  // namespace
+
+std::vector<FontFile> fontFilesOf(const Library& library, const std::string& cacheDir) {
+    std::vector<FontFile> files;
+    const ByteSource& bundle = library.bundle();
+    for (const FontFile& f : library.fonts()) {
+        std::string path = bundle.filePath(f.file);
+        if (path.empty()) {
+            auto bytes = bundle.read(f.file);
+            if (!bytes)
+                throw BundleError("lectern: font file " + bundle.describe(f.file) + " (family " +
+                                  f.family + ") is missing");
+            path = copyOut(cacheDir, f.file, *bytes);
+            if (path.empty())
+                throw BundleError("lectern: font file " + bundle.describe(f.file) + " (family " +
+                                  f.family + ") cannot be copied to the cache folder " +
+                                  (cacheDir.empty() ? std::string("(none)") : cacheDir));
+        }
+        files.push_back({f.family, path});
+    }
+    return files;
+}
+
+void installLibraryFonts(const Library& library, const std::string& cacheDir) {
+    installFonts(fontFilesOf(library, cacheDir));
+    checkTextFamilies(library, library.bundle().describe("library.json"));
 }
 
 }  // namespace rt::render

@@ -26,6 +26,12 @@ unsigned fontGeneration();
 // do not hold: fontconfig would otherwise quietly substitute another font.
 void checkTextFamilies(const Library& library, const std::string& fileName);
 // The start-up step: the library's fonts, then the check of every text style against them.
-void installLibraryFonts(const Library& library);
+// Fontconfig takes fonts only as files: a bundle without files of its own (an archive) has its
+// fonts copied into `cacheDir` first (kept there, rewritten only when they differ).
+void installLibraryFonts(const Library& library, const std::string& cacheDir = {});
+// The files that fontconfig reads for the library's fonts, copied out of the bundle into
+// `cacheDir` where needed. Throws BundleError naming a font the bundle lacks or one that cannot
+// be copied.
+std::vector<FontFile> fontFilesOf(const Library& library, const std::string& cacheDir);
 
 }  // namespace rt::render

@@ -48,9 +48,9 @@ public:
         platform::HeadlessConfig config;
         config.seed = 1;
         config.dataDir = _dataDir.string();
-        config.installDir = bundleDir;
-        if (tweak) tweak(config);
         _runner = std::make_unique<lectern::AppRunner>(bundleDir);
+        config.bundle = _runner->library().bundlePtr();
+        if (tweak) tweak(config);
         _host = std::make_unique<platform::HeadlessHost>(
             config, platform::HeadlessAudio::durationsOf(_runner->library()));
         _host->attach(_runner->stage());

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -392,6 +393,43 @@ TEST(CliBundle, ThePrimerRunsHeadless) {
     EXPECT_EQ(pngSize(png), std::make_pair(750, 1334));
     EXPECT_EQ(parse(app.ask("quit")), Json::parse(R"({"ok":true})"));
     EXPECT_EQ(app.finish(), 0) << app.errors();
+}
+
+// The bundle packed into its archive answers every command as its folder does.
+TEST(CliBundle, AnArchiveRunsLikeItsFolder) {
+    const std::string script = "wait 600\ntap 400 700\nwait 300\nsounds\ndump\nquit\n";
+    std::vector<std::string> answers[2];
+    const char* bundles[] = {LECTERN_FIXTURE_DIR, LECTERN_FIXTURE_ARCHIVE};
+    for (int i = 0; i < 2; ++i) {
+        TempDir data;
+        auto o = runLectern({"--headless", "--script", "-", "--assets", bundles[i], "--data-dir",
+                             data.str(), "--seed", "1"},
+                            script);
+        EXPECT_EQ(o.code, 0) << o.errors;
+        answers[i] = o.lines;
+    }
+    EXPECT_EQ(answers[0].size(), 6u);
+    EXPECT_EQ(answers[0], answers[1]);
+}
+
+TEST(CliBundle, ADamagedArchiveStopsWithOneLine) {
+    TempDir dir, data;
+    const std::string archive = (dir / "assets.lpk").string();
+    std::string bytes;
+    {
+        std::ifstream in(LECTERN_FIXTURE_ARCHIVE, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes.resize(bytes.size() / 2);  // a download cut short
+    std::ofstream(archive, std::ios::binary) << bytes;
+    auto o =
+        runLectern({"--headless", "--script", "-", "--assets", archive, "--data-dir", data.str()},
+                   "wait 10\n");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.lines.empty());
+    EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+    EXPECT_NE(o.errors.find(archive), std::string::npos) << o.errors;
+    EXPECT_NE(o.errors.find("not a bundle archive"), std::string::npos) << o.errors;
 }
 
 TEST(CliBundle, ABrokenBundleStopsWithOneLine) {

@@ -320,6 +320,8 @@ TEST(Library, FilesOutsideTheBundleAreRefused) {
         {font, (root / "outside" / "x.ttf").string(), "font F"},
         {font, "fonts/link.ttf", "font F"},
         {font, "fonts/dir/x.ttf", "font F"},
+        // A bundle's names are relative: in an archive a place on disk means nothing.
+        {font, (root / "bundle" / "fonts" / "in.ttf").string(), "font F"},
         {sound, "../outside/x.ttf", "sound s"},
         {image, "fonts/dir/x.ttf", "image i"},
     };
@@ -335,7 +337,6 @@ TEST(Library, FilesOutsideTheBundleAreRefused) {
         }
     }
     EXPECT_NO_THROW(load(font, "fonts/in.ttf"));
-    EXPECT_NO_THROW(load(font, (root / "bundle" / "fonts" / "in.ttf").string()));
     fs::remove_all(root);
 }
 

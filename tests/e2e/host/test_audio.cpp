@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlLatencyProbe.h"
+#include "runtime/FolderSource.h"
 
 using platform::SoundEvent;
 using platform::sdl::SdlAudio;
@@ -15,8 +16,8 @@ using platform::sdl::SdlLatencyProbe;
 namespace {
 
 const std::map<std::string, rt::SoundFile> kSounds{
-    {"tone", {LECTERN_SOURCE_DIR "/tests/fixtures/bundle/sounds/tone.opus", 500}},
-    {"broken", {LECTERN_SOURCE_DIR "/tests/e2e/host/Fakes.h", 100}},
+    {"tone", {"tests/fixtures/bundle/sounds/tone.opus", 500}},
+    {"broken", {"tests/e2e/host/Fakes.h", 100}},
 };
 
 // Waits (real time) until `done` holds, at most two seconds.
@@ -36,7 +37,8 @@ struct AudioTest : ::testing::Test {
 
     void open(const char* driver) {
         SDL_setenv("SDL_AUDIODRIVER", driver, 1);
-        audio = std::make_unique<SdlAudio>(kSounds, log, &recorder);
+        audio = std::make_unique<SdlAudio>(
+            kSounds, std::make_shared<rt::FolderSource>(LECTERN_SOURCE_DIR), log, &recorder);
         ASSERT_TRUE(audio->open());
     }
     void TearDown() override { audio.reset(); }
