@@ -145,7 +145,16 @@ void TextField::setCaret(size_t byteIndex) {
 
 void TextField::insertText(const std::string& utf8) {
     std::string accepted;
-    for (size_t i = 0; i < utf8.size();) {
+    size_t room = std::string::npos;
+    if (_maxChars > 0) {
+        size_t have = 0;
+        for (size_t i = 0; i < _style.text.size();) {
+            decodeAt(_style.text, i);
+            ++have;
+        }
+        room = have < static_cast<size_t>(_maxChars) ? _maxChars - have : 0;
+    }
+    for (size_t i = 0; i < utf8.size() && room > 0;) {
         char32_t cp = decodeAt(utf8, i);
         if (cp == 0xFFFD) continue;
         // A single-line field has nowhere to put a line break.
@@ -153,6 +162,7 @@ void TextField::insertText(const std::string& utf8) {
         if (cp < 0x20 && cp != U'\n' && cp != U'\t') continue;
         if (!allows(cp)) continue;
         encode(cp, accepted);
+        if (room != std::string::npos) --room;
     }
     if (accepted.empty()) return;
     _caret = toCharStart(_style.text, std::min(_caret, _style.text.size()));

@@ -30,7 +30,11 @@ public:
     // Caret in bytes of the UTF-8 text.
     size_t caret() const { return _caret; }
     void setCaret(size_t byteIndex);
-    void insertText(const std::string& utf8);  // filtered by the restriction
+    // The most characters typing may bring the text to; 0 for no limit. Text set by code is
+    // not cut.
+    int maxChars() const { return _maxChars; }
+    void setMaxChars(int n) { _maxChars = n > 0 ? n : 0; }
+    void insertText(const std::string& utf8);  // filtered by the restriction and the limit
     void deleteBackward();
 
     // Box (the field's own size before scaling).
@@ -58,6 +62,7 @@ private:
     void changed();
     TextStyle _style;
     size_t _caret = 0;
+    int _maxChars = 0;
     unsigned _version = 1;
     mutable std::shared_ptr<LayoutCache> _cache;
 };

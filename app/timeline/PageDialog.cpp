@@ -29,6 +29,8 @@ void PageDialog::dilayCall1() {
         _totalFrames = content->totalFrames();
     }
     if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(_totalFrames));
+    // No page number has more digits than the last one; more would only run out of the field.
+    if (input) input->setMaxChars(static_cast<int>(std::to_string(_totalFrames).size()));
     // The backdrop closes the dialog, and so does its cancel button, the way out one can see.
     for (const char* name : {"mcPopBg", "btnCancel"})
         if (rt::Node* node = childByName(name))

@@ -154,15 +154,18 @@ void typeInDialog(AppHarness& app, const std::string& text) {
 TEST(ShellDialog, ShowsTheTotalAndJumpsOnlyInRange) {
     struct Case {
         const char* typed;
-        int page;  // 0: no jump, the dialog stays open
+        const char* field;  // no more digits than the last page's "75"
+        int page;           // 0: no jump, the dialog stays open
         const char* label;
     };
     AppHarness app(shellFixture());
     openWiredReader(app);
     goToPage(app, 20);
-    for (const Case& c : {Case{"", 0, "20"}, Case{"0", 0, "20"}, Case{"76", 0, "20"},
-                          Case{"9999999999", 0, "20"}, Case{"99999999999999999999999", 0, "20"},
-                          Case{"75", 75, "75"}, Case{"1", 1, "01"}, Case{"007", 7, "07"}}) {
+    for (const Case& c :
+         {Case{"", "", 0, "20"}, Case{"0", "0", 0, "20"}, Case{"76", "76", 0, "20"},
+          Case{"9999999999", "99", 0, "20"}, Case{"99999999999999999999999", "99", 0, "20"},
+          Case{"75", "75", 75, "75"}, Case{"1", "1", 1, "01"}, Case{"07", "07", 7, "07"},
+          Case{"007", "00", 0, "20"}, Case{"123", "12", 12, "12"}}) {
         SCOPED_TRACE(c.typed);
         goToPage(app, 20);
         app.node("mcPageDialog")->setVisible(true);
@@ -172,7 +175,7 @@ TEST(ShellDialog, ShowsTheTotalAndJumpsOnlyInRange) {
         EXPECT_EQ(page(app), c.page ? c.page : 20);
         EXPECT_EQ(visible(app, "mcPageDialog"), c.page == 0);
         EXPECT_EQ(text(app, "txtPage"), c.label);
-        EXPECT_EQ(text(app, "mcPageDialog.txtPage"), c.typed);  // the text stays
+        EXPECT_EQ(text(app, "mcPageDialog.txtPage"), c.field);  // the text stays
         if (c.page == 75) {
             EXPECT_FALSE(visible(app, "btnNext"));
         }

@@ -81,8 +81,8 @@ TEST_F(ShellOnThePrimer, TheDialogGoesToATypedPage) {
     ASSERT_TRUE(visible(a, "mcPageDialog"));
     EXPECT_EQ(text(a, "mcPageDialog.txtMax"), "75");
     a.click("mcPageDialog.txtPage");
-    a.type("0x07");
-    EXPECT_EQ(text(a, "mcPageDialog.txtPage"), "007");
+    a.type("0x7");
+    EXPECT_EQ(text(a, "mcPageDialog.txtPage"), "07");
     a.click("mcPageDialog.btnGo");
     EXPECT_EQ(page(a), 7);
     EXPECT_EQ(text(a, "txtPage"), "07");

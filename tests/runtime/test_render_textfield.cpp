@@ -40,6 +40,27 @@ TEST(TextFieldEditing, InsertFiltersAndMovesTheCaretInBytes) {
     EXPECT_EQ(t.version(), v) << "nothing accepted, nothing changed";
 }
 
+TEST(TextFieldEditing, TypingStopsAtTheCharacterLimit) {
+    struct Case {
+        int limit;
+        const char* before;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {2, "", "12345", "12"},    {2, "7", "56", "75"}, {2, "75", "1", "75"},
+        {3, "", "0x0y7z9", "007"}, {2, "ب", "😀😀", "ب😀"}, {0, "", "12345", "12345"},
+        {2, "123", "4", "123"},  // text set by code stays as it is, typing adds nothing
+    };
+    for (const Case& c : cases) {
+        TextField t;
+        t.setRestrict(std::string(c.typed).find("x") != std::string::npos ? "0-9" : "");
+        t.setText(c.before);
+        t.setMaxChars(c.limit);
+        t.insertText(c.typed);
+        EXPECT_EQ(t.text(), c.after) << c.limit << " " << c.before << " + " << c.typed;
+    }
+}
+
 TEST(TextFieldEditing, DeleteBackwardRemovesOneWholeCharacter) {
     TextField t;
     t.setText("aب😀");  // 1, 2 and 4 bytes
