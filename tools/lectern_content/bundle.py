@@ -14,7 +14,7 @@ from .inkbox import Ink
 from .overlays import Overlays
 from .pages import PageBuilder
 from .screens import Screens
-from .ui import Look
+from .ui import Look, checkContrast
 
 ALPHABET_REEL = "mcAlifSnd"
 
@@ -146,6 +146,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     overlays.parentGate()
     Screens(look, content, pb).root(ALPHABET_REEL)
     checkInstances(lib, content)
+    checkContrast(look.pairs, Path(contentDir) / "style.toml")
     ink.save()
 
     out = Path(outDir)

@@ -40,12 +40,12 @@ class Overlays:
         listButton = look.iconButton("BtnBookmarks", art.iconList(c["white"]), fill=c["accentDark"],
                                      pressedFill=c["ink"])
 
-        def caption(name, text, w, h, size, colour, bold=True):
-            return lib.clip(name, [place(look.english(text, size, w, h, color=colour, bold=bold), frm=1, to=1)],
+        def caption(name, text, w, h, size, colour, bold=True, on=None):
+            return lib.clip(name, [place(look.english(text, size, w, h, color=colour, bold=bold, on=on), frm=1, to=1)],
                             labels={"en": 1}, actions={"1": ["stop"]})
 
-        top = caption("bookmarkTopBorder", b["heading"], 560, 64, 40, c["white"])
-        thisPage = caption("lblBookmarkThisPage", b["this_page"], 300, 80, 28, c["ink"])
+        top = caption("bookmarkTopBorder", b["heading"], 560, 64, 40, look.inkOn(c["accent"], 40), on=c["accent"])
+        thisPage = caption("lblBookmarkThisPage", b["this_page"], 300, 80, 28, c["ink"], on=c["paper"])
         # Rows stack without gaps, so each row keeps its buttons clear of the next row's.
         rowH = 112
         rowBg = lib.shape([art.rect(40, 0, 670, rowH - 8, c["cell"], 20, c["cellEdge"], 3)])
@@ -71,7 +71,7 @@ class Overlays:
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
             place(lib.clip("BookmarkUndo", [
                 place(lib.shape([art.rect(40, 0, W - 80, 104, c["tealLight"], 20, c["teal"], 3)])),
-                place(look.english(b["removed"], 28, 380, 104, align="left"), x=64),
+                place(look.english(b["removed"], 28, 380, 104, align="left", on=c["tealLight"]), x=64),
                 place(look.pillButton("BtnUndoBookmark", b["undo"], w=220, h=88, fill=c["tealDark"]),
                       name="btnUndo", x=470, y=6),
             ]), name="mcUndo", y=1076),
@@ -140,7 +140,7 @@ class Overlays:
             off = [art.rect(0, 0, 190, 96, c["cell"], 24, c["cellEdge"], 3), art.circle(34, 48, 14, c["white"], c["inkSoft"], 3)]
             on = [art.rect(0, 0, 190, 96, c["tealLight"], 24, c["teal"], 4), art.circle(34, 48, 14, c["white"], c["teal"], 3),
                   art.circle(34, 48, 8, c["teal"])]
-            label = look.english(amount["label"], 34, 130, 96, bold=True, align="left")
+            label = look.english(amount["label"], 34, 130, 96, bold=True, align="left", on=c["tealLight"])
             sym = lib.clip(f"RadioAmount{i}", [place(lib.shape(off), frm=1, to=1), place(lib.shape(on), frm=2, to=2),
                                                place(label, x=58)],
                            frames=2, labels={"off": 1, "on": 2}, actions={"1": ["stop"], "2": ["stop"]},
@@ -150,8 +150,10 @@ class Overlays:
         children = [
             place(look.panel(670, 640, c["paper"], c["accent"]), x=0, y=0),
             place(lib.shape([art.rect(0, 0, 670, 100, c["accent"], 22)])),
-            place(look.english(d["title"], 40, 560, 100, color=c["white"], bold=True), x=55),
-            place(look.english(d["text"], 28, 600, 150, multiline=True, color=c["inkSoft"]), x=35, y=120),
+            place(look.english(d["title"], 40, 560, 100, color=look.inkOn(c["accent"], 40), bold=True,
+                               on=c["accent"]), x=55),
+            place(look.english(d["text"], 28, 600, 150, multiline=True, color=c["inkSoft"], on=c["paper"]), x=35,
+                  y=120),
             *rbs,
             place(look.pillButton("BtnDonateSubmit", d["submit"], w=300, h=92, fill=c["green"]), name="submit",
                   x=185, y=530),
@@ -167,7 +169,8 @@ class Overlays:
         t = self.text["credits"]
         bg = lib.clip("CreditsBg", [place(lib.shape([art.rect(0, 0, W, H, art.vgradient(0, H, c["skyTop"], c["skyBottom"]))]))])
         head = lib.clip("CreditsHead", [place(lib.shape([art.rect(0, 0, W, 150, art.vgradient(0, 150, c["teal"], c["tealDark"]))])),
-                                        place(look.english(t["heading"], 48, 600, 100, color=c["white"], bold=True), x=75, y=30)])
+                                        place(look.english(t["heading"], 48, 600, 100, color=c["white"], bold=True,
+                                                           on=c["teal"]), x=75, y=30)])
         pic1 = lib.clip("CreditsPic1", [place(lib.shape(art.crescent(70, 70, 64, c["moon"], c["skyTop"]) +
                                                         [art.star(110, 40, 16, c["star"])]))])
         pic2 = lib.clip("CreditsPic2", [place(lib.shape([art.rect(10, 20, 150, 110, c["paper"], 18, c["paperEdge"], 4),
@@ -177,7 +180,8 @@ class Overlays:
                    ("btnSendFeedback", t["feedback"], c["green"]), ("btnOurWork", t["our_work"], c["accentDark"])]
         children = [place(bg, name="mcBg"), place(head, name="mcHead"),
                     place(pic1, name="pic1", x=40, y=170), place(pic2, name="pic2", x=540, y=170),
-                    place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"]), x=55, y=304),
+                    place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"], on=c["skyBottom"]),
+                          x=55, y=304),
                     place(look.iconButton("BtnCloseCredits", art.iconClose(c["white"]), fill=c["roseDark"],
                                           pressedFill=c["ink"]), name="btnCloseCredits", x=W - 20 - 88, y=31)]
         for i, (name, label, colour) in enumerate(buttons):
@@ -206,8 +210,10 @@ class Overlays:
             place(bg, name="mcBg"),
             place(look.panel(cardW, cardH, c["paper"], c["accent"]), x=cardX, y=cardY),
             place(lib.shape([art.rect(cardX, cardY, cardW, 100, c["tealDark"], 22)])),
-            place(look.english(g["heading"], 40, cardW - 40, 100, color=c["white"], bold=True), x=cardX + 20, y=cardY),
-            place(look.english(g["text"], 28, cardW - 60, 90, multiline=True), x=cardX + 30, y=cardY + 116),
+            place(look.english(g["heading"], 40, cardW - 40, 100, color=c["white"], bold=True, on=c["tealDark"]),
+                  x=cardX + 20, y=cardY),
+            place(look.english(g["text"], 28, cardW - 60, 90, multiline=True, on=c["paper"]), x=cardX + 30,
+                  y=cardY + 116),
             place(lib.text("", "Andika", 34, c["ink"], cardW - 40, 60, align="center", bold=True),
                   name="txtQuestion", x=cardX + 20, y=cardY + 212),
             place(lib.text("", "Andika", 52, c["ink"], 220, 88, align="center", valign="middle", bold=True,

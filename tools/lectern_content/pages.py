@@ -273,10 +273,10 @@ class PageBuilder:
         if page.title:
             # a title stays on one line: a long one gets smaller type
             pt = englishFit(page.title, self.t["title"] - (6 if dense else 0), width, titleH, 26, bold=True)
-            children.append(place(look.english(page.title, pt, width, titleH, bold=True), x=left, y=TOP + 18 if dense else TOP + 26))
+            children.append(place(look.english(page.title, pt, width, titleH, bold=True, on=c["paper"]), x=left, y=TOP + 18 if dense else TOP + 26))
         if page.instruction:
             pt = englishFit(page.instruction, self.t["instruction"], width, instrH, 18 if dense else 20)
-            children.append(place(look.english(page.instruction, pt, width, instrH, color=c["inkSoft"],
+            children.append(place(look.english(page.instruction, pt, width, instrH, color=c["inkSoft"], on=c["paper"],
                                                multiline=True), x=left, y=instrY))
         children.append(place(look.english(str(page.number), self.t["small"] - (2 if dense else 0), 80,
                                            26 if dense else 30, color=c["inkSoft"]),
@@ -316,7 +316,8 @@ class PageBuilder:
         x, y = inkPlacement(box, pt, w / 2, top + band / 2, boxW, boxH)
         # a long transliteration gets smaller type rather than running out of its card
         trSize = int(max(16, min(self.t["translit"], (w - 12) / (0.5 * max(len(item.tr), 1)))))
-        tr = look.english(item.tr, trSize, w - 8, CAPTION_H, color=c["inkSoft"])
+        tr = look.english(item.tr, trSize, w - 8, CAPTION_H, color=c["inkSoft"],
+                          on=c["cellDown"] if pressed else fill)
         return [place(shape), place(ar, x=round(x, 1), y=round(y + dy, 1)),
                 place(tr, x=4, y=h - CARD_FOOT - CAPTION_H + dy)]
 
@@ -457,7 +458,7 @@ class PageBuilder:
             ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100, 300, rowH, "chart row")
             children.append(place(ar, x=GRID[0] + GRID[2] - 310 + ax, y=y + ay))
             children.append(place(look.english(row["tr"], self.t["translit"], 300, 34, color=c["accentDark"],
-                                               bold=True, align="left"), x=GRID[0] + 24, y=y + 14))
+                                               bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + 14))
             children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - 56,
                                                color=c["ink"], align="left", multiline=True, valign="top"),
                                   x=GRID[0] + 24, y=y + 50))
@@ -475,7 +476,7 @@ class PageBuilder:
             ar, ax, ay = self.fittedArabic(item.where, item.ar, page.font, 72, GRID[2] - 20, rowH - 36, "line")
             children.append(place(ar, x=GRID[0] + 10 + ax, y=y + ay))
             children.append(place(look.english(item.tr, self.t["translit"], GRID[2] - 20, 32,
-                                               color=c["inkSoft"]), x=GRID[0] + 10, y=y + rowH - 38))
+                                               color=c["inkSoft"], on=colour), x=GRID[0] + 10, y=y + rowH - 38))
         self.put(place(self.lib.clip(f"Page{page.number:02d}_lines", children)), frame)
         speaker = [dict(it) for it in art.iconSpeaker(c["white"])]
         label = self.content.screens["exercise"]["button"]
@@ -493,17 +494,21 @@ class PageBuilder:
         for n, (key, title, pageNo, colour, sub) in enumerate(entries, start=1):
             x, w = (80, 640) if sub else (30, 690)
             h = 104
+            badge = c["accent"] if not sub else c["teal"]
+
             def face(pressed):
                 dy = 3 if pressed else 0
                 items = [art.rect(0, 6, w, h - 6, c["shadow"], 26),
                          art.rect(0, dy, w, h - 6, c["cellDown"] if pressed else colour, 26, c["cellEdge"], 3),
-                         art.circle(56, 49 + dy, 34, c["accent"] if not sub else c["teal"], c["white"], 4)]
+                         art.circle(56, 49 + dy, 34, badge, c["white"], 4)]
                 return [place(lib.shape(items)),
-                        place(look.english(key.replace("_", "."), 30 if sub else 34, 70, 70, color=c["white"], bold=True),
+                        place(look.english(key.replace("_", "."), 30 if sub else 34, 70, 70, bold=True,
+                                           color=look.inkOn(badge, 30), on=badge),
                               x=21, y=14 + dy),
                         place(look.english(title, self.t["index"], w - 250, 98, align="left", bold=not sub),
                               x=108, y=dy),
-                        place(look.english(s["page"].format(pageNo), 24, 120, 98, color=c["inkSoft"], align="right"),
+                        place(look.english(s["page"].format(pageNo), 24, 120, 98, color=c["inkSoft"], align="right",
+                                           on=colour),
                               x=w - 140, y=dy)]
             sym = lib.button(f"IndexEntry_{key}", face(False), down=face(True))
             buttons.append(place(sym, name=f"btn_{key}", x=x, y=y))

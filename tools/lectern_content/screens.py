@@ -51,11 +51,13 @@ class Screens:
             place(self.backdrop("StartBackdrop", c["skyTop"], c["skyBottom"])),
             place(look.arabic(s["arabic"], 92, 690, 150, font="Amiri"), x=30, y=250),
             place(look.english(s["title"], 60, 690, 90, bold=True, color=c["ink"]), x=30, y=410),
-            place(look.english(s["subtitle"], 30, 640, 90, multiline=True, color=c["inkSoft"]), x=55, y=500),
+            place(look.english(s["subtitle"], 30, 640, 90, multiline=True, color=c["inkSoft"], on=c["skyBottom"]),
+                  x=55, y=500),
             place(bookShape, x=75, y=640),
             place(look.arabic("أ ب ت", 84, 290, 170, font="Amiri"), x=232, y=660),
             place(play, name="btnPlay", x=W / 2 - 110, y=920),
-            place(look.english(s["play"], 34, 300, 50, bold=True, color=c["ink"]), x=W / 2 - 150, y=1150),
+            place(look.english(s["play"], 34, 300, 50, bold=True, color=c["ink"], on=c["skyBottom"]),
+                  x=W / 2 - 150, y=1150),
             place(lib.button("BtnBlank", [], hit=[place(lib.shape([art.rect(0, 0, 120, 120, "#00000000")]))]),
                   name="btnBlank", x=0, y=H - 120),
             place(lib.text("", "Andika", 20, c["ink"], 670, 220, align="left", valign="top", multiline=True,
@@ -94,7 +96,8 @@ class Screens:
         pageBox = [art.rect(PAGE_LABEL_X, BOTTOM + 20, 100, 72, c["paper"], 18, c["accent"], 3)]
         return self.lib.clip("ReaderBars", [place(self.lib.shape(top + bottom + pageBox)),
                                             place(self.look.english(self._t("reader", "heading"), 30, 300, 60,
-                                                                    color=c["white"], bold=True), x=225, y=26)])
+                                                                    color=c["white"], bold=True, on=c["teal"]),
+                                            x=225, y=26)])
 
     def pageDialog(self):
         look, c, lib = self.look, self.c, self.lib

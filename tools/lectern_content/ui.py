@@ -2,7 +2,39 @@
 all taken from the style sheet (content/style.toml)."""
 
 from . import art
+from .errors import ContentError
 from .library import place
+
+# Text against what stands behind it: normal text at least 4.5 : 1, text of 40 units and more
+# at least 3 : 1.
+LEAST_CONTRAST, LEAST_CONTRAST_LARGE, LARGE_TEXT = 4.5, 3.0, 40
+
+
+def luminance(colour):
+    """The relative luminance of a colour "#rrggbb" (its alpha, if any, is left out)."""
+    h = colour.lstrip("#")
+    channels = [int(h[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+    lin = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def leastContrast(size):
+    return LEAST_CONTRAST_LARGE if size >= LARGE_TEXT else LEAST_CONTRAST
+
+
+def checkContrast(pairs, file):
+    """Every text colour against its background, as the builder placed them; stops the build on
+    the first that is too faint, naming the text."""
+    for text, ink, back, size in pairs:
+        ratio = contrast(ink, back)
+        if ratio < leastContrast(size):
+            raise ContentError(file, f"text {text!r} ({size} units) in {ink} on {back} has a contrast of "
+                               f"{ratio:.2f} : 1, below {leastContrast(size)} : 1")
 
 
 class Look:
@@ -12,13 +44,24 @@ class Look:
         self.c = style["palette"]
         self.t = style["type"]
         self.s = style["space"]
+        # (text, ink, background, size) of every text placed on a known background
+        self.pairs = []
 
     # texts --------------------------------------------------------------------------------
 
     def english(self, text, size, width, height, color=None, align="center", bold=False,
-                multiline=False, valign="middle"):
-        return self.lib.text(text, "Andika", size, color or self.c["ink"], width, height, align=align,
+                multiline=False, valign="middle", on=None):
+        """A caption; `on` is the colour behind it, checked for contrast."""
+        color = color or self.c["ink"]
+        if on:
+            self.pairs.append((text, color, on, size))
+        return self.lib.text(text, "Andika", size, color, width, height, align=align,
                              valign=valign, bold=bold, multiline=multiline)
+
+    def inkOn(self, fill, size):
+        """White where it reads on the fill, else the dark ink."""
+        white = self.c["white"]
+        return white if contrast(white, fill) >= leastContrast(size) else self.c["ink"]
 
     def arabic(self, text, size, width, height, font="Amiri", color=None, align="center", vowels=False):
         extra = {"vowelColours": True} if vowels else {}
@@ -75,7 +118,8 @@ class Look:
     def pillButton(self, name, label, w=300, h=88, fill=None, size=None, ink=None, pressedFill=None,
                    edge=None, radius=None):
         fill = fill or self.c["teal"]
-        text = self.english(label, size or self.t["button"], w - 24, h, color=ink or self.c["white"], bold=True)
+        size = size or self.t["button"]
+        text = self.english(label, size, w - 24, h, color=ink or self.inkOn(fill, size), bold=True, on=fill)
         up = [place(self.pill(w, h, fill, edge=edge, radius=radius)), place(text, x=12)]
         down = [place(self.pill(w, h, pressedFill or self.c["tealDark"], True, edge=edge, radius=radius)),
                 place(text, x=12, y=3)]
@@ -89,6 +133,7 @@ class Look:
         if icon:
             children.append(place(self.lib.shape(icon), x=8, y=0))
             x = 88
-        children.append(place(self.english(label, size or self.t["button"], w - x - 14, h,
-                                           color=self.c["white"], bold=True, align="left" if icon else "center"), x=x))
+        size = size or self.t["button"]
+        children.append(place(self.english(label, size, w - x - 14, h, color=self.inkOn(fill, size), bold=True,
+                                           align="left" if icon else "center", on=fill), x=x))
         return self.lib.clip(name, children, cls=cls)
