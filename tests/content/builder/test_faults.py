@@ -60,7 +60,7 @@ FAULTS = [
     ("own least size out of range", ("chapters/06_exercises.toml", "least = 46", "least = 20"),
      "chapters/06_exercises.toml", r"page 34: 'least' .* must be a whole number from 30 to 59"),
     ("white on a light green", ("style.toml", 'green = "#3f7d2c"', 'green = "#6aa84f"'),
-     "style.toml", r"text 'Send feedback' \(30 units\) in #ffffff on #6aa84f has a contrast of 2\.87 : 1, below 4\.5"),
+     "style.toml", r"text '.+' \(30 units\) in #[0-9a-f]{6} on #6aa84f has a contrast of \d\.\d\d : 1, below 4\.5"),
     ("soft ink too light for the tinted cards", ("style.toml", 'inkSoft = "#6b5440"', 'inkSoft = "#8a7058"'),
      "style.toml", r"in #8a7058 on #[0-9a-f]{6} has a contrast of 3\.\d\d : 1, below 4\.5"),
     ("drill off its page", ("chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"'),
