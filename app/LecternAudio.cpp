@@ -1,4 +1,5 @@
 #include "app/Lectern.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -15,6 +16,7 @@ void rewind(rt::Node* node) {
 }  // namespace
 
 void Lectern::stopAllSound() {
+    SpeakingItem::dark();
     platform::Audio* audio = platform::services().audio;
     if (audio && SndChannel >= 0) audio->stop(SndChannel);
     if (audio) audio->stopAll();

@@ -11,11 +11,20 @@ void Button::setState(State s) {
     markDirty();
 }
 
+void Button::setLatched(bool latched) {
+    if (_latched == latched) return;
+    _latched = latched;
+    markDirty();
+}
+
 Clip* Button::look(State s) const {
     switch (s) {
-        case State::Up: return _up.get();
-        case State::Over: return _over ? _over.get() : _up.get();
-        case State::Down: return _down ? _down.get() : look(State::Over);
+        case State::Up:
+            return _up.get();
+        case State::Over:
+            return _over ? _over.get() : _up.get();
+        case State::Down:
+            return _down ? _down.get() : look(State::Over);
     }
     return nullptr;
 }

@@ -8,7 +8,7 @@ namespace rt {
 // A button with up, over and down looks and a hit area. The looks are clips of their own,
 // owned by the button and not among its children.
 class Button : public Node {
-public:
+  public:
     enum class State { Up, Over, Down };
     Button();
     ~Button() override;
@@ -18,15 +18,19 @@ public:
     // The look for a state (up, over, down) or the hit area; may be null.
     Clip* look(State s) const;
     Clip* hitArea() const { return _hit.get(); }
-    Clip* currentLook() const { return look(_state); }
+    // A latched button shows its down look whatever the pointer does, until it is let go.
+    bool latched() const { return _latched; }
+    void setLatched(bool latched);
+    Clip* currentLook() const { return look(_latched ? State::Down : _state); }
     void setLooks(std::shared_ptr<Clip> up, std::shared_ptr<Clip> over, std::shared_ptr<Clip> down,
                   std::shared_ptr<Clip> hit);
 
     Rect localBounds() const override;
     bool hitContent(double lx, double ly) const override;
 
-private:
+  private:
     State _state = State::Up;
+    bool _latched = false;
     std::shared_ptr<Clip> _up, _over, _down, _hit;
 };
 

@@ -1,6 +1,7 @@
 #include "app/timeline/SoundReel.h"
 
 #include "app/Lectern.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -38,6 +39,7 @@ void SoundReel::onAction(const std::string& tag, int) {
     } else if (tag == "alphaEnd") {
         loopEnd(true);
     }
+    if (!isPlaying()) SpeakingItem::reelStopped(*this);
 }
 
 void SoundReel::loopEnd(bool alphabetEnd) {
@@ -46,13 +48,17 @@ void SoundReel::loopEnd(bool alphabetEnd) {
     _ending = true;
     // The reel may be rewound (and so moved off this frame) by the silence below.
     auto keep = self();
+    // The silence darkens the speaking item; a repeat lights it again.
+    std::shared_ptr<rt::Node> speaking =
+        SpeakingItem::current() ? SpeakingItem::current()->self() : nullptr;
     Lectern::stopAllSound();
     bool repeat = true;
     if (alphabetEnd) {
         rt::Clip* con = Lectern::ROOT ? Lectern::ROOT->child<rt::Clip>("mcCon") : nullptr;
         repeat = !con || con->currentFrameLabel() != Lectern::GAME_LABEL;
     }
-    if (repeat) playSegment(*this, Lectern::FRAME_STR);
+    if (repeat && playSegment(*this, Lectern::FRAME_STR) && speaking && speaking->onStage())
+        SpeakingItem::light(*speaking, *this);
     _ending = false;
 }
 

@@ -1,6 +1,7 @@
 #include "app/timeline/auuclip.h"
 
 #include "app/Lectern.h"
+#include "app/SpeakingItem.h"
 #include "app/timeline/SoundReel.h"
 #include "runtime/Button.h"
 
@@ -38,8 +39,10 @@ void auuclip::playBtnHandler(rt::Event& e) {
         number.erase(at, kButtonPrefix.size());
     std::string label = "_" + number;
     rt::Node* owner = holder();
-    if (auto* reel = owner ? owner->child<rt::Clip>("mcSound1") : nullptr)
+    if (auto* reel = owner ? owner->child<rt::Clip>("mcSound1") : nullptr) {
         if (!SoundReel::playSegment(*reel, label)) return;
+        SpeakingItem::light(*e.currentTarget, *reel);
+    }
     afterStart();
     Lectern::FRAME_STR = label;
 }

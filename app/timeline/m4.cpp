@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Lectern.h"
+#include "app/SpeakingItem.h"
 #include "app/timeline/SoundReel.h"
 #include "platform/Services.h"
 
@@ -74,8 +75,10 @@ void m4::clickHandler(rt::Event& e) {
     if (!tile) return;
     Lectern::stopAllSound();
     std::string label = "_" + std::to_string(tile->currentFrame());
-    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(mcSound.lock()))
+    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(mcSound.lock())) {
         if (!SoundReel::playSegment(*reel, label)) return;
+        SpeakingItem::light(*tile, *reel);
+    }
     Lectern::FRAME_STR = label;
 }
 

@@ -394,7 +394,10 @@ class PageBuilder:
 
     def tileClip(self, name, items, w, h, font, colour, size):
         frames = len(items)
-        children = [place(self.look.panel(w, h, colour, self.c["cellEdge"], 20))]
+        # the lit card, shown while the tile's letter is heard
+        children = [place(self.look.panel(w, h, colour, self.c["cellEdge"], 20)),
+                    place(self.look.panel(w, h, self.c["cellDown"], self.c["accent"], 20), name="mcLit",
+                          visible=False)]
         boxes = self.boxes([i.ar for i in items], font)
         # the tiles are one clip: one size for all its frames
         sizes = self.itemSizes(items, boxes, [(0, 0, w, h)] * len(items), size)
