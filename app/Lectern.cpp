@@ -6,6 +6,7 @@
 #include "app/Constants.h"
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
+#include "app/timeline/BookmarkControl.h"
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
@@ -104,6 +105,14 @@ void Lectern::frame1() {
         tool->InitTouchMode();
     }
     keepAwake();
+    if (rt::Stage* s = stage()) {
+        s->addEventListener(
+            rt::EventType::Deactivate, "Lectern.deactivate",
+            [this](rt::Event&) { deactivateHandler(); }, weak());
+        s->addEventListener(
+            rt::EventType::NamedKey, "Lectern.namedKey", [this](rt::Event& e) { namedKey(e.key); },
+            weak());
+    }
     if (platform::Device* d = device(); d && d->platformKind() == "iOS")
         delay(kTrackingDelayMs, &Lectern::requestTracking);
 }
@@ -219,7 +228,46 @@ void Lectern::gotoCreditsHandler(rt::Event&) {
 }
 
 void Lectern::openPagePopup(rt::Event&) {
-    if (rt::Node* dialog = childByName("mcPageDialog")) dialog->setVisible(!dialog->visible());
+    rt::Node* dialog = childByName("mcPageDialog");
+    if (!dialog) return;
+    dialog->setVisible(!dialog->visible());
+    // The page number is typed at once: on a phone the keyboard comes up with the dialog.
+    if (auto* field = dialog->child<rt::TextField>("txtPage"); field && dialog->visible())
+        if (rt::Stage* s = stage()) s->setFocus(field);
+}
+
+void Lectern::deactivateHandler() {
+    stopAllSound();
+    // Every change is written when it is made; this only makes sure nothing waits in memory.
+    if (so_Bookmark) so_Bookmark->flush();
+}
+
+void Lectern::namedKey(const std::string& name) {
+    if (name == "back" || name == "escape") backKey();
+}
+
+void Lectern::backKey() {
+    rt::Event none;
+    if (auto* credits = dynamic_cast<CreditsScreen*>(creditWindow.get())) {
+        credits->closeHandler();
+        return;
+    }
+    if (rt::Node* dialog = childByName("mcPageDialog"); dialog && dialog->visible()) {
+        dialog->setVisible(false);
+        return;
+    }
+    auto* con = child<rt::Clip>("mcCon");
+    if (auto* marks = con ? con->child<BookmarkControl>("mcBookMe") : nullptr) {
+        if (auto* list = marks->child<rt::Clip>("mcWinBookList"); list && list->visible()) {
+            marks->closeHandler(none);
+            return;
+        }
+    }
+    if (con) {
+        backHandler(none);
+    } else if (platform::Device* d = device()) {
+        d->exitApp();
+    }
 }
 
 void Lectern::loopHandler(rt::Event&) {

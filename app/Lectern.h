@@ -63,6 +63,12 @@ class Lectern : public rt::Clip {
     void loopHandler(rt::Event& e);
     void touchDown(const TouchToolEvent& e);
     void touchUp(const TouchToolEvent& e);
+    // A key without a character: "back" (the phone's back key) and "escape" close the topmost
+    // of the credits overlay, the go-to-page dialog and the bookmark window, else go back a
+    // screen (page, index, start screen), and from the start screen end the app.
+    void namedKey(const std::string& name);
+    // Going to the background: silence, and every bookmark on disk.
+    void deactivateHandler();
     // Appends a line to the start screen's diagnostic panel (kept while the panel is away).
     void trace(const std::string& line);
 
@@ -83,6 +89,7 @@ class Lectern : public rt::Clip {
     void frame1();
     void frame2();
     void frame12();
+    void backKey();
     void requestTracking();
     // The previous and next buttons and the page label for the page the content clip shows.
     void showPageControls();

@@ -5,6 +5,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -230,7 +231,14 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
         return ok();
     }
     if (c == "key") {
-        expectArgs(w, 1, 1, "key CODE");
+        expectArgs(w, 1, 1, "key CODE|NAME");
+        static const std::set<std::string> kNames = {"back", "escape", "enter",    "space",
+                                                     "left", "right",  "up",       "down",
+                                                     "home", "pageup", "pagedown", "f11"};
+        if (kNames.count(w.args[0])) {
+            host.namedKey(w.args[0]);
+            return ok();
+        }
         int code = toInt(c, w.args[0]);
         if (code < 0 || code > kLastCharacterCode)
             throw CommandError{"key: CODE must be from 0 to " + std::to_string(kLastCharacterCode)};
@@ -263,7 +271,22 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
         j["main"] = Json{{"frame", s.mainFrame},
                          {"label", s.mainLabel.empty() ? Json(nullptr) : Json(s.mainLabel)}};
         j["page"] = s.page ? Json(*s.page) : Json(nullptr);
+        j["textInput"] = host.textInput();
+        j["background"] = host.inBackground();
         return j;
+    }
+    if (c == "app") {
+        expectArgs(w, 1, 1, "app background|foreground|lowmemory");
+        if (w.args[0] == "background")
+            host.background();
+        else if (w.args[0] == "foreground")
+            host.foreground();
+        else if (w.args[0] == "lowmemory")
+            host.lowMemory();
+        else
+            throw CommandError{"app: unknown event '" + w.args[0] +
+                               "' (background, foreground, lowmemory)"};
+        return ok();
     }
     if (c == "sounds") {
         expectArgs(w, 0, 0, "sounds");

@@ -21,6 +21,12 @@ class HeadlessScriptHost : public ScriptHost {
     void pointerUp(double x, double y) override { _host.pointerUp(x, y); }
     void key(int charCode) override { _host.key(charCode); }
     void type(const std::string& utf8) override { _host.type(utf8); }
+    void namedKey(const std::string& name) override { _host.namedKey(name); }
+    void background() override { _host.background(); }
+    void foreground() override { _host.foreground(); }
+    void lowMemory() override { _host.lowMemory(); }
+    bool inBackground() override { return _host.inBackground(); }
+    bool textInput() override { return _host.textInput(); }
 
     SoundReport takeSounds() override;
     std::vector<ExternalEvent> takeOpened() override { return _host.recorder().takeExternal(); }

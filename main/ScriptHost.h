@@ -42,6 +42,16 @@ class ScriptHost {
     virtual void pointerUp(double x, double y) = 0;
     virtual void key(int charCode) = 0;
     virtual void type(const std::string& utf8) = 0;
+    // A key without a character ("back", "escape", ...).
+    virtual void namedKey(const std::string& name) = 0;
+
+    // A phone's life: to the background, back to the foreground, memory running low.
+    virtual void background() = 0;
+    virtual void foreground() = 0;
+    virtual void lowMemory() = 0;
+    virtual bool inBackground() = 0;
+    // Text input (a phone's on-screen keyboard) is on.
+    virtual bool textInput() = 0;
 
     // Each take* returns what happened since the previous call of the same take*.
     virtual SoundReport takeSounds() = 0;

@@ -34,6 +34,9 @@ public:
     virtual int play(const std::string& soundId) = 0;
     virtual void stop(int channel) = 0;
     virtual void stopAll() = 0;
+    // Memory runs low: let go of decoded recordings that are not sounding now (they are decoded
+    // again when next played).
+    virtual void releaseMemory() {}
 };
 
 // A local persistent key-value store, opened by name. Values are JSON texts.

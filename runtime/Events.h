@@ -7,13 +7,25 @@ namespace rt {
 
 class Node;
 
-enum class EventType { PointerDown, PointerMove, PointerUp, Click, KeyDown };
+// Activate, Deactivate and NamedKey go to the whole display only: the app coming back from
+// the background, going there, and a key that is not a character (the phone's back key).
+enum class EventType {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    Click,
+    KeyDown,
+    Activate,
+    Deactivate,
+    NamedKey
+};
 
 struct Event {
     EventType type = EventType::Click;
     double stageX = 0;  // pointer position in design units
     double stageY = 0;
     int charCode = 0;                // key-down only
+    std::string key;                 // named key only: "back", "escape", ...
     Node* target = nullptr;          // the node hit (null for the stage itself)
     Node* currentTarget = nullptr;   // the node whose listener runs (null on the stage)
     bool propagationStopped = false;

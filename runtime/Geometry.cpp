@@ -59,6 +59,12 @@ const char* eventTypeName(EventType type) {
         case EventType::PointerUp: return "pointerUp";
         case EventType::Click: return "click";
         case EventType::KeyDown: return "keyDown";
+        case EventType::Activate:
+            return "activate";
+        case EventType::Deactivate:
+            return "deactivate";
+        case EventType::NamedKey:
+            return "namedKey";
     }
     return "?";
 }

@@ -302,18 +302,22 @@ void Stage::dispatch(EventType type, Node* target, double x, double y, int charC
         }
     }
     if (ev.propagationStopped) return;
-    auto it = _stageListeners.find(type);
+    dispatchToStage(ev);
+}
+
+void Stage::dispatchToStage(Event& ev) {
+    auto it = _stageListeners.find(ev.type);
     if (it == _stageListeners.end()) return;
     auto copy = it->second;
     for (auto& l : copy) {
         auto owner = l->owner.lock();
         if (!owner) continue;
-        auto& now = _stageListeners[type];
+        auto& now = _stageListeners[ev.type];
         if (std::find(now.begin(), now.end(), l) == now.end()) continue;
         ev.currentTarget = nullptr;
         l->handler(ev);
     }
-    std::erase_if(_stageListeners[type], [](auto& l) { return l->owner.expired(); });
+    std::erase_if(_stageListeners[ev.type], [](auto& l) { return l->owner.expired(); });
 }
 
 void Stage::updateOver(Node* target) {
@@ -398,6 +402,31 @@ void Stage::keyDown(int charCode) {
     Node::Ptr keep = f ? f->self() : nullptr;
     dispatch(EventType::KeyDown, f, _px, _py, charCode);
     if (f && f->isInput() && f->onStage() && charCode == 8) f->deleteBackward();
+}
+
+void Stage::namedKey(const std::string& name) {
+    Event e;
+    e.type = EventType::NamedKey;
+    e.key = name;
+    dispatchToStage(e);
+}
+
+void Stage::setActive(bool active) {
+    if (active == _active) return;
+    _active = active;
+    Event e;
+    e.type = active ? EventType::Activate : EventType::Deactivate;
+    dispatchToStage(e);
+    // What was drawn before may be gone with the surface; the first frame back draws it all.
+    if (active) markDirty();
+}
+
+bool Stage::textInputWanted() const {
+    TextField* f = focus();
+    if (!f || !f->isInput() || !f->onStage()) return false;
+    for (const Node* n = f; n; n = n->parent())
+        if (!n->visible()) return false;
+    return true;
 }
 
 void Stage::typeText(const std::string& utf8) {

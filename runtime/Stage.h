@@ -91,6 +91,15 @@ public:
     void pointerUp(double x, double y);
     void keyDown(int charCode);
     void typeText(const std::string& utf8);
+    // A key without a character ("back", "escape", ...), to the whole display's listeners.
+    void namedKey(const std::string& name);
+    // The app goes to the background (Deactivate) or comes back (Activate); the host stops and
+    // starts showing frames.
+    void setActive(bool active);
+    bool active() const { return _active; }
+    // Whether text is being typed: the focused field is an input field shown on the display. The
+    // host shows the on-screen keyboard while this holds.
+    bool textInputWanted() const;
     double pointerX() const { return _px; }
     double pointerY() const { return _py; }
     bool pointerPressed() const { return _pressed; }
@@ -114,6 +123,7 @@ public:
 
 private:
     void dispatch(EventType type, Node* target, double x, double y, int charCode = 0);
+    void dispatchToStage(Event& ev);
     void updateOver(Node* target);
     void noteStray(double x, double y);
 
@@ -165,6 +175,7 @@ private:
     std::weak_ptr<Node> _downTarget;
     std::weak_ptr<Node> _overTarget;
     std::weak_ptr<Node> _focus;
+    bool _active = true;
 };
 
 // Sets a tweenable property.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/Stage.h"
+#include "runtime/render/Caches.h"
 
 namespace platform {
 
@@ -49,7 +50,7 @@ void HeadlessHost::attach(rt::Stage& stage) {
     _frames = 0;
 }
 
-double HeadlessHost::now() const { return _stage ? _stage->now() : 0; }
+double HeadlessHost::now() const { return _stage ? _stage->now() + _pausedMs : 0; }
 
 // Computed from the frame number each time, so frame times never drift and `frames` lands on
 // them exactly.
@@ -57,14 +58,52 @@ double HeadlessHost::frameTime(uint64_t k) const {
     return static_cast<double>(k) * 1000.0 / _stage->fps();
 }
 
+// In the background the app is held still, as a phone holds it: the clock moves on, but no
+// timer fires and no frame is shown until it is back.
 void HeadlessHost::advance(double ms) {
     if (!_stage) return;
-    advanceTo(now() + std::max(0.0, ms));
+    if (_background) {
+        _pausedMs += std::max(0.0, ms);
+        return;
+    }
+    advanceTo(_stage->now() + std::max(0.0, ms));
 }
 
 void HeadlessHost::frames(int n) {
     if (!_stage || n <= 0) return;
+    if (_background) {
+        _pausedMs += n * 1000.0 / _stage->fps();
+        return;
+    }
     advanceTo(frameTime(_frames + static_cast<uint64_t>(n)));
+}
+
+void HeadlessHost::background() {
+    if (!_stage || _background) return;
+    _background = true;
+    _stage->setActive(false);
+    runPosted();
+}
+
+void HeadlessHost::foreground() {
+    if (!_stage || !_background) return;
+    _background = false;
+    _stage->setActive(true);
+    runPosted();
+}
+
+bool HeadlessHost::textInput() const { return _stage && !_background && _stage->textInputWanted(); }
+
+void HeadlessHost::lowMemory() {
+    if (!_stage) return;
+    _audio->releaseMemory();
+    if (rt::Node* root = _stage->root()) rt::render::dropCaches(*root);
+}
+
+void HeadlessHost::namedKey(const std::string& name) {
+    if (!_stage || _background) return;
+    _stage->namedKey(name);
+    runPosted();
 }
 
 void HeadlessHost::advanceTo(double target) {
@@ -96,31 +135,31 @@ void HeadlessHost::runPosted() {
 }
 
 void HeadlessHost::pointerDown(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     _stage->pointerDown(x, y);
     runPosted();
 }
 
 void HeadlessHost::pointerMove(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     _stage->pointerMove(x, y);
     runPosted();
 }
 
 void HeadlessHost::pointerUp(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     _stage->pointerUp(x, y);
     runPosted();
 }
 
 void HeadlessHost::key(int charCode) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     _stage->keyDown(charCode);
     runPosted();
 }
 
 void HeadlessHost::type(const std::string& utf8) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     _stage->typeText(utf8);
     runPosted();
 }

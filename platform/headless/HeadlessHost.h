@@ -57,6 +57,16 @@ class HeadlessHost {
     void pointerUp(double x, double y);
     void key(int charCode);
     void type(const std::string& utf8);
+    void namedKey(const std::string& name);
+
+    // A phone's life: to the background (the app is told, then held still), back, and a warning
+    // that memory runs low (decoded recordings and the renderer's pictures are let go).
+    void background();
+    void foreground();
+    void lowMemory();
+    bool inBackground() const { return _background; }
+    // The on-screen keyboard would be up: a shown input field has the focus.
+    bool textInput() const;
 
     void post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
     // Runs posted callbacks, including those they post, until none is left.
@@ -77,6 +87,8 @@ class HeadlessHost {
     HeadlessConfig _config;
     rt::Stage* _stage = nullptr;
     uint64_t _frames = 0;
+    bool _background = false;
+    double _pausedMs = 0;  // time spent in the background, which the stage's clock skips
     std::deque<std::function<void()>> _posted;
     Recorder _recorder;
     std::unique_ptr<HeadlessLog> _log;

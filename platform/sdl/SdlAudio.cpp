@@ -113,6 +113,21 @@ void SdlAudio::stopAll() {
     if (_open) Mix_HaltChannel(-1);
 }
 
+void SdlAudio::releaseMemory() {
+    for (auto it = _chunks.begin(); it != _chunks.end();) {
+        bool sounding = false;
+        if (_open && it->second)
+            for (int ch = 0; ch < static_cast<int>(_channelSound.size()); ++ch)
+                sounding = sounding || (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second);
+        if (sounding) {
+            ++it;
+            continue;
+        }
+        if (it->second) Mix_FreeChunk(it->second);
+        it = _chunks.erase(it);
+    }
+}
+
 std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;

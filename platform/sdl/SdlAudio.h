@@ -29,6 +29,7 @@ public:
   int play(const std::string& soundId) override;
   void stop(int channel) override;
   void stopAll() override;
+  void releaseMemory() override;
 
   // The recordings on channels that are still sounding.
   std::vector<std::string> playing() const;

@@ -12,6 +12,7 @@
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
+#include "runtime/render/Caches.h"
 #include "runtime/render/Fonts.h"
 #include "runtime/render/Renderer.h"
 
@@ -109,6 +110,9 @@ bool SdlHost::open(std::string& error) {
         *this, [this](double x, double y) { return _window->fromWindow(x, y); },
         [this](double x, double y) { return _window->fromNormalized(x, y); });
     _audio->open();
+    // SDL starts with text input on at the desktop; it is on only while a field takes text.
+    SDL_StopTextInput();
+    _textInput = false;
     return true;
 }
 
@@ -176,8 +180,10 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     if (ended() || done()) return;
     const double t = now();
     double wake = deadline;
-    if (wantFrame()) wake = std::min(wake, _nextFrame);
-    if (auto due = _stage->nextTimerDue()) wake = std::min(wake, *due);
+    if (!_background) {
+        if (wantFrame()) wake = std::min(wake, _nextFrame);
+        if (auto due = _stage->nextTimerDue()) wake = std::min(wake, *due);
+    }
     int timeout = kLongestSleepMs;
     if (wake <= t)
         timeout = 0;
@@ -188,10 +194,55 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
         handle(event);
         while (!ended() && SDL_PollEvent(&event)) handle(event);
     }
+    syncTextInput();
+}
+
+void SdlHost::syncTextInput() {
+    bool wanted = _stage && !_background && _stage->textInputWanted();
+    if (wanted == _textInput) return;
+    _textInput = wanted;
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void SdlHost::background() {
+    if (!_stage || _background) return;
+    _background = true;
+    _stage->setActive(false);
+    runPosted();
+    syncTextInput();
+}
+
+void SdlHost::foreground() {
+    if (!_stage || !_background) return;
+    _background = false;
+    _stage->setActive(true);
+    runPosted();
+    // The page as it was, drawn whole: the surface may have been thrown away meanwhile.
+    if (_window) _window->draw();
+    _stage->clearDirty();
+    _nextFrame = (std::floor(now() / frameMs()) + 1) * frameMs();
+    syncTextInput();
+}
+
+void SdlHost::lowMemory() {
+    _audio->releaseMemory();
+    if (_stage && _stage->root()) rt::render::dropCaches(*_stage->root());
+}
+
+void SdlHost::namedKey(const std::string& name) {
+    if (!_stage || _background) return;
+    catchUp();
+    _stage->namedKey(name);
+    runPosted();
+    syncTextInput();
 }
 
 void SdlHost::catchUp() {
     runPosted();
+    if (_background) return;
     const double t = now();
     // Timers one due time at a time, so that what they post runs before the next one.
     while (auto due = _stage->nextTimerDue()) {
@@ -218,6 +269,14 @@ void SdlHost::handle(const SDL_Event& event) {
     if (_input && _input->handle(event)) return;
     if (event.type == SDL_QUIT) {
         _ended = true;
+    } else if (event.type == SDL_APP_WILLENTERBACKGROUND) {
+        background();
+    } else if (event.type == SDL_APP_DIDENTERFOREGROUND) {
+        foreground();
+    } else if (event.type == SDL_APP_LOWMEMORY) {
+        lowMemory();
+    } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+        if (_window && !_background) _window->draw();
     } else if (event.type == SDL_WINDOWEVENT && _window && event.window.windowID == _window->id()) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -243,35 +302,35 @@ void SdlHost::runPosted() {
 // Input first lets every timer that was due before it fire, as it would have on a host that
 // was not busy, then runs the event and what it posted.
 void SdlHost::pointerDown(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     catchUp();
     _stage->pointerDown(x, y);
     runPosted();
 }
 
 void SdlHost::pointerMove(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     catchUp();
     _stage->pointerMove(x, y);
     runPosted();
 }
 
 void SdlHost::pointerUp(double x, double y) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     catchUp();
     _stage->pointerUp(x, y);
     runPosted();
 }
 
 void SdlHost::key(int charCode) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     catchUp();
     _stage->keyDown(charCode);
     runPosted();
 }
 
 void SdlHost::type(const std::string& utf8) {
-    if (!_stage) return;
+    if (!_stage || _background) return;
     catchUp();
     _stage->typeText(utf8);
     runPosted();

@@ -85,6 +85,19 @@ class SdlHost : public SdlInput::Sink {
     void pointerUp(double x, double y) override;
     void key(int charCode) override;
     void type(const std::string& utf8) override;
+    void namedKey(const std::string& name) override;
+
+    // A phone's life (SDL's application events, or the automation's `app` commands): in the
+    // background nothing is drawn and no timer or frame runs; back, the page is drawn whole;
+    // low memory lets decoded recordings and the renderer's pictures go.
+    void background();
+    void foreground();
+    void lowMemory();
+    bool inBackground() const { return _background; }
+    // Whether SDL's text input (the on-screen keyboard on a phone) is on.
+    bool textInput() const { return _textInput; }
+    // Text input on while a shown input field has the focus, off otherwise.
+    void syncTextInput();
 
     void post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
     void runPosted();
@@ -114,6 +127,8 @@ class SdlHost : public SdlInput::Sink {
     int _forcedFrames = 0;
     bool _videoUp = false;
     bool _ended = false;
+    bool _background = false;
+    bool _textInput = false;
     std::deque<std::function<void()>> _posted;
 
     std::unique_ptr<Recorder> _recorder;

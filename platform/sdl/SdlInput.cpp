@@ -105,7 +105,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             // Keys that type text arrive again as SDL_TEXTINPUT, with the character the layout
             // and modifiers give; only the others are key-downs here.
-            if (int code = controlCode(e.key.keysym.sym)) _sink.key(code);
+            if (e.key.keysym.sym == SDLK_AC_BACK)
+                _sink.namedKey("back");
+            else if (int code = controlCode(e.key.keysym.sym))
+                _sink.key(code);
             return true;
         }
         case SDL_TEXTINPUT: {

@@ -18,6 +18,8 @@ class SdlInput {
     class Sink {
       public:
         virtual ~Sink() = default;
+        // A key without a character: "back" is the phone's back key.
+        virtual void namedKey(const std::string& name) { (void)name; }
         virtual void pointerDown(double x, double y) = 0;
         virtual void pointerMove(double x, double y) = 0;
         virtual void pointerUp(double x, double y) = 0;

@@ -26,6 +26,12 @@ class FakeHost : public lectern::ScriptHost {
     void pointerUp(double, double) override {}
     void key(int) override {}
     void type(const std::string&) override {}
+    void namedKey(const std::string& name) override { keys.push_back(name); }
+    void background() override { events.push_back("background"); }
+    void foreground() override { events.push_back("foreground"); }
+    void lowMemory() override { events.push_back("lowmemory"); }
+    bool inBackground() override { return !events.empty() && events.back() == "background"; }
+    bool textInput() override { return false; }
     lectern::SoundReport takeSounds() override { return std::exchange(sounds, {}); }
     std::vector<lectern::ExternalEvent> takeOpened() override { return std::exchange(opened, {}); }
     std::vector<std::string> takeLog() override { return std::exchange(log, {}); }
@@ -41,6 +47,7 @@ class FakeHost : public lectern::ScriptHost {
     std::vector<lectern::ExternalEvent> opened;
     std::vector<std::string> log;
     bool appExit = false;
+    std::vector<std::string> keys, events;
 
   private:
     rt::Stage _stage{750, 1334, 60};

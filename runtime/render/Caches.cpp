@@ -1,0 +1,16 @@
+#include "runtime/render/Caches.h"
+
+#include "runtime/Node.h"
+#include "runtime/Shape.h"
+#include "runtime/TextField.h"
+
+namespace rt::render {
+
+void dropCaches(Node& root) {
+    if (auto* shape = dynamic_cast<Shape*>(&root)) shape->setRasterCache(nullptr);
+    if (auto* text = dynamic_cast<TextField*>(&root)) text->setLayoutCache(nullptr);
+    for (const auto& child : root.children())
+        if (child) dropCaches(*child);
+}
+
+}  // namespace rt::render
