@@ -48,7 +48,9 @@ bool shownOnStage(const rt::Node& node) {
 namespace {
 
 std::string childName(const rt::Node& parent, const rt::Node& child) {
-    return child.name().empty() ? "#" + std::to_string(parent.childIndex(&child)) : child.name();
+    if (!child.name().empty()) return child.name();
+    // Appended rather than "#" + ..., which GCC 12 at -O3 misreads as an overlapping copy.
+    return std::string("#").append(std::to_string(parent.childIndex(&child)));
 }
 
 }  // namespace

@@ -444,7 +444,9 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
                                const Ctx& ctx, bool timeline) {
         for (size_t i = 0; i < list.size(); ++i) {
             const Placement& p = list[i];
-            std::string who = p.name.empty() ? "#" + std::to_string(i) : p.name;
+            // Appended rather than "#" + ..., which GCC 12 at -O3 misreads as an overlapping copy.
+            std::string who = p.name;
+            if (who.empty()) who.append("#").append(std::to_string(i));
             if (!_symbols.count(p.symbol))
                 ctx.fail("child " + who + " places unknown symbol '" + p.symbol + "'");
             if (!timeline) continue;

@@ -34,11 +34,11 @@ void Node::markDirty() const {
     if (_stage) _stage->markDirty();
 }
 
-#define LECTERN_SETTER(fn, field)     \
-    void Node::fn(double v) {         \
-        if (field == v) return;       \
-        field = v;                    \
-        markDirty();                  \
+#define LECTERN_SETTER(fn, field) \
+    void Node::fn(double v) {     \
+        if ((field) == v) return; \
+        (field) = v;              \
+        markDirty();              \
     }
 LECTERN_SETTER(setX, _x)
 LECTERN_SETTER(setY, _y)
@@ -88,8 +88,9 @@ void Node::attach(Ptr child, int index) {
     if (child->_parent) child->_parent->removeChild(child.get());
     index = std::clamp(index, 0, numChildren());
     child->_parent = this;
-    _children.insert(_children.begin() + index, child);
-    if (_stage) child->setStageRecursive(_stage);
+    Node* added = child.get();
+    _children.insert(_children.begin() + index, std::move(child));
+    if (_stage) added->setStageRecursive(_stage);
     markDirty();
 }
 

@@ -43,7 +43,7 @@ void McApps::loadList() {
     std::weak_ptr<rt::Node> weak = weak_from_this();
     files->load(
         kListPath,
-        [weak](std::string text) {
+        [weak](const std::string& text) {
             auto self = std::static_pointer_cast<McApps>(weak.lock());
             if (!self) return;
             if (text.size() > kMaxListBytes) {

@@ -14,7 +14,7 @@ public:
     static constexpr const char* kSymbol = "mcApps";
     static constexpr const char* kListPath = "self_advert/app_list.xml";
     // A larger list is refused like an unreadable one: the packaged list is a few kilobytes.
-    static constexpr std::size_t kMaxListBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxListBytes = std::size_t{1} << 20;
     static constexpr double kGap = 10;
     static constexpr double kTapDistance = 100;
 

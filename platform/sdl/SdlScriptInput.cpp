@@ -17,6 +17,8 @@ SdlScriptInput::SdlScriptInput(int fd, SdlHost& host)
 
 SdlScriptInput::~SdlScriptInput() = default;
 
+// By value: the reading thread holds its own reference for as long as it runs.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void SdlScriptInput::read(int fd, std::shared_ptr<Shared> shared) {
     char buffer[4096];
     for (;;) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct Clocked {
         stage.addEnterFrame("probe", root, [this] { mark("frame"); });
     }
     void mark(const std::string& what) {
-        seen.push_back(what + "@" + std::to_string(static_cast<int>(stage.now() * 1000 + 0.5)));
+        seen.push_back(what + "@" + std::to_string(std::lround(stage.now() * 1000)));
     }
     void timer(double ms, const std::string& name) {
         stage.setTimeout(ms, root, [this, name] { mark(name); });

@@ -123,7 +123,7 @@ TEST(SdlShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
     auto image = std::make_shared<Image>();
     image->width = 750;
     image->height = 1334;
-    image->pixels.assign(750 * 1334 * 4, 0xff);
+    image->pixels.assign(std::size_t{750} * 1334 * 4, 0xff);
     ShareRequest request;
     // Shell syntax in a message must reach the program as plain text.
     request.message = "Look $(touch " + (data.path / "pwned").string() + ") \"quoted\" `x`";
@@ -202,6 +202,8 @@ TEST(SdlShareDesktop, PicturesFolderFromUserDirsElseTheDataFolder) {
 
 // --- rating -----------------------------------------------------------------------------
 
+constexpr std::int64_t kDay = std::int64_t{24} * 3600;
+
 struct RatingRun {
     Lines log;
     Opened browser;
@@ -214,7 +216,7 @@ struct RatingRun {
     std::unique_ptr<SdlRating> launch(const fs::path& dir) {
         SdlRating::Options o;
         o.dataDir = dir.string();
-        o.prompt = [this](std::function<void(SdlRating::Choice)> choose) {
+        o.prompt = [this](const std::function<void(SdlRating::Choice)>& choose) {
             ++prompts;
             choose(answer);
         };
@@ -240,12 +242,12 @@ TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
     auto fifth = run.launch(dir.path);
     EXPECT_EQ(fifth->launches(), 5);
     EXPECT_EQ(run.prompts, 1);  // answered "later"
-    EXPECT_EQ(fifth->remindAfter(), run.clock + 7 * 24 * 3600);
+    EXPECT_EQ(fifth->remindAfter(), run.clock + 7 * kDay);
 
-    run.clock += 6 * 24 * 3600;
+    run.clock += 6 * kDay;
     run.launch(dir.path);
     EXPECT_EQ(run.prompts, 1);
-    run.clock += 2 * 24 * 3600;
+    run.clock += 2 * kDay;
     run.answer = SdlRating::Choice::Rate;
     auto rated = run.launch(dir.path);
     EXPECT_EQ(run.prompts, 2);
@@ -253,7 +255,7 @@ TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
     EXPECT_EQ(run.browser.urls[0], "https://play.google.com/store/apps/details?id=com.example.app");
     EXPECT_TRUE(rated->finished());
 
-    run.clock += 30 * 24 * 3600;
+    run.clock += 30 * kDay;
     auto later = run.launch(dir.path);
     EXPECT_EQ(run.prompts, 2);
     // On request the prompt always shows.
@@ -286,7 +288,7 @@ TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
     SdlRating::Options o;
     o.dataDir = dir.path.string();
     SdlRating r(
-        log, [](std::function<void()> fn) { fn(); }, browser, nullptr, o);
+        log, [](const std::function<void()>& fn) { fn(); }, browser, nullptr, o);
     r.attach(&stage);
     r.setApplicationId("1234567890", AppIdKind::IOS);
     r.showRatingDialog();

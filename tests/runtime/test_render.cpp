@@ -258,7 +258,8 @@ std::string writeQuadPng(const std::string& path) {
     const std::pair<int, Color> quads[] = {{0, kRed}, {1, kGreen}, {2, kBlue}, {3, kBlack}};
     for (const auto& [i, c] : quads) {
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-        cairo_rectangle(cr, i % 2, i / 2, 1, 1);
+        const int column = i % 2, row = i / 2;
+        cairo_rectangle(cr, column, row, 1, 1);
         cairo_fill(cr);
     }
     cairo_destroy(cr);

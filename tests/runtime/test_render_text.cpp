@@ -181,7 +181,7 @@ TEST_F(RenderText, AbsurdStylesAndBrokenTextStillLayOut) {
         {"no size", "abc", std::nan(""), 100, false},
         {"huge wrap width", "abc def", 24, 1e15, true},
         {"negative wrap width", "abc def", 24, -5, true},
-        {"bytes that are not UTF-8", std::string("a\xff\xfe b\xc3", 7), 24, 100, false},
+        {"bytes that are not UTF-8", std::string("a\xff\xfe b\xc3", 6), 24, 100, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
