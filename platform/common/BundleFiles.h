@@ -16,7 +16,7 @@ class BundleFiles : public Files {
   public:
     using Post = std::function<void(std::function<void()>)>;
     // Larger files are refused: the app loads small packaged lists and logos only.
-    static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+    static constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 20;
 
     // `bundle` may be null (no bundle): every load then fails with an input/output error.
     BundleFiles(std::shared_ptr<const rt::ByteSource> bundle, Post post);
