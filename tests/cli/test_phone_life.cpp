@@ -194,7 +194,12 @@ TEST(PhoneLife, UnknownEventsAndKeyNamesAreRefused) {
 // every page is reached, recordings play, and the only folder written is the data folder given.
 TEST(PhoneLife, TheWholePrimerRunsFromTheArchiveInAnEmptyEnvironment) {
     if (!fs::exists(LECTERN_ASSETS_ARCHIVE)) GTEST_SKIP() << "no archive built";
+    // Only the sanitizers' own settings survive (a sanitizer build reads its suppressions there).
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) kept.emplace_back(name, v);
     clearenv();
+    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
     Primer p;
     p.toReader();
     int total = 0, played = 0;
