@@ -47,6 +47,11 @@ std::string bundleNextTo(const std::string& baseDir) {
     if (fs::is_regular_file(base / "assets" / "library.json", ec))
         return (base / "assets").string();
     if (fs::exists(base / "assets.lpk", ec)) return (base / "assets.lpk").string();
+    // Installed under a prefix: the program in PREFIX/bin, its bundle in PREFIX/share/lectern.
+    fs::path installed = (base / ".." / "share" / "lectern").lexically_normal();
+    if (fs::is_regular_file(installed / "library.json", ec) ||
+        fs::absolute(base, ec).lexically_normal().filename() == "bin")
+        return installed.string();
     return (base / "assets").string();
 }
 

@@ -44,7 +44,9 @@ class ByteSource {
 std::shared_ptr<const ByteSource> openBundle(const std::string& path);
 
 // The bundle beside a program in `baseDir`: its folder "assets" when that holds a library, else
-// the archive "assets.lpk" when there is one, else the folder (so that the fault names it).
+// the archive "assets.lpk" when there is one, else the installed bundle "../share/lectern" when
+// that holds a library or the program stands in a "bin" folder, else the folder "assets" (so
+// that the fault names it).
 std::string bundleNextTo(const std::string& baseDir);
 
 }  // namespace rt

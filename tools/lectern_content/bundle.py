@@ -8,6 +8,7 @@ from pathlib import Path
 
 from . import audio, pronounce, reels, source
 from .checks import checkInstances, checkStructure
+from .icon import desktopIcon
 from .errors import ContentError, Where
 from .library import Library, place
 from .inkbox import Ink
@@ -145,6 +146,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     overlays.credits(extras)
     overlays.parentGate()
     Screens(look, content, pb).root(ALPHABET_REEL)
+    desktopIcon(look, lib)
     checkInstances(lib, content)
     checkContrast(look.pairs, Path(contentDir) / "style.toml")
     ink.save()
