@@ -10,6 +10,8 @@ namespace app {
 namespace {
 
 int s_held = 0;
+// The last page this process wrote (0: none yet, or the write failed).
+int s_writtenPage = 0;
 
 void logLine(const std::string& text) {
     if (platform::Log* log = platform::services().log) log->line(text);
@@ -38,7 +40,7 @@ std::string BookmarkStore::encode(const std::vector<bool>& flags) {
     return text + "]";
 }
 
-bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
+bool BookmarkStore::openStore(const std::string& storeName) {
     if (!Lectern::so_Bookmark) {
         // A failing store service leaves the flags in memory only; the app goes on.
         try {
@@ -48,6 +50,11 @@ bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
             logLine(std::string("bookmarks: cannot open the store: ") + e.what());
         }
     }
+    return Lectern::so_Bookmark != nullptr;
+}
+
+bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
+    openStore(storeName);
     bool save = false;
     if (!Lectern::arrBookMe) {
         std::optional<std::vector<bool>> stored;
@@ -83,6 +90,41 @@ bool BookmarkStore::saveToDisk() {
         return false;
     }
 }
+
+int BookmarkStore::lastPage(int pageCount) {
+    if (!Lectern::so_Bookmark) return 0;
+    std::optional<std::string> text;
+    try {
+        text = Lectern::so_Bookmark->get(kLastPageKey);
+    } catch (const std::exception& e) {
+        logLine(std::string("last page: cannot read it: ") + e.what());
+        return 0;
+    }
+    if (!text) return 0;
+    auto value = nlohmann::json::parse(*text, nullptr, false);
+    if (!value.is_number_integer()) return 0;
+    auto page = value.get<long long>();
+    return page >= 1 && page <= pageCount ? static_cast<int>(page) : 0;
+}
+
+bool BookmarkStore::rememberPage(int page) {
+    if (page < 1 || !Lectern::so_Bookmark) return false;
+    if (page == s_writtenPage) return true;
+    s_writtenPage = 0;
+    try {
+        // The flags' value in the store is left as the last save made it (a held removal still
+        // set), so writing the store now cannot lose a bookmark.
+        Lectern::so_Bookmark->set(kLastPageKey, std::to_string(page));
+        if (!Lectern::so_Bookmark->flush()) return false;
+    } catch (const std::exception& e) {
+        logLine(std::string("last page: save failed: ") + e.what());
+        return false;
+    }
+    s_writtenPage = page;
+    return true;
+}
+
+void BookmarkStore::forgetRememberedPage() { s_writtenPage = 0; }
 
 void BookmarkStore::holdRemoval(int page) {
     if (s_held && s_held != page) commitRemoval();

@@ -11,6 +11,12 @@ namespace app {
 class BookmarkStore {
   public:
     static constexpr const char* kKey = "arrBookMe";
+    // The page the reader showed last, beside the flags in the same store.
+    static constexpr const char* kLastPageKey = "lastPage";
+
+    // Opens the store named `storeName` once per process; returns whether it is open. A store
+    // that cannot be opened leaves everything in memory only.
+    static bool openStore(const std::string& storeName);
 
     // Opens the store named `storeName` (once per process), takes the stored flags, or a new
     // list when there are none, and matches its length to pageCount + 1 at its end, so a stored
@@ -40,6 +46,16 @@ class BookmarkStore {
     static void setFlag(int page, bool value);
     // The page count N the list covers (its length less entry 0); 0 before set-up.
     static int pageCount();
+
+    // The stored last page when it is a whole number from 1 to pageCount, else 0 (also with no
+    // store).
+    static int lastPage(int pageCount);
+    // Keeps `page` as the last page: written through at once, but only when it differs from
+    // what was written last, so the many refreshes of one page cost one write. A failed write is
+    // ignored and tried again on the next call. Never writes the flags' key.
+    static bool rememberPage(int page);
+    // Forgets what was written (a new app in the same process).
+    static void forgetRememberedPage();
 
     // A stored value as flags: a JSON list of booleans, else nothing.
     static std::optional<std::vector<bool>> decode(const std::string& json);

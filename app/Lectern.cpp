@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/BookmarkStore.h"
 #include "app/Constants.h"
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
@@ -11,6 +12,7 @@
 #include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
 #include "platform/Services.h"
+#include "runtime/Library.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
@@ -154,11 +156,45 @@ void Lectern::frame2() {
         status->setVisible(false);
     }
     listen("btnBlank", &Lectern::showTraceHandler, "showTraceHandler");
+    showCarryOn();
 }
 
-void Lectern::delayCall0() { listen("btnPlay", &Lectern::playHandler, "playHandler"); }
+void Lectern::showCarryOn() {
+    _carryOnPage = 0;
+    if (BookmarkStore::openStore(Constants::SHARED_OBJ_NAME)) {
+        const rt::Library* lib = library();
+        const rt::SymbolDef* book = lib ? lib->symbol("mcCon") : nullptr;
+        int page = BookmarkStore::lastPage(book ? book->frames : 0);
+        // The index is where Play starts anyway.
+        if (page > 1) _carryOnPage = page;
+    }
+    rt::Node* button = childByName("btnCarryOn");
+    if (!button) return;
+    button->setVisible(_carryOnPage > 0);
+    if (auto* label = button->child<rt::TextField>("txtCarryOn"); label && _carryOnPage) {
+        std::string caption = button->prop("caption");
+        auto at = caption.find("{}");
+        if (at != std::string::npos) caption.replace(at, 2, std::to_string(_carryOnPage));
+        label->setText(caption);
+    }
+}
+
+void Lectern::delayCall0() {
+    listen("btnPlay", &Lectern::playHandler, "playHandler");
+    listen("btnCarryOn", &Lectern::carryOnHandler, "carryOnHandler");
+}
 
 void Lectern::playHandler(rt::Event&) { gotoAndStop("main"); }
+
+void Lectern::carryOnHandler(rt::Event&) {
+    int page = _carryOnPage;
+    if (!page) return;
+    gotoAndStop("main");
+    auto* con = child<rt::Clip>("mcCon");
+    if (!con || page > con->totalFrames()) return;
+    con->gotoAndStop(page);
+    manageNP();
+}
 
 void Lectern::showTraceHandler(rt::Event&) {
     if (auto* status = child<rt::TextField>("txtStatus")) status->setVisible(!status->visible());
@@ -296,6 +332,7 @@ void Lectern::showPageControls() {
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
+    BookmarkStore::rememberPage(page);
 }
 
 std::string Lectern::getPageNumber(int page, int) {

@@ -51,6 +51,7 @@ class Lectern : public rt::Clip {
 
     // --- main timeline scripts and the handlers they wire ---
     void playHandler(rt::Event& e);
+    void carryOnHandler(rt::Event& e);
     void showTraceHandler(rt::Event& e);
     void delayCall0();
     void addListeners();
@@ -93,6 +94,8 @@ class Lectern : public rt::Clip {
     void requestTracking();
     // The previous and next buttons and the page label for the page the content clip shows.
     void showPageControls();
+    // The start screen's offer to go on at the page the reader showed last, when it was a lesson.
+    void showCarryOn();
     void initCoreService();
     // A one-shot timer owned by this clip.
     void delay(double ms, void (Lectern::*fn)());
@@ -100,6 +103,8 @@ class Lectern : public rt::Clip {
 
     static Lectern* s_instance;
     std::string _status;
+    // The page the start screen offers to carry on at (0: none).
+    int _carryOnPage = 0;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
 };

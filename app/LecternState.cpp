@@ -28,6 +28,7 @@ void Lectern::resetProcessState() {
     so_Bookmark.reset();
     // A new app holds no removal of the old one's.
     BookmarkStore::undoRemoval();
+    BookmarkStore::forgetRememberedPage();
     arrBookMe.reset();
 }
 

@@ -168,6 +168,12 @@ TEST_F(TouchTargets, EveryScreenAndPage) {
     for (char d : std::to_string(ParentGate::current()->answer()))
         a.click(std::string("parentGate.btnKey") + d);
     checkScreen(a, "donation form");
+    // Back on the start screen with a lesson page to carry on at.
+    toPage(14);
+    a.lectern()->gotoAndStop("play");
+    a.advance(500);
+    ASSERT_TRUE(a.shown("btnCarryOn"));
+    checkScreen(a, "start with its carry-on");
 }
 
 }  // namespace

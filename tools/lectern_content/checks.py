@@ -85,7 +85,8 @@ def _child(lib, owner, name, frame=None, kind=None):
 # owner symbol, frame (None: any), instance, kind
 REQUIRED = [
     ("Lectern", 2, "btnPlay", "button"), ("Lectern", 2, "btnBlank", "button"), ("Lectern", 2, "txtStatus", "text"),
-    ("Lectern", 2, "btnClose", "clip"),
+    ("Lectern", 2, "btnClose", "clip"), ("Lectern", 2, "btnCarryOn", "clip"),
+    ("McCarryOn", None, "txtCarryOn", "text"),
     *[("Lectern", 12, n, k) for n, k in (
         ("mcCon", "clip"), ("btnPrev", "button"), ("btnNext", "button"), ("btnBack", "clip"),
         ("btnPause", "button"), ("btnHelp", "button"), ("btnPage", "button"), ("mcLoop", "clip"),

@@ -2,12 +2,14 @@
 and closing pages, the bookmark control, the credits overlay and the outreach clips."""
 
 from . import art
+from .errors import ContentError
 from .library import place
 from .pages import BOTTOM, TOP, W, H
 
 ROUND = 96          # the round controls of the reader's bars
 BAR_PAD = 4         # above them in their 112-unit bar, with their shadow below
 PAGE_LABEL_X = 344  # the page number's box in the bottom bar, between loop and page
+CARRY_ON_W, CARRY_ON_H = 420, 96
 
 
 class Screens:
@@ -58,12 +60,28 @@ class Screens:
             place(play, name="btnPlay", x=W / 2 - 110, y=920),
             place(look.english(s["play"], 34, 300, 50, bold=True, color=c["ink"], on=c["skyBottom"]),
                   x=W / 2 - 150, y=1150),
+            place(self.carryOn(), name="btnCarryOn", x=(W - CARRY_ON_W) / 2, y=1216, visible=False),
             place(lib.button("BtnBlank", [], hit=[place(lib.shape([art.rect(0, 0, 120, 120, "#00000000")]))]),
                   name="btnBlank", x=0, y=H - 120),
             place(lib.text("", "Andika", 20, c["ink"], 670, 220, align="left", valign="top", multiline=True,
                            background="#fffaf0e6", border=c["paperEdge"]), name="txtStatus", x=40, y=1080),
         ]
         return children
+
+    def carryOn(self):
+        """The offer to go on at the page the reader showed last; the app shows it and writes the
+        page number into its caption."""
+        look, c, lib = self.look, self.c, self.lib
+        caption = self._t("start", "carryOn")
+        if caption.count("{}") != 1:
+            raise ContentError("content/screens.toml", "start.carryOn needs one {} for the page number")
+        fill, size = c["tealDark"], 32
+        # measured and checked with the widest number the book has
+        sample = caption.format(len(self.content.pages))
+        text = look.english(sample, size, CARRY_ON_W - 40, CARRY_ON_H, color=look.inkOn(fill, size), bold=True,
+                            on=fill)
+        return lib.clip("McCarryOn", [place(look.pill(CARRY_ON_W, CARRY_ON_H, fill)),
+                                      place(text, name="txtCarryOn", x=20)], props={"caption": caption})
 
     # ------------------------------------------------------------------------ reader
 
