@@ -13,6 +13,10 @@ int s_held = 0;
 // The last page this process wrote (0: none yet, or the write failed).
 int s_writtenPage = 0;
 
+// The flags as they were set up while the store could not read its file. What the user changed
+// since is told apart from them, and laid over the stored list once the file can be read.
+std::optional<std::vector<bool>> s_unreadBase;
+
 void logLine(const std::string& text) {
     if (platform::Log* log = platform::services().log) log->line(text);
 }
@@ -56,9 +60,12 @@ bool BookmarkStore::openStore(const std::string& storeName) {
 bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
     openStore(storeName);
     bool save = false;
+    bool unread = false;
     if (!Lectern::arrBookMe) {
+        s_unreadBase.reset();
         std::optional<std::vector<bool>> stored;
-        if (Lectern::so_Bookmark) {
+        unread = Lectern::so_Bookmark && !Lectern::so_Bookmark->hasRead();
+        if (Lectern::so_Bookmark && !unread) {
             if (auto text = Lectern::so_Bookmark->get(kKey)) {
                 stored = decode(*text);
                 if (!stored) logLine("bookmarks: the stored value is not a list of booleans");
@@ -74,13 +81,46 @@ bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
         Lectern::arrBookMe->resize(wanted, false);
         save = true;
     }
+    if (unread) {
+        // Nothing is written now: this list was made without the stored one.
+        s_unreadBase = *Lectern::arrBookMe;
+        logLine(
+            "bookmarks: the store cannot be read now; its bookmarks are taken in at the first "
+            "save");
+        return false;
+    }
     if (save) saveToDisk();
     return save;
+}
+
+// Reads the stored list again when the flags were set up without it, and lays the changes made
+// since over it. False while the file still cannot be read: a list made without the stored one
+// must never be written in its place.
+bool BookmarkStore::takeInStored() {
+    if (!s_unreadBase) return true;
+    platform::LocalStore::Stored stored = Lectern::so_Bookmark->readStored(kKey);
+    if (!stored.read) {
+        logLine("bookmarks: the store still cannot be read; nothing saved");
+        return false;
+    }
+    std::vector<bool> merged;
+    if (stored.value) merged = decode(*stored.value).value_or(std::vector<bool>());
+    std::vector<bool>& flags = *Lectern::arrBookMe;
+    const std::vector<bool>& base = *s_unreadBase;
+    merged.resize(flags.size(), false);
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (k >= base.size() || flags[k] != base[k]) merged[k] = flags[k];
+    flags = std::move(merged);  // the same list, which the marker and the window read
+    s_unreadBase.reset();
+    logLine(
+        "bookmarks: the store can be read again; its bookmarks are kept with this run's changes");
+    return true;
 }
 
 bool BookmarkStore::saveToDisk() {
     if (!Lectern::so_Bookmark || !Lectern::arrBookMe) return false;
     try {
+        if (!takeInStored()) return false;
         std::vector<bool> onDisk = *Lectern::arrBookMe;
         if (s_held > 0 && static_cast<size_t>(s_held) < onDisk.size()) onDisk[s_held] = true;
         Lectern::so_Bookmark->set(kKey, encode(onDisk));

@@ -21,7 +21,8 @@ class BookmarkStore {
     // Opens the store named `storeName` (once per process), takes the stored flags, or a new
     // list when there are none, and matches its length to pageCount + 1 at its end, so a stored
     // flag keeps its page. Saves when the list was made or its length changed; returns whether
-    // it saved.
+    // it saved. A store that cannot read its file just now gets no write: the stored list is
+    // read again at the first save and this run's changes are laid over it.
     static bool setUpArray(int pageCount, const std::string& storeName);
 
     // Writes the whole list under the key and the store to disk now. Returns whether the disk
@@ -60,6 +61,9 @@ class BookmarkStore {
     // A stored value as flags: a JSON list of booleans, else nothing.
     static std::optional<std::vector<bool>> decode(const std::string& json);
     static std::string encode(const std::vector<bool>& flags);
+
+  private:
+    static bool takeInStored();
 };
 
 }  // namespace app

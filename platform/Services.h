@@ -47,6 +47,17 @@ public:
     virtual void set(const std::string& key, const std::string& json) = 0;
     // Writes the store to disk now; false when the write failed (the values stay in memory).
     virtual bool flush() = 0;
+    // Whether the values stored before this run have been read. False while a file that exists
+    // could not be read (locked, unreachable): the values are then only those set in this run,
+    // and writing them whole would replace what the file holds.
+    virtual bool hasRead() const { return true; }
+    // Reads `key` from the disk now, trying again to read a file that could not be read before.
+    // `read` is false when the file still cannot be read.
+    struct Stored {
+        bool read = false;
+        std::optional<std::string> value;
+    };
+    virtual Stored readStored(const std::string& key) { return {true, get(key)}; }
 };
 
 class StoreService {

@@ -13,6 +13,14 @@ namespace platform {
 
 namespace {
 
+const char* const kTableSql = "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)";
+
+// Whether a failure says the file's contents are damaged (as opposed to out of reach).
+bool corruptionCode(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 // Runs statements that return no rows we need; fills `error` on failure.
 bool exec(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
@@ -41,16 +49,22 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+    // A column of the current row as text; empty for NULL.
+    std::string text(int col) const {
+        const unsigned char* p = sqlite3_column_text(stmt, col);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    }
 };
 
 }  // namespace
 
 SqliteStore::SqliteStore(std::string name, std::string file, Log* log,
-                         std::shared_ptr<const bool> failWrites)
+                         std::shared_ptr<const bool> failWrites, int busyTimeoutMs)
     : _name(std::move(name)),
       _file(std::move(file)),
       _log(log),
-      _failWrites(std::move(failWrites)) {
+      _failWrites(std::move(failWrites)),
+      _busyTimeoutMs(busyTimeoutMs) {
     if (!_file.empty()) openDatabase();
 }
 
@@ -77,19 +91,26 @@ bool SqliteStore::openDatabase() {
         reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
     } else {
         result = loadValues(reason);
-        if (result == Load::Ok) return true;
+        if (result == Load::Ok) {
+            _unread = false;
+            return true;
+        }
     }
     closeDatabase();
     if (!existed || result == Load::Transient) {
         // A folder that cannot be written, a locked or unreachable file: nothing says the file
-        // is bad, so it stays where it is and the store keeps its values in memory until a
-        // flush manages to open it.
+        // is bad, so it stays where it is and the store keeps its values in memory until it
+        // can be read.
+        if (existed) _unread = true;
         logLine("cannot open " + _file + ": " + reason);
         return false;
     }
     setAside(reason);
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && loadValues(reason) == Load::Ok) return true;
+    if (rc == SQLITE_OK && loadValues(reason) == Load::Ok) {
+        _unread = false;
+        return true;
+    }
     logLine("cannot create " + _file + ": " + reason);
     closeDatabase();
     return false;
@@ -115,7 +136,7 @@ SqliteStore::Load SqliteStore::failure(std::string& reason) const {
 // Reads every row into memory. The file is only read until it has proved to be a store of ours,
 // so a file set aside is the file as it was.
 SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
-    sqlite3_busy_timeout(_db, 2000);
+    sqlite3_busy_timeout(_db, _busyTimeoutMs);
     {
         Statement check(_db, "PRAGMA quick_check");
         if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) return failure(reason);
@@ -126,6 +147,8 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
             return Load::Unusable;
         }
     }
+    Load schema = checkSchema(reason);
+    if (schema != Load::Ok) return schema;
     bool hasTable;
     {
         Statement table(_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
@@ -139,13 +162,8 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
         Statement select(_db, "SELECT key, value FROM kv");
         if (!select.stmt) return failure(reason);
         int rc;
-        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            auto text = [&](int col) {
-                const unsigned char* p = sqlite3_column_text(select.stmt, col);
-                return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-            };
-            values[text(0)] = text(1);
-        }
+        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW)
+            values[select.text(0)] = select.text(1);
         if (rc != SQLITE_DONE) return failure(reason);
     }
     // Durability when flush() returns: in WAL mode a commit is one append to the log, and
@@ -156,12 +174,31 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     if (sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
                      nullptr) != SQLITE_OK)
         return failure(reason);
-    if (!hasTable && sqlite3_exec(_db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)", nullptr,
-                                  nullptr, nullptr) != SQLITE_OK)
+    if (!hasTable && sqlite3_exec(_db, kTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
     _values = std::move(values);
+    return Load::Ok;
+}
+
+// A store of ours holds nothing but its one table (and that table's key index); an empty
+// database is a store not yet written. Any other database belongs to someone else and is not
+// touched: neither our table nor the write-ahead log is added to it.
+SqliteStore::Load SqliteStore::checkSchema(std::string& reason) {
+    Statement entries(_db, "SELECT type, name, sql FROM sqlite_master");
+    if (!entries.stmt) return failure(reason);
+    int rc;
+    while ((rc = sqlite3_step(entries.stmt)) == SQLITE_ROW) {
+        std::string type = entries.text(0), name = entries.text(1), sql = entries.text(2);
+        bool ours = (type == "table" && name == "kv" && sql == kTableSql) ||
+                    (type == "index" && name == "sqlite_autoindex_kv_1" && sql.empty());
+        if (!ours) {
+            reason = "another schema (" + type + " " + name + ")";
+            return Load::Unusable;
+        }
+    }
+    if (rc != SQLITE_DONE) return failure(reason);
     return Load::Ok;
 }
 
@@ -195,28 +232,64 @@ bool SqliteStore::flush() {
     if (_file.empty()) return false;
     if (!_db && !openDatabase()) return false;
     std::string error;
+    bool corrupt = false;
+    if (writeAll(error, corrupt)) return true;
+    if (corrupt) {
+        // A file that passed the check at start can still be found damaged by a write; kept as
+        // it is, it would refuse every write from now on. It goes aside like any file that is
+        // not a usable store, and the values in memory start a fresh file.
+        setAside("write: " + error);
+        if (openDatabase() && writeAll(error, corrupt)) return true;
+    }
+    logLine("write failed: " + error);
+    return false;
+}
+
+// Writes every value in one transaction; on failure rolls back, fills `error` and says whether
+// the failure was the file's damage.
+bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
+    corrupt = false;
     if (!exec(_db, "BEGIN IMMEDIATE", error)) {
-        logLine("write failed: " + error);
+        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
         return false;
     }
-    Statement insert(_db, "INSERT OR REPLACE INTO kv(key, value) VALUES(?1, ?2)");
-    bool ok = insert.stmt != nullptr;
-    for (auto it = _values.begin(); ok && it != _values.end(); ++it) {
-        sqlite3_bind_text(insert.stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.stmt, 2, it->second.c_str(), -1, SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
-        sqlite3_reset(insert.stmt);
+    bool ok;
+    {
+        // An upsert changes a stored row in place, through the key's index, so a file whose
+        // index and table disagree is found out here instead of gaining a second row.
+        Statement insert(_db,
+                         "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        ok = insert.stmt != nullptr;
+        for (auto it = _values.begin(); ok && it != _values.end(); ++it) {
+            sqlite3_bind_text(insert.stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.stmt, 2, it->second.c_str(), -1, SQLITE_TRANSIENT);
+            ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
+            sqlite3_reset(insert.stmt);
+        }
+        if (!ok) error = sqlite3_errmsg(_db);
     }
-    if (ok)
-        ok = exec(_db, "COMMIT", error);
-    else
-        error = sqlite3_errmsg(_db);
+    if (ok) ok = exec(_db, "COMMIT", error);
     if (!ok) {
+        // Judged before the rollback, whose own result would replace the error code.
+        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
         std::string ignored;
-        exec(_db, "ROLLBACK", ignored);
-        logLine("write failed: " + error);
+        if (!sqlite3_get_autocommit(_db)) exec(_db, "ROLLBACK", ignored);
     }
     return ok;
+}
+
+LocalStore::Stored SqliteStore::readStored(const std::string& key) {
+    if (_file.empty()) return {true, get(key)};
+    if (!_db && !openDatabase()) return {!_unread, get(key)};
+    Statement select(_db, "SELECT value FROM kv WHERE key = ?1");
+    if (!select.stmt) return {false, std::nullopt};
+    sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(select.stmt);
+    if (rc == SQLITE_DONE) return {true, std::nullopt};
+    if (rc != SQLITE_ROW) return {false, std::nullopt};
+    const unsigned char* p = sqlite3_column_text(select.stmt, 0);
+    return {true, p ? std::optional<std::string>(reinterpret_cast<const char*>(p)) : std::nullopt};
 }
 
 std::optional<std::string> SqliteStore::readFromDisk(const std::string& file,

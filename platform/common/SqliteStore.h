@@ -13,14 +13,19 @@ namespace platform {
 // One local persistent store in one SQLite file, table kv(key TEXT PRIMARY KEY, value TEXT).
 // Values live in memory; flush() writes every one of them in a single committed transaction.
 // A file that is not a usable store (not a database, corrupt, another schema) is set aside under
-// a new name and the store starts empty; a file that cannot be reached just now (locked,
-// unreadable folder) is left alone. A store without a file (a refused name, a folder that cannot
-// be written) keeps its values in memory only and every flush fails.
+// a new name and the store starts empty; so is a file that a write finds corrupt, after which the
+// values in memory go to a fresh file. A file that cannot be reached just now (locked,
+// unreadable folder) is left alone and hasRead() says so until it can be read. A store without a
+// file (a refused name, a folder that cannot be written) keeps its values in memory only and
+// every flush fails.
 class SqliteStore : public LocalStore {
   public:
+    static constexpr int kBusyTimeoutMs = 2000;
+
     // `file` empty: memory only. `failWrites` is shared with the service that made the store.
+    // `busyTimeoutMs`: how long a read or write waits for another holder of the file's lock.
     SqliteStore(std::string name, std::string file, Log* log,
-                std::shared_ptr<const bool> failWrites);
+                std::shared_ptr<const bool> failWrites, int busyTimeoutMs = kBusyTimeoutMs);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -28,6 +33,8 @@ class SqliteStore : public LocalStore {
     std::optional<std::string> get(const std::string& key) override;
     void set(const std::string& key, const std::string& json) override;
     bool flush() override;
+    bool hasRead() const override { return !_unread; }
+    Stored readStored(const std::string& key) override;
 
     const std::string& name() const { return _name; }
     const std::string& file() const { return _file; }
@@ -40,7 +47,9 @@ class SqliteStore : public LocalStore {
     enum class Load { Ok, Unusable, Transient };
     bool openDatabase();
     Load loadValues(std::string& reason);
+    Load checkSchema(std::string& reason);
     Load failure(std::string& reason) const;
+    bool writeAll(std::string& error, bool& corrupt);
     void setAside(const std::string& reason);
     void closeDatabase();
     void logLine(const std::string& text) const;
@@ -49,7 +58,10 @@ class SqliteStore : public LocalStore {
     std::string _file;
     Log* _log;
     std::shared_ptr<const bool> _failWrites;
+    int _busyTimeoutMs;
     sqlite3* _db = nullptr;
+    // A file that exists could not be read: its values are unknown, not absent.
+    bool _unread = false;
     std::map<std::string, std::string> _values;
 };
 

@@ -29,7 +29,7 @@ std::shared_ptr<LocalStore> SqliteStoreService::open(const std::string& name) {
         _log->line(validName(name) ? "store " + name + ": no data folder, kept in memory only"
                                    : "store name refused (kept in memory only): " + name);
     }
-    auto store = std::make_shared<SqliteStore>(name, file, _log, _failWrites);
+    auto store = std::make_shared<SqliteStore>(name, file, _log, _failWrites, _busyTimeoutMs);
     _stores[name] = store;
     _order.push_back(name);
     return store;

@@ -22,6 +22,8 @@ public:
     // Makes every write of every store of this service fail (as a full or refused disk would).
     void setFailWrites(bool fail) { *_failWrites = fail; }
     bool failWrites() const { return *_failWrites; }
+    // How long the stores opened from now on wait for a lock another program holds.
+    void setBusyTimeout(int ms) { _busyTimeoutMs = ms; }
 
     static bool validName(const std::string& name);
     // The file for a store name; empty for a refused name.
@@ -33,6 +35,7 @@ private:
     std::string _dataDir;
     Log* _log;
     std::shared_ptr<bool> _failWrites = std::make_shared<bool>(false);
+    int _busyTimeoutMs = SqliteStore::kBusyTimeoutMs;
     std::map<std::string, std::shared_ptr<SqliteStore>> _stores;
     std::vector<std::string> _order;
 };

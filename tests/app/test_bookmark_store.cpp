@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/BookmarkStore.h"
 #include "app/Lectern.h"
@@ -26,6 +31,8 @@ class CountingStore : public platform::LocalStore {
         ++flushes;
         return _inner->flush();
     }
+    bool hasRead() const override { return _inner->hasRead(); }
+    Stored readStored(const std::string& key) override { return _inner->readStored(key); }
     int flushes = 0;
 
   private:
@@ -167,6 +174,97 @@ TEST_F(BookmarkStoreTest, FailedWriteKeepsTheChangeAndTheNextSaveWritesEverythin
     BookmarkStore::setFlag(4, true);
     EXPECT_TRUE(BookmarkStore::saveToDisk());
     EXPECT_EQ(onDisk(), (std::vector<bool>{false, false, true, false, true}));
+}
+
+// A store file that exists but cannot be read at start (held locked by another program beyond
+// the wait, or a disk too full to open it) is neither read nor written then; the first save once
+// it can be read takes in the stored bookmarks and lays this run's changes over them.
+TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
+    struct Case {
+        const char* what;
+        // Makes the file unreadable; the function returned makes it readable again.
+        std::function<std::function<void()>(const std::string& file)> block;
+    };
+    const Case cases[] = {
+        {"locked beyond the busy timeout",
+         [](const std::string& file) -> std::function<void()> {
+             // Another program: a child process holds the file in exclusive locking mode until
+             // it is told to let go (locks are shared between connections of one process).
+             int ready[2], done[2];
+             if (::pipe(ready) != 0 || ::pipe(done) != 0) return [] {};
+             pid_t child = ::fork();
+             if (child == 0) {
+                 sqlite3* holder = nullptr;
+                 sqlite3_open(file.c_str(), &holder);
+                 sqlite3_exec(holder,
+                              "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                              "SELECT count(*) FROM kv;",
+                              nullptr, nullptr, nullptr);
+                 char byte = 1;
+                 if (::write(ready[1], &byte, 1) != 1 || ::read(done[0], &byte, 1) < 0) ::_exit(1);
+                 ::_exit(0);
+             }
+             char byte = 0;
+             if (::read(ready[0], &byte, 1) != 1) ADD_FAILURE() << "the lock holder did not start";
+             return [=] {
+                 char go = 1;
+                 if (::write(done[1], &go, 1) != 1) ADD_FAILURE() << "cannot release the lock";
+                 int status = 0;
+                 ::waitpid(child, &status, 0);
+                 for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+             };
+         }},
+        {"a full disk",
+         [](const std::string&) -> std::function<void()> {
+             // A file-size limit of one page stands in for the full disk: the file's shared
+             // memory index cannot grow, so the file cannot be opened for reading.
+             rlimit before{};
+             getrlimit(RLIMIT_FSIZE, &before);
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit tiny = before;
+             tiny.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &tiny);
+             return [before] {
+                 setrlimit(RLIMIT_FSIZE, &before);
+                 signal(SIGXFSZ, SIG_DFL);
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        std::vector<bool> stored(11, false);
+        stored[3] = stored[7] = true;
+        store(BookmarkStore::encode(stored));
+
+        restart();
+        _service->real.setBusyTimeout(50);
+        std::function<void()> release = c.block(file());
+        _log.lines.clear();
+        EXPECT_FALSE(BookmarkStore::setUpArray(10, "tarsilo_ar_en"));
+        EXPECT_EQ(*Lectern::arrBookMe, std::vector<bool>(11, false));
+        BookmarkStore::setFlag(4, true);
+        EXPECT_FALSE(BookmarkStore::saveToDisk());  // still unreadable: nothing written
+        release();
+        EXPECT_EQ(onDisk(), stored);
+
+        // Page 9 bookmarked and taken back in this run: the stored list decides it.
+        BookmarkStore::setFlag(9, true);
+        BookmarkStore::setFlag(9, false);
+        EXPECT_TRUE(BookmarkStore::saveToDisk());
+        std::vector<bool> merged = stored;
+        merged[4] = true;
+        EXPECT_EQ(onDisk(), merged);
+        EXPECT_EQ(*Lectern::arrBookMe, merged);
+        EXPECT_FALSE(_log.lines.empty());
+
+        // From now on the list is the stored one: a removal is a removal.
+        BookmarkStore::setFlag(3, false);
+        EXPECT_TRUE(BookmarkStore::saveToDisk());
+        merged[3] = false;
+        EXPECT_EQ(onDisk(), merged);
+    }
 }
 
 TEST_F(BookmarkStoreTest, PagesOutsideTheListReadFalseAndAreNotWritten) {

@@ -97,6 +97,16 @@ TEST_F(StoreTest, UnusableFileIsSetAsideNotOverwritten) {
          [](const std::string& f) {
              sql(f, "CREATE TABLE kv(a INTEGER); INSERT INTO kv VALUES(1);");
          }},
+        {"another program's database",
+         [](const std::string& f) {
+             sql(f, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('mine');");
+         }},
+        {"our table beside another",
+         [](const std::string& f) {
+             sql(f,
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT); CREATE TABLE extra(x);"
+                 "INSERT INTO kv VALUES('arrBookMe', '[true]');");
+         }},
         {"a damaged page",
          [](const std::string& f) {
              sql(f,
@@ -130,6 +140,60 @@ TEST_F(StoreTest, UnusableFileIsSetAsideNotOverwritten) {
         EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[true]");
         EXPECT_TRUE(slurp(aside[0]) == before) << "the file set aside differs from the original";
     }
+}
+
+// A file whose key index disagrees with its table passes the quick check at start, yet every
+// write to it fails as malformed. The first such write sets it aside and the values in memory
+// go to a fresh file, so saving goes on.
+TEST_F(StoreTest, AFileThatAWriteFindsCorruptIsSetAsideAndTheValuesGoOn) {
+    {
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        store->set("arrBookMe", "[false,true]");
+        ASSERT_TRUE(store->flush());
+    }
+    // The index entry's row id is held in its record header (serial type 9: the value 1);
+    // type 8 makes it row 0, which the table does not have.
+    // The key appears twice: in the table's row, followed by its value, and in the index.
+    std::string bytes = slurp(file());
+    size_t index = bytes.find("arrBookMe");
+    if (index != std::string::npos && bytes.compare(index, 10, "arrBookMe[") == 0)
+        index = bytes.find("arrBookMe", index + 1);
+    ASSERT_NE(index, std::string::npos);
+    ASSERT_EQ(bytes[index - 1], '\x09');
+    bytes[index - 1] = '\x08';
+    write(file(), bytes);
+    auto check = [&](const char* pragma) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file().c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
+        std::string verdict = sqlite3_step(st) == SQLITE_ROW
+                                  ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                                  : "no answer";
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return verdict;
+    };
+    ASSERT_EQ(check("PRAGMA quick_check"), "ok");
+    ASSERT_NE(check("PRAGMA integrity_check"), "ok");
+    std::string damaged = slurp(file());
+
+    SqliteStoreService service(dir(), &_log);
+    auto store = service.open("shelf");
+    EXPECT_EQ(store->get("arrBookMe"), "[false,true]");
+    EXPECT_TRUE(others().empty());
+    store->set("arrBookMe", "[true,true]");
+    EXPECT_TRUE(store->flush());
+    auto aside = others();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(slurp(aside[0]) == damaged) << "the file set aside differs from the damaged one";
+    EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[true,true]");
+    ASSERT_EQ(_log.lines.size(), 1u);
+    EXPECT_NE(_log.lines[0].find("set aside"), std::string::npos) << _log.lines[0];
+    store->set("arrBookMe", "[false,false]");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[false,false]");
 }
 
 TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
