@@ -26,6 +26,12 @@ void KineticScroller::setContent(const std::shared_ptr<Node>& content, const Con
     _pressed = _following = _animating = false;
     _samples.clear();
     _origin = content ? axisPos() : 0;
+    if (content) {
+        bool vertical = _config.axis == Axis::Vertical;
+        double x = (vertical ? content->x() : _origin) + _config.viewportX;
+        double y = (vertical ? _origin : content->y()) + _config.viewportY;
+        content->setMask(Rect{x, y, _config.viewportWidth, _config.viewportHeight});
+    }
     if (!_registered) {
         _stage.addAnimator(weak_from_this());
         _registered = true;
@@ -53,7 +59,8 @@ double KineticScroller::minPos() const {
     Rect b = c->localBounds();
     double extent = _config.axis == Axis::Vertical ? (b.y + b.h) * c->scaleY()
                                                    : (b.x + b.w) * c->scaleX();
-    double view = _config.axis == Axis::Vertical ? _config.viewportHeight : _config.viewportWidth;
+    double view = _config.axis == Axis::Vertical ? _config.viewportY + _config.viewportHeight
+                                                 : _config.viewportX + _config.viewportWidth;
     return _origin - std::max(0.0, extent - view);
 }
 

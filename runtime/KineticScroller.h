@@ -12,7 +12,8 @@ namespace rt {
 // beyond either end of its range, and on release is thrown on with the finger's recent speed
 // and settles inside its range. The range runs from the content's position when it was set
 // (0 %) to where its far end meets the far edge of the viewport (100 %); content no longer than
-// the viewport does not move.
+// the viewport does not move. The content is seen through the viewport: nothing of it is drawn
+// or hit outside (its mask).
 class KineticScroller : public Animator, public std::enable_shared_from_this<KineticScroller> {
 public:
     enum class Axis { Horizontal, Vertical };
@@ -20,6 +21,10 @@ public:
         Axis axis = Axis::Vertical;
         double viewportWidth = 750;
         double viewportHeight = 1334;
+        // Where the viewport starts, relative to the content's position at 0 % (a list whose
+        // rows begin below its own origin is seen from its first row).
+        double viewportX = 0;
+        double viewportY = 0;
         double holdDistance = 10;
         Ease ease = Ease::ExpoOut;
         double durationMs = 500;

@@ -53,6 +53,11 @@ void Node::setVisible(bool v) {
     markDirty();
 }
 
+void Node::setMask(std::optional<Rect> mask) {
+    _mask = mask;
+    markDirty();
+}
+
 double Node::width() const { return localBounds().w * std::abs(_scaleX); }
 double Node::height() const { return localBounds().h * std::abs(_scaleY); }
 

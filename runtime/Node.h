@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     virtual double height() const;
     virtual void setWidth(double w);
     virtual void setHeight(double h);
+
+    // A rectangle in the parent's coordinates outside which nothing of this node is drawn or
+    // hit (a scrolled list seen through its window); null for none. Bounds are not cut by it.
+    const Rect* mask() const { return _mask ? &*_mask : nullptr; }
+    void setMask(std::optional<Rect> mask);
 
     // Pointer interaction: an interactive node can be the target of pointer events.
     bool mouseEnabled() const { return _mouseEnabled; }
@@ -148,6 +154,7 @@ private:
     std::string _symbol;
     double _x = 0, _y = 0, _scaleX = 1, _scaleY = 1, _alpha = 1;
     bool _visible = true;
+    std::optional<Rect> _mask;
     bool _mouseEnabled = true;
     bool _mouseChildren = true;
     Node* _parent = nullptr;

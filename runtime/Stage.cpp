@@ -16,6 +16,7 @@ uint64_t g_serial = 1;
 // any drawn content of the subtree lies under the point, even when no node in it is a target.
 Node* hitNode(Node& n, Point p, bool& hit) {
     if (!n.visible()) return nullptr;
+    if (const Rect* m = n.mask(); m && !m->contains(p.x, p.y)) return nullptr;
     Point l = n.localTransform().invert(p);
     switch (n.kind()) {
         case NodeKind::Button:

@@ -23,6 +23,8 @@ rt::KineticScroller::Config listScrolling() {
     c.axis = rt::KineticScroller::Axis::Vertical;
     c.viewportWidth = 750;
     c.viewportHeight = 610;
+    // The rows begin this far below the list's origin; the view begins with them.
+    c.viewportY = BookmarkControl::kFirstRowY;
     c.holdDistance = 10;
     c.ease = rt::Ease::ExpoOut;
     c.durationMs = 500;

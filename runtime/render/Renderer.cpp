@@ -162,6 +162,10 @@ bool usableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 void drawNode(cairo_t* cr, const Node& node) {
     if (!drawable(node)) return;
     cairo_save(cr);
+    if (const Rect* m = node.mask()) {
+        cairo_rectangle(cr, m->x, m->y, m->w, m->h);
+        cairo_clip(cr);
+    }
     cairo_translate(cr, node.x(), node.y());
     cairo_scale(cr, node.scaleX(), node.scaleY());
     double alpha = std::min(1.0, node.alpha());

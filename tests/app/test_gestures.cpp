@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/BookmarkStore.h"
+#include "runtime/render/Renderer.h"
 #include "test_credits_support.h"
 #include "test_shell_support.h"
 
@@ -87,6 +88,67 @@ TEST_F(GesturesOnThePrimer, ARowControlDraggedWithTheListIsAScrollNotAClick) {
         if (!c.acts) {
             EXPECT_TRUE(a.shown(kWindow)) << "a scroll keeps the window open";
         }
+    }
+}
+
+// Whether two renders agree on every pixel of the display rows outside [top, bottom).
+bool sameOutside(const rt::Image& a, const rt::Image& b, double top, double bottom) {
+    for (int y = 0; y < a.height; ++y) {
+        if (y >= top - 1 && y < bottom + 1) continue;
+        for (int x = 0; x < a.width; ++x) {
+            uint8_t r1, g1, b1, a1, r2, g2, b2, a2;
+            a.rgbaAt(x, y, r1, g1, b1, a1);
+            b.rgbaAt(x, y, r2, g2, b2, a2);
+            if (r1 != r2 || g1 != g2 || b1 != b2 || a1 != a2) return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(GesturesOnThePrimer, BookmarkRowsOutsideTheirViewAreNeitherDrawnNorHit) {
+    AppHarness& a = start();
+    goToPage(a, 20);
+    a.frames(12);
+    a.click("mcCon.mcBookMe.btnBookmarks");
+    a.frames(2);
+    rt::Image empty = rt::render::renderStage(a.stage(), 1, {1, 1, 1, 1});
+    a.click(std::string(kWindow) + ".btnCloseBookMarkWin");
+    for (int p = 2; p <= 13; ++p) BookmarkStore::setFlag(p, true);
+    a.click("mcCon.mcBookMe.btnBookmarks");
+    a.frames(2);
+    rt::Clip* list = a.clip(kList);
+    ASSERT_EQ(list->numChildren(), 12);
+    ASSERT_NE(list->mask(), nullptr);
+    rt::Rect view = list->parent()->globalTransform().apply(*list->mask());
+
+    for (int scrolled : {0, 1}) {
+        SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
+        if (scrolled) {
+            for (int i = 0; i < 3; ++i) {
+                a.swipe(375, view.y + view.h - 20, 375, view.y + 20);
+                a.frames(60);
+            }
+            rt::Rect last = list->childAt(11)->stageBounds();
+            EXPECT_NEAR(last.y + last.h, view.y + view.h, 6) << "the last row ends the view";
+        }
+        rt::Image full = rt::render::renderStage(a.stage(), 1, {1, 1, 1, 1});
+        EXPECT_TRUE(sameOutside(full, empty, view.y, view.y + view.h))
+            << "rows drawn outside " << view.y << ".." << view.y + view.h;
+        // Each row's controls: taken where the view shows them, and never beside it.
+        int outside = 0;
+        for (int i = 0; i < list->numChildren(); ++i) {
+            for (const char* name : {"btnDeleteBook", "btnOpen"}) {
+                rt::Rect b = list->childAt(i)->childByName(name)->stageBounds();
+                double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+                bool inView = cy >= view.y && cy <= view.y + view.h;
+                outside += !inView;
+                rt::Node* hit = a.stage().hitTest(cx, cy);
+                bool onList = false;
+                for (rt::Node* n = hit; n; n = n->parent()) onList = onList || n == list;
+                EXPECT_EQ(onList, inView) << "row " << i << " " << name << " at " << cy;
+            }
+        }
+        EXPECT_GT(outside, 0);
     }
 }
 

@@ -136,6 +136,38 @@ TEST(RenderTree, TransformsOfParentAndChildCompose) {
     EXPECT_TRUE(near(pixel(img, 118, 82), kWhitePx));
 }
 
+TEST(RenderTree, AMaskedNodeIsDrawnAndHitOnlyInsideItsMask) {
+    Canvas cv;
+    // A window at (20, 20) holding a tall list scrolled up by 30, seen through y 40..100 of the
+    // window (60..120 on the display).
+    auto window = std::make_shared<Clip>();
+    window->setX(20);
+    window->setY(20);
+    auto list = std::make_shared<Clip>();
+    list->addChild(rectShape(0, 0, 100, 300, kRed));
+    list->setY(-30);
+    list->setMask(Rect{0, 40, 150, 60});
+    window->addChild(list);
+    cv.root().addChild(window);
+    Image img = render::renderStage(*cv.stage);
+    struct Probe {
+        int x, y;
+        bool inside;
+    } probes[] = {{50, 61, true},   {50, 90, true},  {50, 119, true}, {50, 58, false},
+                  {50, 122, false}, {50, 30, false}, {50, 180, false}};
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(near(pixel(img, p.x, p.y), p.inside ? kRedPx : kWhitePx))
+            << p.x << "," << p.y << " " << str(pixel(img, p.x, p.y));
+        EXPECT_EQ(cv.stage->hitTest(p.x, p.y), p.inside ? list.get() : nullptr) << p.y;
+    }
+    // The mask stays where it is while the list moves beneath it, and its bounds are whole.
+    list->setY(-200);
+    EXPECT_TRUE(near(pixel(render::renderStage(*cv.stage), 50, 90), kRedPx));
+    EXPECT_DOUBLE_EQ(list->stageBounds().h, 300);
+    list->setMask(std::nullopt);
+    EXPECT_TRUE(near(pixel(render::renderStage(*cv.stage), 50, 30), kRedPx));
+}
+
 TEST(RenderTree, AlphaBlendsAGroupOnceAndHiddenNodesDrawNothing) {
     Canvas cv;
     auto group = std::make_shared<Clip>();
