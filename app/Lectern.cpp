@@ -154,6 +154,8 @@ void Lectern::frame2() {
     if (auto* status = child<rt::TextField>("txtStatus")) {
         status->setText(_status);
         status->setVisible(false);
+        // A panel to read, never to press: taps go through it to what lies beneath.
+        status->setMouseEnabled(false);
     }
     listen("btnBlank", &Lectern::showTraceHandler, "showTraceHandler");
     showCarryOn();

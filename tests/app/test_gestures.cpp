@@ -266,5 +266,47 @@ TEST_F(GesturesOnThePrimer, TheReadersControlsShowThePageShownHoweverItWasReache
     }
 }
 
+TEST_F(GesturesOnThePrimer, TheDiagnosticPanelLeavesTheBlankButtonFreeToHideIt) {
+    AppHarness& a = start("Linux", false);
+    a.frames(1);
+    rt::Rect blank = a.node("btnBlank")->stageBounds();
+    EXPECT_FALSE(visible(a, "txtStatus"));
+    // Taps anywhere on the blank button flip the panel, shown or not.
+    const double spots[][2] = {{0.5, 0.5}, {0.9, 0.1}, {0.9, 0.9}, {0.5, 0.2}, {0.1, 0.5}};
+    bool shown = false;
+    for (const auto& f : spots) {
+        a.tapAt(blank.x + blank.w * f[0], blank.y + blank.h * f[1]);
+        shown = !shown;
+        EXPECT_EQ(visible(a, "txtStatus"), shown) << f[0] << "," << f[1];
+        a.frames(1);
+    }
+    ASSERT_TRUE(visible(a, "txtStatus"));
+    rt::Rect panel = a.node("txtStatus")->stageBounds();
+    bool apart = panel.x >= blank.x + blank.w || blank.x >= panel.x + panel.w ||
+                 panel.y >= blank.y + blank.h || blank.y >= panel.y + panel.h;
+    EXPECT_TRUE(apart) << "the panel covers the blank button";
+    // Play still opens the reader with the panel shown.
+    a.advance(450);
+    a.click("btnPlay");
+    EXPECT_EQ(a.state().mainLabel, "main");
+}
+
+TEST_F(GesturesOnThePrimer, TheIndexsLastLineClearsTheBottomBarAtFullScroll) {
+    AppHarness& a = start();
+    rt::Node* list = a.node("mcCon.clip");
+    for (int i = 0; i < 4; ++i) {
+        a.swipe(375, 1100, 375, 300, 4);
+        a.frames(90);
+    }
+    // Whatever the list holds ends above the bar that the reader's bottom controls stand on.
+    double bar = 1e9;
+    for (const char* control : {"btnNext", "btnPrev", "btnPause", "mcLoop", "txtPage", "btnPage"})
+        bar = std::min(bar, a.node(control)->stageBounds().y);
+    rt::Node* last = list->childAt(list->numChildren() - 1);
+    rt::Rect b = last->stageBounds();
+    EXPECT_LE(b.y + b.h, bar - 12) << "the list's last line at " << b.y << ".." << b.y + b.h;
+    EXPECT_LT(list->y(), -500) << "scrolled to its end";
+}
+
 }  // namespace
 }  // namespace app::testing

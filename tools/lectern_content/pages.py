@@ -517,7 +517,10 @@ class PageBuilder:
             buttons.append(place(sym, name=f"btn_{key}", x=x, y=y))
             y += h + 14
         con = lib.clip("IndexButtons", buttons)
-        head = [place(lib.shape([art.rect(0, 0, W, y + 160, art.vgradient(0, y + 160, c["background"], c["paper"]))])),
+        # The list scrolls in the whole display's height, so its end must leave room for the bottom
+        # bar: at full scroll the footer stands clear above it.
+        end = y + 100 + (H - BOTTOM)
+        head = [place(lib.shape([art.rect(0, 0, W, end, art.vgradient(0, end, c["background"], c["paper"]))])),
                 place(look.arabic(s["arabic"], 64, 690, 100), x=30, y=TOP + 8),
                 place(look.english(s["title"], self.t["title"], 690, 56, bold=True), x=30, y=TOP + 100),
                 place(con, name="mcBtnCon"),

@@ -63,8 +63,9 @@ class Screens:
             place(self.carryOn(), name="btnCarryOn", x=(W - CARRY_ON_W) / 2, y=1216, visible=False),
             place(lib.button("BtnBlank", [], hit=[place(lib.shape([art.rect(0, 0, 120, 120, "#00000000")]))]),
                   name="btnBlank", x=0, y=H - 120),
-            place(lib.text("", "Andika", 20, c["ink"], 670, 220, align="left", valign="top", multiline=True,
-                           background="#fffaf0e6", border=c["paperEdge"]), name="txtStatus", x=40, y=1080),
+            # The diagnostic panel keeps clear of the blank button that hides it again, and of Play.
+            place(lib.text("", "Andika", 20, c["ink"], 590, 180, align="left", valign="top", multiline=True,
+                           background="#fffaf0e6", border=c["paperEdge"]), name="txtStatus", x=136, y=1144),
         ]
         return children
 
