@@ -8,6 +8,7 @@
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
 #include "app/timeline/BookmarkControl.h"
+#include "app/timeline/PageDialog.h"
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
@@ -114,6 +115,9 @@ void Lectern::frame1() {
         s->addEventListener(
             rt::EventType::NamedKey, "Lectern.namedKey", [this](rt::Event& e) { namedKey(e.key); },
             weak());
+        s->addEventListener(
+            rt::EventType::KeyDown, "Lectern.characterKey",
+            [this](rt::Event& e) { characterKey(e.charCode); }, weak());
     }
     if (platform::Device* d = device(); d && d->platformKind() == "iOS")
         delay(kTrackingDelayMs, &Lectern::requestTracking);
@@ -281,7 +285,63 @@ void Lectern::deactivateHandler() {
 }
 
 void Lectern::namedKey(const std::string& name) {
-    if (name == "back" || name == "escape") backKey();
+    rt::Event none;
+    if (name == "back" || name == "escape") {
+        backKey();
+    } else if (name == "enter") {
+        if (auto* dialog = child<PageDialog>("mcPageDialog"); dialog && dialog->visible())
+            dialog->goHandler(none);
+    } else if (name == "left" || name == "pagedown") {
+        // The book reads right to left: its next page lies to the left, as the arrows show.
+        if (readerControl("btnNext", "nextHandler")) nextHandler(none);
+    } else if (name == "right" || name == "pageup") {
+        if (readerControl("btnPrev", "prevHandler")) prevHandler(none);
+    } else if (name == "home") {
+        // Back leaves the index for the start screen; Home stays on it.
+        auto* con = child<rt::Clip>("mcCon");
+        if (con && con->currentFrame() > 1 && readerControl("btnBack", "backHandler"))
+            backHandler(none);
+    } else if (name == "space") {
+        if (readerControl("btnPause", "stopAllHandler")) stopAllHandler(none);
+    }
+}
+
+void Lectern::characterKey(int code) {
+    rt::Event none;
+    if (code == 'l' || code == 'L') {
+        if (readerControl("mcLoop", "loopHandler")) loopHandler(none);
+    } else if (code == 'b' || code == 'B') {
+        auto* con = child<rt::Clip>("mcCon");
+        auto* marks = con ? con->child<BookmarkControl>("mcBookMe") : nullptr;
+        rt::Node* ribbon = marks ? marks->childByName("mcBookMark") : nullptr;
+        if (ribbon && ribbon->hasEventListener(rt::EventType::Click, "clickHandler") &&
+            readerControl("mcCon", nullptr))
+            marks->clickHandler(none);
+    } else if (code >= '0' && code <= '9') {
+        if (!readerControl("btnPage", "openPagePopup")) return;
+        openPagePopup(none);
+        rt::Node* dialog = childByName("mcPageDialog");
+        if (auto* field = dialog ? dialog->child<rt::TextField>("txtPage") : nullptr) {
+            // The key starts a new number rather than adding to one typed before.
+            field->setText("");
+            field->insertText(std::string(1, static_cast<char>(code)));
+        }
+    }
+}
+
+bool Lectern::readerControl(const char* name, const char* key) const {
+    // Nothing under an overlay, the parent gate or an open dialog or list can be reached.
+    if (currentFrameLabel() != "main" || creditWindow || ParentGate::current()) return false;
+    if (const rt::Node* dialog = childByName("mcPageDialog"); dialog && dialog->visible())
+        return false;
+    if (const rt::Node* con = childByName("mcCon")) {
+        const rt::Node* marks = con->childByName("mcBookMe");
+        const rt::Node* list = marks ? marks->childByName("mcWinBookList") : nullptr;
+        if (list && list->visible()) return false;
+    }
+    const rt::Node* control = childByName(name);
+    if (!control || !control->visible()) return false;
+    return !key || control->hasEventListener(rt::EventType::Click, key);
 }
 
 void Lectern::backKey() {

@@ -67,7 +67,13 @@ class Lectern : public rt::Clip {
     // A key without a character: "back" (the phone's back key) and "escape" close the topmost
     // of the credits overlay, the go-to-page dialog and the bookmark window, else go back a
     // screen (page, index, start screen), and from the start screen end the app.
+    // The reader's keys reach the same handlers as its controls, and only while that control
+    // could be tapped: left/pagedown next page, right/pageup previous, home the index, space
+    // pause, enter confirms the go-to-page dialog.
     void namedKey(const std::string& name);
+    // Keys with a character: L the loop, B the page's bookmark, a digit opens the go-to-page
+    // dialog with it typed.
+    void characterKey(int charCode);
     // Going to the background: silence, and every bookmark on disk.
     void deactivateHandler();
     // Appends a line to the start screen's diagnostic panel (kept while the panel is away).
@@ -91,6 +97,9 @@ class Lectern : public rt::Clip {
     void frame2();
     void frame12();
     void backKey();
+    // Whether the reader control `name` could take a tap now: shown, wired with the listener
+    // `key` (any, when null), and not covered by an overlay, dialog or list.
+    bool readerControl(const char* name, const char* key) const;
     void requestTracking();
     // The previous and next buttons and the page label for the page the content clip shows.
     void showPageControls();

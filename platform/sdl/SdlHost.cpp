@@ -234,6 +234,11 @@ void SdlHost::lowMemory() {
 
 void SdlHost::namedKey(const std::string& name) {
     if (!_stage || _background) return;
+    // Full screen is the window's business, not the app's.
+    if (name == "f11") {
+        if (_window) _window->toggleFullScreen();
+        return;
+    }
     catchUp();
     _stage->namedKey(name);
     runPosted();

@@ -86,6 +86,7 @@ class SdlHost : public SdlInput::Sink {
     void key(int charCode) override;
     void type(const std::string& utf8) override;
     void namedKey(const std::string& name) override;
+    bool takesText() const override { return _textInput; }
 
     // A phone's life (SDL's application events, or the automation's `app` commands): in the
     // background nothing is drawn and no timer or frame runs; back, the page is drawn whole;

@@ -56,6 +56,38 @@ int SdlInput::controlCode(int32_t key) {
     }
 }
 
+const char* SdlInput::keyName(int32_t key) {
+    switch (key) {
+        case SDLK_AC_BACK:
+            return "back";
+        case SDLK_ESCAPE:
+            return "escape";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return "enter";
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_HOME:
+            return "home";
+        case SDLK_PAGEUP:
+            return "pageup";
+        case SDLK_PAGEDOWN:
+            return "pagedown";
+        case SDLK_F11:
+            return "f11";
+        default:
+            return nullptr;
+    }
+}
+
 bool SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -105,10 +137,17 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             // Keys that type text arrive again as SDL_TEXTINPUT, with the character the layout
             // and modifiers give; only the others are key-downs here.
-            if (e.key.keysym.sym == SDLK_AC_BACK)
-                _sink.namedKey("back");
-            else if (int code = controlCode(e.key.keysym.sym))
-                _sink.key(code);
+            const SDL_Keycode sym = e.key.keysym.sym;
+            // A field that takes Enter or Backspace gets its character first.
+            if (int code = controlCode(sym)) _sink.key(code);
+            if (const char* name = keyName(sym)) {
+                _sink.namedKey(name);
+            } else if (!_sink.takesText() && sym > ' ' && sym < 0x7F &&
+                       !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+                // With no field taking text, SDL types nothing: the key's own character serves
+                // as a shortcut.
+                _sink.key(static_cast<int>(sym));
+            }
             return true;
         }
         case SDL_TEXTINPUT: {

@@ -18,8 +18,11 @@ class SdlInput {
     class Sink {
       public:
         virtual ~Sink() = default;
-        // A key without a character: "back" is the phone's back key.
+        // A key without a character: "back" is the phone's back key, the others are named as
+        // the automation's `key NAME`.
         virtual void namedKey(const std::string& name) { (void)name; }
+        // Whether a field takes typed text now (SDL then types the characters keys make).
+        virtual bool takesText() const { return false; }
         virtual void pointerDown(double x, double y) = 0;
         virtual void pointerMove(double x, double y) = 0;
         virtual void pointerUp(double x, double y) = 0;
@@ -40,6 +43,9 @@ class SdlInput {
 
     // The character code of a key that types no text (Backspace 8, Enter 13, ...), else 0.
     static int controlCode(int32_t sdlKeycode);
+    // The automation's name of a key without a character ("escape", "left", "f11", ...), else
+    // null.
+    static const char* keyName(int32_t sdlKeycode);
 
   private:
     enum class Owner { None, Mouse, Finger };

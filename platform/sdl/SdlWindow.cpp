@@ -50,6 +50,12 @@ bool SdlWindow::open(const std::string& title, std::string& error) {
     return true;
 }
 
+void SdlWindow::toggleFullScreen() {
+    if (!_window) return;
+    bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 unsigned SdlWindow::id() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
 bool SdlWindow::updateSize() {
@@ -65,7 +71,8 @@ bool SdlWindow::updateSize() {
     if (_texture) SDL_DestroyTexture(_texture);
     _surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
     // cairo's 32-bit pixels are native-endian words, which is what SDL's packed formats mean.
-    _texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+    _texture =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
     // Opens the window; false with a one-line reason when it cannot.
     bool open(const std::string& title, std::string& error);
 
+    // Between a window and the whole screen (the desktop's own resolution, letterboxed).
+    void toggleFullScreen();
+
     // Paints a new picture and shows it.
     void draw();
     // Shows the last picture again (the window was uncovered); paints only if the size changed.

@@ -123,6 +123,7 @@ public:
         tapAt(c.x, c.y);
     }
     void key(int charCode) { _host->key(charCode); }
+    void namedKey(const std::string& name) { _host->namedKey(name); }
     void type(const std::string& text) { _host->type(text); }
 
     // Audio calls since the previous call.

@@ -12,6 +12,9 @@ namespace {
 
 struct Calls : SdlInput::Sink {
     std::vector<std::string> log;
+    bool typing = false;
+    bool takesText() const override { return typing; }
+    void namedKey(const std::string& name) override { log.push_back("named " + name); }
     void pointerDown(double x, double y) override { add("down", x, y); }
     void pointerMove(double x, double y) override { add("move", x, y); }
     void pointerUp(double x, double y) override { add("up", x, y); }
@@ -52,10 +55,11 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID tou
     return e;
 }
 
-SDL_Event keyDown(SDL_Keycode sym) {
+SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     return e;
 }
 
@@ -115,10 +119,44 @@ TEST_F(InputTest, AMouseReleaseWithoutItsPressDoesNothing) {
 }
 
 TEST_F(InputTest, KeysGiveCharacterCodesAndTextIsTypedWithItsCodes) {
+    calls.typing = true;
     EXPECT_EQ(feed({keyDown(SDLK_BACKSPACE), keyDown(SDLK_RETURN), keyDown(SDLK_KP_ENTER),
                     keyDown(SDLK_a), text("4"), text("a\xd8\xa8"), text("\xff")}),
-              (Log{"key 8", "key 13", "key 13", "key 52", "type 4", "key 97", "type a", "key 1576",
-                   "type \xd8\xa8", "key 65533", "type \xff"}));
+              (Log{"key 8", "key 13", "named enter", "key 13", "named enter", "key 52", "type 4",
+                   "key 97", "type a", "key 1576", "type \xd8\xa8", "key 65533", "type \xff"}));
+}
+
+TEST_F(InputTest, KeysWithoutCharactersAreNamedAndOthersAreShortcutsWhileNothingTakesText) {
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        bool typing;
+        Log log;
+    };
+    const Case cases[] = {
+        {SDLK_LEFT, KMOD_NONE, false, {"named left"}},
+        {SDLK_RIGHT, KMOD_NONE, true, {"named right"}},
+        {SDLK_PAGEUP, KMOD_NONE, false, {"named pageup"}},
+        {SDLK_PAGEDOWN, KMOD_NONE, false, {"named pagedown"}},
+        {SDLK_HOME, KMOD_NONE, false, {"named home"}},
+        {SDLK_SPACE, KMOD_NONE, false, {"named space"}},
+        {SDLK_F11, KMOD_NONE, false, {"named f11"}},
+        {SDLK_ESCAPE, KMOD_NONE, false, {"key 27", "named escape"}},
+        {SDLK_AC_BACK, KMOD_NONE, false, {"named back"}},
+        {SDLK_l, KMOD_NONE, false, {"key 108"}},
+        {SDLK_7, KMOD_NONE, false, {"key 55"}},
+        // A field taking text gets the character from SDL's typed text instead.
+        {SDLK_7, KMOD_NONE, true, {}},
+        // Ctrl+L and the like belong to the desktop.
+        {SDLK_l, KMOD_LCTRL, false, {}},
+        {SDLK_F1, KMOD_NONE, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.sym));
+        calls.log.clear();
+        calls.typing = c.typing;
+        EXPECT_EQ(feed({keyDown(c.sym, c.mod)}), c.log);
+    }
 }
 
 TEST_F(InputTest, OtherEventsAreNotInput) {
