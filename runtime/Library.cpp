@@ -1,5 +1,7 @@
 #include "runtime/Library.h"
 
+#include <glib.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -193,7 +195,27 @@ std::map<int, std::vector<std::string>> frameLists(const json& j, const char* wh
     return out;
 }
 
-SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
+// "markColours": one combining mark (a text of one character) to a colour.
+std::shared_ptr<const MarkColours> markColours(const json& j, const Ctx& ctx) {
+    auto it = j.find("markColours");
+    if (it == j.end()) return nullptr;
+    if (!it->is_object()) ctx.fail("'markColours' must be an object");
+    auto out = std::make_shared<MarkColours>();
+    for (auto& [mark, c] : it->items()) {
+        const char* p = mark.c_str();
+        gunichar ch = g_utf8_get_char_validated(p, static_cast<gssize>(mark.size()));
+        if (mark.empty() || ch == static_cast<gunichar>(-1) || ch == static_cast<gunichar>(-2) ||
+            g_utf8_next_char(p) != p + mark.size() ||
+            g_unichar_type(ch) != G_UNICODE_NON_SPACING_MARK)
+            ctx.fail("markColours: '" + mark + "' is not one combining mark");
+        if (!c.is_string()) ctx.fail("markColours: the colour of '" + mark + "' must be a text");
+        out->push_back({static_cast<char32_t>(ch), color(c.get<std::string>(), ctx)});
+    }
+    return out;
+}
+
+SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
+                      const std::shared_ptr<const MarkColours>& marks) {
     SymbolDef d;
     d.name = name;
     if (!j.is_object()) ctx.fail("is not an object");
@@ -275,6 +297,10 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx) {
         t.restrict = str(j, "restrict", "", ctx);
         if (j.contains("background")) t.background = color(str(j, "background", "", ctx), ctx);
         if (j.contains("border")) t.border = color(str(j, "border", "", ctx), ctx);
+        if (boolean(j, "vowelColours", false, ctx)) {
+            if (!marks) ctx.fail("asks for vowelColours but the bundle has no 'markColours'");
+            t.markColours = marks;
+        }
     } else if (d.kind == "shape") {
         auto it = j.find("items");
         if (it != j.end()) {
@@ -406,12 +432,13 @@ std::shared_ptr<Library> Library::parse(const std::string& text,
                                 ranged(s, "width", 0, 0, kMostUnits, ctx),
                                 ranged(s, "height", 0, 0, kMostUnits, ctx)};
     }
+    auto marks = markColours(j, ctx);
     auto syms = j.find("symbols");
     if (syms == j.end() || !syms->is_object()) ctx.fail("no 'symbols'");
     for (auto& [name, s] : syms->items()) {
         Ctx sc{fileName, name};
         try {
-            lib->_symbols.emplace(name, parseSymbol(name, s, sc));
+            lib->_symbols.emplace(name, parseSymbol(name, s, sc, marks));
         } catch (const json::exception& e) {
             sc.fail(std::string("malformed (") + e.what() + ")");
         }

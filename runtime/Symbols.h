@@ -47,6 +47,13 @@ struct ShapeItem {
     Rect bounds() const;
 };
 
+// Colours of single combining marks (vowel marks), drawn apart from the letters they sit on.
+struct MarkColour {
+    char32_t mark = 0;
+    Color color;
+};
+using MarkColours = std::vector<MarkColour>;
+
 struct TextStyle {
     std::string text;
     std::string font = "Andika";
@@ -61,6 +68,8 @@ struct TextStyle {
     std::string restrict;  // e.g. "0-9"; empty: any character
     std::optional<Color> background;
     std::optional<Color> border;
+    // The bundle's mark colours, for a text that asks for them; null: every mark in `color`.
+    std::shared_ptr<const MarkColours> markColours;
 };
 
 struct SymbolDef {

@@ -45,9 +45,18 @@ void drawText(cairo_t* cr, const TextField& t) {
     }
     const auto& layout = layoutOf(t);
     if (!layout.layout) return;
-    cairo_move_to(cr, layout.originX, layout.originY);
-    setColor(cr, st.color);
-    pango_cairo_show_layout(cr, layout.layout);
+    if (layout.passes.empty()) {
+        cairo_move_to(cr, layout.originX, layout.originY);
+        setColor(cr, st.color);
+        pango_cairo_show_layout(cr, layout.layout);
+    } else {
+        // coloured marks: the same glyphs at the same places, one colour at a time
+        for (const auto& pass : layout.passes) {
+            cairo_move_to(cr, layout.originX + pass.x, layout.originY + pass.y);
+            setColor(cr, pass.color.value_or(st.color));
+            pango_cairo_show_glyph_string(cr, pass.font, pass.glyphs);
+        }
+    }
     cairo_new_path(cr);
     const Stage* stage = t.stage();
     if (t.isInput() && stage && stage->focus() == &t) {

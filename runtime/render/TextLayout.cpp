@@ -13,6 +13,10 @@
 namespace rt {
 
 TextField::LayoutCache::~LayoutCache() {
+    for (auto& p : passes) {
+        pango_glyph_string_free(p.glyphs);
+        g_object_unref(p.font);
+    }
     if (layout) g_object_unref(layout);
 }
 
@@ -81,6 +85,101 @@ constexpr double kMaxExtent = 1 << 20;
 
 double factor(int alignIndex) { return alignIndex == 0 ? 0.0 : alignIndex == 1 ? 0.5 : 1.0; }
 
+// Which mark colour each glyph of a run takes: -1 for the text's own colour. Colour is decided
+// after shaping, glyph by glyph, so the letters and marks stand exactly where they would
+// uncoloured. A mark is a glyph without advance in a cluster that holds coloured marks; the font
+// may draw several marks of a cluster as one glyph or a positioned variant, so a glyph that is
+// the nominal glyph of one of them takes that mark's colour, any other the colour of the first
+// mark no glyph of the cluster names. Letters, and the stretches some fonts insert under a
+// mark, keep the text's colour.
+std::vector<int> glyphColours(const PangoGlyphItem& run, const char* text,
+                              const MarkColours& marks) {
+    const PangoGlyphString* g = run.glyphs;
+    const PangoItem* item = run.item;
+    std::vector<int> out(static_cast<size_t>(g->num_glyphs), -1);
+    hb_font_t* hb = pango_font_get_hb_font(item->analysis.font);
+    auto colourOf = [&marks](gunichar c) {
+        for (size_t k = 0; k < marks.size(); ++k)
+            if (marks[k].mark == static_cast<char32_t>(c)) return static_cast<int>(k);
+        return -1;
+    };
+    for (int i = 0; i < g->num_glyphs;) {
+        int cluster = g->log_clusters[i];
+        int j = i;
+        while (j < g->num_glyphs && g->log_clusters[j] == cluster) ++j;
+        // the cluster's text runs to the next cluster start in logical order
+        int end = item->length;
+        for (int k = 0; k < g->num_glyphs; ++k)
+            if (g->log_clusters[k] > cluster) end = std::min(end, g->log_clusters[k]);
+        std::vector<std::pair<gunichar, int>> coloured;  // the cluster's marks that have a colour
+        for (const char* p = text + item->offset + cluster; p < text + item->offset + end;
+             p = g_utf8_next_char(p)) {
+            gunichar c = g_utf8_get_char(p);
+            if (int k = colourOf(c); k >= 0) coloured.push_back({c, k});
+        }
+        if (!coloured.empty()) {
+            std::vector<bool> named(coloured.size(), false);
+            std::vector<int> loose;
+            for (int k = i; k < j; ++k) {
+                if (g->glyphs[k].geometry.width != 0) continue;
+                bool matched = false;
+                for (size_t m = 0; m < coloured.size() && !matched; ++m) {
+                    hb_codepoint_t nominal = 0;
+                    if (hb && hb_font_get_nominal_glyph(hb, coloured[m].first, &nominal) &&
+                        nominal == g->glyphs[k].glyph) {
+                        out[static_cast<size_t>(k)] = coloured[m].second;
+                        named[m] = matched = true;
+                    }
+                }
+                if (!matched) loose.push_back(k);
+            }
+            int rest = coloured.front().second;
+            for (size_t m = 0; m < coloured.size(); ++m)
+                if (!named[m]) {
+                    rest = coloured[m].second;
+                    break;
+                }
+            for (int k : loose) out[static_cast<size_t>(k)] = rest;
+        }
+        i = j;
+    }
+    return out;
+}
+
+// The layout drawn as glyph strings in passes of one colour each: a copy of each run per colour,
+// its other glyphs made empty, so every glyph keeps its place and advance.
+void colourPasses(PangoLayout* layout, const MarkColours& marks, TextField::LayoutCache& cache) {
+    const char* text = pango_layout_get_text(layout);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    bool any = false;
+    std::vector<TextField::LayoutCache::GlyphPass> passes;
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (!run || !run->item || !run->item->analysis.font) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(it, nullptr, &logical);
+        double x = static_cast<double>(logical.x) / PANGO_SCALE;
+        double y = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+        std::vector<int> colours = glyphColours(*run, text, marks);
+        std::vector<int> used{-1};
+        for (int c : colours)
+            if (std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
+        any = any || used.size() > 1;
+        for (int c : used) {
+            PangoGlyphString* copy = pango_glyph_string_copy(run->glyphs);
+            for (int k = 0; k < copy->num_glyphs; ++k)
+                if (colours[static_cast<size_t>(k)] != c) copy->glyphs[k].glyph = PANGO_GLYPH_EMPTY;
+            auto* font = static_cast<PangoFont*>(g_object_ref(run->item->analysis.font));
+            passes.push_back(
+                {font, copy, x, y,
+                 c < 0 ? std::nullopt : std::optional<Color>(marks[static_cast<size_t>(c)].color)});
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    // a text without a coloured mark is drawn whole, as any other
+    if (any) cache.passes = std::move(passes);
+}
+
 void build(const TextField& field, TextField::LayoutCache& cache) {
     const TextStyle& st = field.style();
     // pango refuses text that is not UTF-8; a stray byte becomes U+FFFD instead.
@@ -132,6 +231,7 @@ void build(const TextField& field, TextField::LayoutCache& cache) {
                                                           : 2;
     cache.originY = (boxH - cache.height) * factor(valign) - ly;
     cache.layout = layout;
+    if (st.markColours && !st.markColours->empty()) colourPasses(layout, *st.markColours, cache);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/TextField.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFont PangoFont;
+typedef struct _PangoGlyphString PangoGlyphString;
 
 namespace rt {
 
@@ -22,6 +25,15 @@ struct TextField::LayoutCache {
     PangoLayout* layout = nullptr;    // null when no fonts are installed
     double width = 0, height = 0;     // logical extents
     double originX = 0, originY = 0;  // where the layout is drawn in the box (align, valign)
+    // A text with coloured marks is drawn as these glyph strings, each at its run's place (x, and
+    // y its baseline, from the layout's origin) in its colour (none: the text's own colour).
+    struct GlyphPass {
+        PangoFont* font;
+        PangoGlyphString* glyphs;
+        double x, y;
+        std::optional<Color> color;
+    };
+    std::vector<GlyphPass> passes;
 };
 
 namespace render {

@@ -82,6 +82,67 @@ TEST_F(RenderText, MarksAreDrawnAboveAndBelowTheirLetter) {
     EXPECT_LE(fatha.x1, bare.x1 + 4);
 }
 
+// Colouring the vowel marks is done after shaping: every pixel of a coloured text covers what it
+// covers uncoloured (the alpha of a render on a transparent ground), only the colours differ.
+TEST_F(RenderText, ColouredMarksKeepEveryGlyphWhereItWas) {
+    auto marks = std::make_shared<MarkColours>(MarkColours{{U'\u064e', kRed},
+                                                           {U'\u064b', kRed},
+                                                           {U'\u0670', kRed},
+                                                           {U'\u0650', kBlue},
+                                                           {U'\u064d', kBlue},
+                                                           {U'\u064f', kGreen},
+                                                           {U'\u064c', kGreen},
+                                                           {U'\u0652', {1, 0, 1, 1}},
+                                                           {U'\u0651', {1, 0, 1, 1}}});
+    struct Case {
+        const char* text;
+        const char* font;
+        std::vector<Rgba> colours;  // straight colours that must show, besides the black letters
+    } cases[] = {
+        {"بَ", "Amiri", {kRedPx}},
+        {"كُتُبٌ", "Amiri", {kGreenPx}},
+        {"بِ مِنْ", "Amiri", {kBluePx, {255, 0, 255, 255}}},
+        {"عَلَّمَ", "Amiri", {kRedPx, {255, 0, 255, 255}}},  // shadda and fatha drawn as one pair
+        {"سَمِعَ", "Amiri", {kRedPx, kBluePx}},  // the font stretches the letter under a kasra
+        {"أَنَ", "Amiri", {kRedPx}},            // hamza and fatha are one glyph
+        {"هٰذَا", "Amiri Quran", {kRedPx}},
+        {"بًا بٍ", "Amiri", {kRedPx, kBluePx}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto plain = field(c.text, c.font, 60, 400, 140);
+        auto coloured = field(c.text, c.font, 60, 400, 140);
+        TextStyle st = coloured->style();
+        st.markColours = marks;
+        coloured->setStyle(st);
+        Canvas pc(400, 140), cc(400, 140);
+        pc.root().addChild(plain);
+        cc.root().addChild(coloured);
+        Image a = render::renderStage(*pc.stage, 2.0, {0, 0, 0, 0});
+        Image b = render::renderStage(*cc.stage, 2.0, {0, 0, 0, 0});
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        int inked = 0, worst = 0;
+        std::vector<int> seen(c.colours.size(), 0);
+        int black = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                Rgba p = pixel(a, x, y), q = pixel(b, x, y);
+                worst = std::max(worst, std::abs(p.a - q.a));
+                if (q.a < 200) continue;
+                ++inked;
+                if (near(q, {0, 0, 0, q.a}, 40)) ++black;
+                for (size_t k = 0; k < c.colours.size(); ++k)
+                    if (near(q, {c.colours[k].r, c.colours[k].g, c.colours[k].b, q.a}, 40))
+                        ++seen[k];
+            }
+        EXPECT_GT(inked, 500);
+        EXPECT_LE(worst, 2) << "a glyph moved or changed shape";
+        EXPECT_GT(black, inked / 3) << "the letters stay in the text's colour";
+        for (size_t k = 0; k < c.colours.size(); ++k)
+            EXPECT_GT(seen[k], 20) << "colour " << str(c.colours[k]);
+    }
+}
+
 TEST_F(RenderText, ArabicRunsRightToLeft) {
     auto t = field("بسم");
     PangoLayout* layout = render::layoutOf(*t).layout;

@@ -33,6 +33,14 @@ BA = "\u0628"
 
 _TANWEEN_VOWEL = {FATHATAN: FATHA, DAMMATAN: DAMMA, KASRATAN: KASRA}
 _STANDING = {STANDING_FATHA: (FATHA, ALIF), STANDING_KASRA: (KASRA, YAA), STANDING_DAMMA: (DAMMA, WAW)}
+# The marks drawn in their vowel's colour on the pages that sound: each vowel with its tanween
+# and its standing (small letter) form; sukun and shadda share a fourth colour.
+MARK_GROUPS = {
+    "fatha": (FATHA, FATHATAN, STANDING_FATHA),
+    "kasra": (KASRA, KASRATAN, STANDING_KASRA),
+    "damma": (DAMMA, DAMMATAN, STANDING_DAMMA),
+    "resting": (SUKUN, SHADDA),
+}
 
 
 def _inBlocks(ch):

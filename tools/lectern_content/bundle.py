@@ -6,7 +6,7 @@ import shutil
 import time
 from pathlib import Path
 
-from . import audio, pronounce, reels, source
+from . import arabic, audio, pronounce, reels, source
 from .checks import checkInstances, checkStructure
 from .icon import desktopIcon
 from .errors import ContentError, Where
@@ -181,8 +181,13 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
         shutil.rmtree(out / "self_advert", ignore_errors=True)
         shutil.copytree(advert, out / "self_advert")
     stage = dict(content.bundle["stage"])
+    palette = content.style["palette"]
+    for group in arabic.MARK_GROUPS:
+        if group not in palette:
+            raise ContentError(Path(contentDir) / "style.toml", f"the palette has no colour '{group}' for its marks")
+    marks = {m: palette[group] for group, members in arabic.MARK_GROUPS.items() for m in members}
     doc = {"format": 1, "stage": stage, "root": "Lectern", "fonts": fonts, "sounds": sounds, "images": {},
-           "symbols": lib.symbols}
+           "markColours": marks, "symbols": lib.symbols}
     _writeIfChanged(out / "library.json", json.dumps(doc, ensure_ascii=False, separators=(",", ":"),
                                                      sort_keys=False))
     for line in pb.report:

@@ -384,6 +384,7 @@ class PageBuilder:
 
     def lesson(self, page, colour, frame):
         self._page = page
+        self._vowels = True
         if page.least:
             self.report.append(f"page {page.number}: Arabic from {page.least} units, below the usual "
                                f"{LEAST_ARABIC}: {page.note}")
@@ -410,6 +411,7 @@ class PageBuilder:
 
     def drill(self, page, colour, frame):
         self._page = page
+        self._vowels = True
         if page.drill == "m4":
             items = self.content.alphabet[: page.tiles]
         else:
@@ -450,6 +452,7 @@ class PageBuilder:
 
     def chart(self, page, colour, frame):
         self._page = page
+        self._vowels = False   # a chart has no sound
         look, c = self.look, self.c
         n = len(page.rows)
         rowH = min(170, (GRID[3] - (n - 1) * 16) / n)
@@ -469,6 +472,7 @@ class PageBuilder:
 
     def exercise(self, page, colour, frame):
         self._page = page
+        self._vowels = True
         look, c = self.look, self.c
         n = len(page.items)
         rowH = min(150, (GRID[3] - 170 - (n - 1) * 12) / n)
@@ -550,6 +554,7 @@ class PageBuilder:
         step = min(92, (930 - sampleH) / max(len(rows) - 1, 1))
         y = 262
         self._page = page
+        self._vowels = False
         for row in rows:
             icon = icons.get(row["icon"])
             rowH = step

@@ -2,6 +2,7 @@
 all taken from the style sheet (content/style.toml)."""
 
 from . import art
+from .arabic import MARK_GROUPS
 from .errors import ContentError
 from .library import place
 
@@ -64,7 +65,8 @@ class Look:
         return white if contrast(white, fill) >= leastContrast(size) else self.c["ink"]
 
     def arabic(self, text, size, width, height, font="Amiri", color=None, align="center", vowels=False):
-        extra = {"vowelColours": True} if vowels else {}
+        coloured = vowels and any(ch in m for m in MARK_GROUPS.values() for ch in text)
+        extra = {"vowelColours": True} if coloured else {}
         return self.lib.text(text, font, size, color or self.c["ink"], width, height, align=align, **extra)
 
     # shapes -------------------------------------------------------------------------------

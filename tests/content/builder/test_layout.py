@@ -12,6 +12,7 @@ from support import CACHE, CONTENT, realBundle
 from lectern_content.inkbox import Ink, inkOfPng
 from lectern_content.pages import BOOKMARK_LEFT, GRID, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
 from lectern_content.source import readToml
+from lectern_content.ui import LEAST_CONTRAST, contrast
 
 
 class Layout(unittest.TestCase):
@@ -115,6 +116,38 @@ class Layout(unittest.TestCase):
                     self.assertGreaterEqual(left, row.get("x", 0) + 2)
                     self.assertLessEqual(right, row.get("x", 0) + rect["w"] - 2)
         self.assertGreater(seen, 15)
+
+    def test_vowel_marks_are_coloured_on_the_sounding_pages_only(self):
+        marks = self.doc["markColours"]
+        self.assertEqual(set(marks), set("\u064e\u064b\u0670\u0650\u064d\u0656\u064f\u064c\u0657\u0652\u0651"))
+        self.assertEqual(len(set(marks.values())), 4)
+        self.assertEqual(marks["\u064e"], marks["\u064b"])   # tanween in its vowel's colour
+        self.assertEqual(marks["\u0652"], marks["\u0651"])   # sukun and shadda share the fourth
+        coloured = {"item": 0, "chart": 0}
+        for name, sym in self.syms.items():
+            kind = "item" if re.fullmatch(r"Page\d\d_item\d+|m4matra_tile", name) else \
+                "chart" if re.fullmatch(r"Page\d\d_chart", name) else None
+            if not kind:
+                continue
+            faces = [sym["up"], sym["down"]] if "up" in sym else [sym["children"]]
+            for face in faces:
+                for _, t in self.texts(face):
+                    if t["font"].startswith("Amiri") and any(ch in marks for ch in t["text"]):
+                        coloured[kind] += bool(t.get("vowelColours"))
+                        if kind == "item":
+                            self.assertTrue(t.get("vowelColours"), (name, t["text"]))
+        self.assertGreater(coloured["item"], 500)
+        self.assertEqual(coloured["chart"], 0, "a chart has no sound: its marks stay in ink")
+
+    def test_vowel_colours_read_on_every_card(self):
+        # marks are thin: the contrast of small text, whatever the type size
+        fills = {readToml(f)["colour"] for f in (CONTENT / "chapters").glob("*.toml")}
+        palette = readToml(CONTENT / "style.toml")["palette"]
+        fills |= {palette["cell"], palette["cellDown"]}
+        for colour in set(self.doc["markColours"].values()):
+            for fill in fills:
+                with self.subTest(colour=colour, fill=fill):
+                    self.assertGreaterEqual(contrast(colour, fill), LEAST_CONTRAST)
 
     def test_ink_of_letters_and_marks(self):
         # measured boxes against one another: (text, text, how the first stands to the second)
