@@ -11,6 +11,7 @@
 #include "app/timeline/PageDialog.h"
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
+#include "app/ui/SafeArea.h"
 #include "app/utils/RateApplication.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
@@ -108,6 +109,11 @@ void Lectern::frame1() {
         tool->InitTouchMode();
     }
     keepAwake();
+    // The exit cross stands on every screen and stays in the tree, so it is moved only once.
+    if (rt::Node* close = childByName("btnClose"); close && close != _placedClose.lock().get()) {
+        SafeArea::placeControl(*close, SafeArea::Edge::Top);
+        _placedClose = close->weak();
+    }
     if (rt::Stage* s = stage()) {
         s->addEventListener(
             rt::EventType::Deactivate, "Lectern.deactivate",
@@ -211,6 +217,7 @@ void Lectern::showTraceHandler(rt::Event&) {
 void Lectern::frame12() {
     stop();
     stopAllSound();
+    SafeArea::placeReader(*this);
     // The controls show the page at once; only their handlers wait for the delay.
     showPageControls();
     delay(kReaderDelayMs, &Lectern::addListeners);

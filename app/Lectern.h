@@ -116,6 +116,8 @@ class Lectern : public rt::Clip {
     int _carryOnPage = 0;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
+    // The exit cross already moved into the safe area.
+    std::weak_ptr<rt::Node> _placedClose;
 };
 
 }  // namespace app

@@ -25,6 +25,7 @@ std::string usageText() {
            "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
            "                         tracking.answer = denied|authorized|restricted|notDetermined\n"
            "                         parent.gate = on|off (the window host too)\n"
+           "                         display.safe = TOP,RIGHT,BOTTOM,LEFT (design units, 0,0,0,0)\n"
            "  --help               this text\n";
 }
 

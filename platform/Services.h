@@ -163,6 +163,11 @@ public:
     virtual double next() = 0;  // uniform in [0, 1)
 };
 
+// The edges of the display that a notch, rounded corners or a home bar cover, in design units.
+struct Insets {
+    double top = 0, right = 0, bottom = 0, left = 0;
+};
+
 // The services of the running host; set once by the host before the app is constructed.
 struct Services {
     Log* log = nullptr;
@@ -178,6 +183,8 @@ struct Services {
     // Whether what leaves the app (addresses, mail, share, rating, the donation form) waits
     // behind the parent gate; a host setting, on unless the host was told otherwise.
     bool parentGate = true;
+    // Where the app's bars and controls keep clear of.
+    Insets safeArea;
     // Runs a function later on the UI thread (after the current event), for service callbacks.
     std::function<void(std::function<void()>)> post;
 };

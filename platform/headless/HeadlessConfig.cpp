@@ -1,8 +1,12 @@
 #include "platform/headless/HeadlessConfig.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
+
+constexpr double kMaxInset = 400;
 
 bool parseBool(const std::string& value, bool& out) {
     if (value == "true")
@@ -12,6 +16,25 @@ bool parseBool(const std::string& value, bool& out) {
     else
         return false;
     return true;
+}
+
+// Four numbers, none negative and none deeper than 400 units, so the bars always leave room for
+// the page between them.
+std::optional<Insets> parseInsets(const std::string& value) {
+    double edge[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = value.find(',', start);
+        if ((end == std::string::npos) != (i == 3)) return std::nullopt;
+        std::string part =
+            value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        char* stop = nullptr;
+        edge[i] = std::strtod(part.c_str(), &stop);
+        if (part.empty() || *stop != '\0' || !(edge[i] >= 0 && edge[i] <= kMaxInset))
+            return std::nullopt;
+        start = end + 1;
+    }
+    return Insets{edge[0], edge[1], edge[2], edge[3]};
 }
 
 }  // namespace
@@ -37,6 +60,12 @@ bool HeadlessConfig::apply(const std::string& key, const std::string& value, std
     if (key == "parent.gate") {
         if (value != "on" && value != "off") return bad("on or off");
         parentGate = value == "on";
+        return true;
+    }
+    if (key == "display.safe") {
+        std::optional<Insets> insets = parseInsets(value);
+        if (!insets) return bad("TOP,RIGHT,BOTTOM,LEFT, each 0 to 400 design units");
+        safeArea = *insets;
         return true;
     }
     if (key == "rating.store") {

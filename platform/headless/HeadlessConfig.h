@@ -28,6 +28,7 @@ struct HeadlessConfig {
     TrackingStatus trackingAnswer = TrackingStatus::Denied;
     bool storeFailWrites = false;
     bool parentGate = true;
+    Insets safeArea;
     std::optional<uint64_t> seed;  // unset: from std::random_device
     std::string dataDir;
     // The bundle the app was loaded from, for the Files service; null: no files.

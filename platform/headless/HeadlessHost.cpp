@@ -40,6 +40,7 @@ Services HeadlessHost::services() {
     s.files = _files.get();
     s.random = _random.get();
     s.parentGate = _config.parentGate;
+    s.safeArea = _config.safeArea;
     s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
     return s;
 }

@@ -129,6 +129,9 @@ Services SdlHost::services() {
     s.files = _files.get();
     s.random = _random.get();
     s.parentGate = _config.parentGate;
+    // SDL 2.26 reports no safe area on any platform; a phone port reads the platform's own insets
+    // (Android's display cutout, iOS's safeAreaInsets) into here.
+    s.safeArea = {};
     s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
     return s;
 }

@@ -325,6 +325,11 @@ TEST(CliOptions, BadOptionsStopWithOneLineNamingTheFault) {
         {{"--headless", "--script", "-", "--set", "volume=3"}, "volume"},
         {{"--headless", "--script", "-", "--set", "rating.store=Steam"}, "rating.store"},
         {{"--headless", "--script", "-", "--set", "share.supported"}, "share.supported"},
+        {{"--headless", "--script", "-", "--set", "display.safe=60,0,40"}, "display.safe"},
+        {{"--headless", "--script", "-", "--set", "display.safe=60,0,-1,0"}, "display.safe"},
+        {{"--headless", "--script", "-", "--set", "display.safe=60,0,x,0"}, "display.safe"},
+        {{"--headless", "--script", "-", "--set", "display.safe=60,0,401,0"}, "display.safe"},
+        {{"--headless", "--script", "-", "--set", "display.safe=1,2,3,4,5"}, "display.safe"},
         {{"--headless", "--script", "-", "--assets"}, "--assets"},
         {{"--headless", "--script", "--data-dir", data.str()}, "--script needs a value"},
         {{"--headless", "--script", "-", "--assets", "--data-dir", data.str()},
@@ -351,7 +356,8 @@ TEST(CliOptions, EverySetKeyAndTheOtherOptionsAreAccepted) {
     for (std::string set :
          {"core.supported=false", "rating.supported=false", "rating.store=Amazon",
           "rating.retrieve=error:7:offline", "share.supported=false", "tracking.supported=true",
-          "tracking.answer=authorized", "store.failWrites=true", "parent.gate=off"}) {
+          "tracking.answer=authorized", "store.failWrites=true", "parent.gate=off",
+          "display.safe=44,0,34,0"}) {
         args.push_back("--set");
         args.push_back(set);
     }
@@ -369,7 +375,7 @@ TEST(CliOptions, HelpListsTheOptions) {
     for (const auto& l : o.lines) text += l + "\n";
     for (const char* option : {"--headless", "--script", "--assets", "--data-dir", "--platform",
                                "--seed", "--set", "store.failWrites", "tracking.answer",
-                               "parent.gate"})
+                               "parent.gate", "display.safe"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -188,6 +189,62 @@ TEST(PhoneLife, UnknownEventsAndKeyNamesAreRefused) {
     Json state = Json::parse(o.lines[3]);
     EXPECT_EQ(state["background"], false);
     EXPECT_EQ(state["textInput"], false);
+}
+
+// A notch above and a home bar below: the reader's bars and their controls stand inside the safe
+// area, and the bars' own colour fills the insets they leave.
+TEST(PhoneLife, TheBarsAndTheirControlsStayInsideTheSafeArea) {
+    if (!fs::exists(LECTERN_ASSETS_ARCHIVE)) GTEST_SKIP() << "no archive built";
+    Folder data;
+    const double top = 60, bottom = 1334 - 40;
+    LecternProcess app{{"--headless", "--script", "-", "--assets", LECTERN_ASSETS_ARCHIVE,
+                        "--data-dir", data.path.string(), "--set", "display.safe=60,0,40,0"}};
+    auto ask = [&](const std::string& command) { return Json::parse(app.ask(command)); };
+    ask("wait 600");
+    ask("click btnPlay");
+    ask("wait 1000");
+    struct Control {
+        const char* path;
+        bool onTop;
+    } controls[] = {{"btnBack", true},  {"btnHelp", true},   {"btnClose", true},
+                    {"btnNext", false}, {"btnPause", false}, {"mcLoop", false},
+                    {"txtPage", false}, {"btnPage", false},  {"btnPrev", false}};
+    for (const auto& c : controls) {
+        Json b = ask(std::string("get ") + c.path)["bounds"];
+        ASSERT_TRUE(b.is_array()) << c.path;
+        if (c.onTop)
+            EXPECT_GE(b[1].get<double>(), top) << c.path;
+        else
+            EXPECT_LE(b[1].get<double>() + b[3].get<double>(), bottom) << c.path;
+    }
+    // The bars themselves move by the insets, their hidden fills shown beyond them.
+    EXPECT_EQ(ask("get mcBars.mcTopBar")["y"], top);
+    EXPECT_EQ(ask("get mcBars.mcBottomBar")["y"], -40);
+    EXPECT_EQ(ask("get mcBars.mcTopBar.mcFill")["visible"], true);
+    EXPECT_EQ(ask("get mcBars.mcBottomBar.mcFill")["visible"], true);
+
+    fs::path shot = data.path / "safe.png";
+    ASSERT_EQ(ask("shot " + shot.string())["ok"], true);
+    cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    const unsigned char* pixels = cairo_image_surface_get_data(png);
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xffffff;
+    };
+    // Inside each inset the colour is the bar's edge colour across the whole width, and it is
+    // not the page's paper.
+    for (int y : {2, 30, 57}) {
+        EXPECT_EQ(pixel(375, y), pixel(2, 2)) << y;
+        EXPECT_EQ(pixel(748, y), pixel(2, 2)) << y;
+    }
+    for (int y : {1334 - 38, 1334 - 2}) EXPECT_EQ(pixel(375, y), pixel(2, 1331)) << y;
+    EXPECT_NE(pixel(2, 2), pixel(375, 600));
+    EXPECT_NE(pixel(2, 1331), pixel(375, 600));
+    cairo_surface_destroy(png);
+    ask("quit");
+    EXPECT_EQ(app.finish(), 0) << app.errors();
 }
 
 // The whole primer from the archive with nothing in the environment (no HOME, no XDG folders):

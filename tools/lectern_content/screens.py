@@ -107,16 +107,23 @@ class Screens:
                       actions={"1": ["stop"], "2": ["stop"]})
 
     def bars(self):
-        c = self.c
+        c, lib = self.c, self.lib
+        # Each bar carries, hidden, the colour of its outer edge beyond the design area: the app
+        # moves the bars into a phone's safe area and shows that colour in the inset it leaves.
+        topFill = lib.clip("ReaderTopFill", [place(lib.shape([art.rect(0, -H, W, H, c["teal"])]))])
         top = [art.rect(0, 0, W, TOP, art.vgradient(0, TOP, c["teal"], c["tealDark"])),
                art.rect(0, TOP - 6, W, 6, c["accent"])]
+        bottomFill = lib.clip("ReaderBottomFill", [place(lib.shape([art.rect(0, H, W, H, c["tealDark"])]))])
         bottom = [art.rect(0, BOTTOM, W, H - BOTTOM, art.vgradient(BOTTOM, H, c["teal"], c["tealDark"])),
                   art.rect(0, BOTTOM, W, 6, c["accent"])]
         pageBox = [art.rect(PAGE_LABEL_X, BOTTOM + 20, 100, 72, c["paper"], 18, c["accent"], 3)]
-        return self.lib.clip("ReaderBars", [place(self.lib.shape(top + bottom + pageBox)),
-                                            place(self.look.english(self._t("reader", "heading"), 30, 300, 60,
-                                                                    color=c["white"], bold=True, on=c["teal"]),
-                                            x=225, y=26)])
+        heading = self.look.english(self._t("reader", "heading"), 30, 300, 60, color=c["white"], bold=True,
+                                    on=c["teal"])
+        topBar = lib.clip("ReaderTopBar", [place(topFill, name="mcFill", visible=False), place(lib.shape(top)),
+                                           place(heading, x=225, y=26)])
+        bottomBar = lib.clip("ReaderBottomBar", [place(bottomFill, name="mcFill", visible=False),
+                                                 place(lib.shape(bottom + pageBox))])
+        return lib.clip("ReaderBars", [place(topBar, name="mcTopBar"), place(bottomBar, name="mcBottomBar")])
 
     def pageDialog(self):
         look, c, lib = self.look, self.c, self.lib
@@ -142,7 +149,7 @@ class Screens:
         children = [
             place(self.backdrop("ReaderBackdrop", c["background"], c["background"], ornaments=False)),
             place("mcCon", name="mcCon"),
-            place(self.bars()),
+            place(self.bars(), name="mcBars"),
             place("btnBack", name="btnBack", x=12, y=BAR_PAD),
             place("BtnHelp", name="btnHelp", x=124, y=BAR_PAD),
             place("BtnNext", name="btnNext", x=12, y=BOTTOM + BAR_PAD),
