@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +165,69 @@ void BM_IdleCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A visible panel button (btn and a number) in a `dump` answer, as a path; empty if none.
+std::string soundingButton(const nlohmann::json& node, const std::string& path) {
+    static const std::regex name("btn[0-9]+");
+    if (node.value("visible", false) && node["name"].is_string() &&
+        std::regex_match(node["name"].get<std::string>(), name))
+        return path;
+    if (!node.contains("children") || !node["children"].is_array()) return {};
+    int index = 0;
+    for (const auto& child : node["children"]) {
+        if (child.is_object() && child.value("visible", false)) {
+            std::string n = child["name"].is_string() ? child["name"].get<std::string>() : "";
+            if (n.empty()) n = "#" + std::to_string(index);
+            if (auto found = soundingButton(child, path + "." + n); !found.empty()) return found;
+        }
+        ++index;
+    }
+    return {};
+}
+
+// The app in the window for 10 s while a tapped recording loops on a still page (the first page
+// with a tap-to-play button), nothing on screen changing: the CPU that costs, and the frames
+// drawn meanwhile when the program reports them.
+void BM_LoopCpu(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    for (auto _ : state) {
+        Child app(lecternArgs());
+        app.ask("wait 600");
+        app.ask("click btnPlay");
+        app.ask("wait 900");
+        std::string button;
+        for (int i = 0; i < 8 && button.empty(); ++i) {
+            auto dump = nlohmann::json::parse(app.ask("dump mcCon"), nullptr, false);
+            if (!dump.is_discarded()) button = soundingButton(dump, "mcCon");
+            if (button.empty()) {
+                app.ask("click btnNext");
+                app.ask("wait 200");
+            }
+        }
+        if (button.empty()) {
+            state.SkipWithError("no tap-to-play button on the first pages");
+            return;
+        }
+        app.ask("click " + button);
+        app.ask("wait 1000");
+        auto statsBefore = nlohmann::json::parse(app.ask("stats"), nullptr, false);
+        double before = cpuSeconds(app.pid);
+        auto start = Clock::now();
+        app.ask("wait 10000");
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        double used = cpuSeconds(app.pid) - before;
+        auto statsAfter = nlohmann::json::parse(app.ask("stats"), nullptr, false);
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * used / wall;
+        if (statsBefore.value("ok", false) && statsAfter.value("ok", false)) {
+            state.counters["frames"] = statsAfter["frames"].get<double>() - statsBefore["frames"].get<double>();
+            state.counters["draws"] = statsAfter["draws"].get<double>() - statsBefore["draws"].get<double>();
+        }
+        app.ask("quit");
+    }
+}
+BENCHMARK(BM_LoopCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: SDL's minimum to put a frame on the screen.
 int bareWindow() {

@@ -3,58 +3,14 @@
 // Runs on the real bundle when it is built, else on the shell's fixture bundle.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
+#include <cairo.h>
 
-#include "app/Lectern.h"
-#include "main/AppRunner.h"
-#include "platform/headless/HeadlessHost.h"
-#include "runtime/Clip.h"
+#include "bench_reader.h"
 #include "runtime/render/Renderer.h"
 
 namespace {
 
-std::string bundleDir() {
-    std::string real = LECTERN_ASSETS_DIR;
-    if (std::filesystem::exists(real + "/library.json")) return real;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() /
-            "tests/app/fixtures/shell/reader")
-        .string();
-}
-
-// The app on the headless host, on its reader screen with the controls wired.
-struct Reader {
-    std::filesystem::path dataDir;
-    std::unique_ptr<lectern::AppRunner> runner;
-    std::unique_ptr<platform::HeadlessHost> host;
-
-    Reader() {
-        dataDir = std::filesystem::temp_directory_path() / "lectern-bench-page-turn";
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        std::string dir = bundleDir();
-        platform::HeadlessConfig config;
-        config.seed = 1;
-        config.dataDir = dataDir.string();
-        runner = std::make_unique<lectern::AppRunner>(dir);
-        config.bundle = runner->library().bundlePtr();
-        host = std::make_unique<platform::HeadlessHost>(
-            config, platform::HeadlessAudio::durationsOf(runner->library()));
-        host->attach(runner->stage());
-        runner->start(host->services());
-        host->runPosted();
-        host->advance(500);
-        lectern()->gotoAndStop("main");
-        host->advance(800);
-    }
-    ~Reader() {
-        runner.reset();
-        host.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-    app::Lectern* lectern() const { return app::Lectern::getInstance(); }
-    rt::Clip* content() const { return lectern()->child<rt::Clip>("mcCon"); }
-};
+using Reader = bench::HeadlessReader;
 
 void BM_PageTurn(benchmark::State& state) {
     Reader reader;
@@ -83,6 +39,35 @@ void BM_TurnToIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TurnToIndex)->Unit(benchmark::kMicrosecond);
+
+// A page turn as a phone shows it: the goto and the new page's set-up, its first displayed
+// frame, and that frame drawn whole at the argument's scale (pixels per design unit).
+void BM_PageTurnFirstFrame(benchmark::State& state) {
+    Reader reader;
+    rt::Clip* con = reader.content();
+    rt::Stage& stage = reader.runner->stage();
+    double scale = static_cast<double>(state.range(0));
+    cairo_surface_t* target = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
+        static_cast<int>(stage.height() * scale));
+    int total = con->totalFrames();
+    int page = 2;
+    for (auto _ : state) {
+        page = page >= total ? 2 : page + 1;
+        con->gotoAndStop(page);
+        reader.lectern()->manageNP();
+        reader.host->frames(1);
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, scale, scale);
+        rt::render::drawStage(cr, stage, reader.runner->library().background());
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        benchmark::ClobberMemory();
+    }
+    cairo_surface_destroy(target);
+    state.counters["pages"] = total;
+}
+BENCHMARK(BM_PageTurnFirstFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void flingFrames(benchmark::State& state, bool draw) {
     Reader reader;

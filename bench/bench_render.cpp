@@ -2,17 +2,27 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <pango/pangocairo.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "bench_reader.h"
 
 #include "runtime/Bitmap.h"
+#include "runtime/Button.h"
 #include "runtime/Clip.h"
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 #include "runtime/render/Fonts.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/ShapePaint.h"
+#include "runtime/render/TextLayout.h"
 
 namespace {
 
@@ -161,6 +171,157 @@ void BM_MeasureCached(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(t->textWidth());
 }
 BENCHMARK(BM_MeasureCached)->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------- the heaviest page of the book
+
+int drawnNodes(const rt::Node& n) {
+    if (!n.visible()) return 0;
+    int count = n.kind() == rt::NodeKind::Clip ? 0 : 1;
+    for (const auto& c : n.children()) count += drawnNodes(*c);
+    return count;
+}
+
+// The reader turned to the heaviest page: page 35 of the primer (the most labels and tiles),
+// the page with the most drawn nodes of a smaller book, or LECTERN_BENCH_PAGE.
+struct HeaviestPage {
+    bench::HeadlessReader reader;
+    int page = 0;
+    HeaviestPage() {
+        int total = reader.content()->totalFrames();
+        if (const char* forced = std::getenv("LECTERN_BENCH_PAGE")) page = std::atoi(forced);
+        if (page < 1 || page > total) page = total >= 35 ? 35 : 0;
+        for (int k = 2, most = -1; page == 0 && k <= total; ++k) {
+            reader.page(k);
+            int n = drawnNodes(*reader.content());
+            if (n > most) {
+                most = n;
+                page = k;
+            }
+        }
+        reader.page(page);
+        reader.host->frames(2);
+    }
+    rt::Stage& stage() { return reader.runner->stage(); }
+};
+
+// What a bare cairo + pango program draws for the same display: the page's pictures, its shapes'
+// items and its labels' layouts at their places, with nothing in between.
+struct BareScene {
+    struct Item {
+        cairo_matrix_t m;
+        double alpha = 1;
+        const rt::Node* node = nullptr;
+        PangoLayout* layout = nullptr;
+        double ox = 0, oy = 0;
+        rt::Color color;
+    };
+    std::vector<Item> items;
+    int labels = 0, shapes = 0;
+
+    explicit BareScene(const rt::Node& root) { collect(root, {1, 1, 0, 0}, 1); }
+    ~BareScene() {
+        for (auto& i : items)
+            if (i.layout) g_object_unref(i.layout);
+    }
+    void collect(const rt::Node& n, rt::Transform parent, double alpha) {
+        if (!n.visible() || n.alpha() <= 0) return;
+        rt::Transform t = parent.then(n.localTransform());
+        alpha *= n.alpha();
+        Item item;
+        cairo_matrix_init(&item.m, t.sx, 0, 0, t.sy, t.tx, t.ty);
+        item.alpha = alpha;
+        item.node = &n;
+        if (n.kind() == rt::NodeKind::Text) {
+            const auto& f = static_cast<const rt::TextField&>(n);
+            const auto& l = rt::render::layoutOf(f);
+            if (l.layout) {
+                item.layout = pango_layout_copy(l.layout);
+                item.ox = l.originX;
+                item.oy = l.originY;
+                item.color = f.style().color;
+                items.push_back(item);
+                ++labels;
+            }
+        } else if (n.kind() == rt::NodeKind::Shape || n.kind() == rt::NodeKind::Bitmap) {
+            items.push_back(item);
+            shapes += n.kind() == rt::NodeKind::Shape;
+        } else if (n.kind() == rt::NodeKind::Button) {
+            if (const rt::Clip* look = static_cast<const rt::Button&>(n).currentLook())
+                collect(*look, t, alpha);
+        }
+        for (const auto& c : n.children()) collect(*c, t, alpha);
+    }
+    void draw(cairo_t* cr, rt::Color background) const {
+        cairo_set_source_rgb(cr, background.r, background.g, background.b);
+        cairo_paint(cr);
+        for (const auto& i : items) {
+            cairo_save(cr);
+            cairo_transform(cr, &i.m);
+            if (i.layout) {
+                cairo_move_to(cr, i.ox, i.oy);
+                cairo_set_source_rgba(cr, i.color.r, i.color.g, i.color.b, i.color.a * i.alpha);
+                pango_cairo_show_layout(cr, i.layout);
+            } else if (i.node->kind() == rt::NodeKind::Shape) {
+                for (const auto& s : static_cast<const rt::Shape*>(i.node)->items())
+                    rt::render::paintShapeItem(cr, s);
+            } else {
+                const auto* b = static_cast<const rt::Bitmap*>(i.node);
+                if (cairo_surface_t* s = b->surface()) {
+                    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+                    if (sw > 0 && sh > 0) {
+                        cairo_scale(cr, b->boxWidth() / sw, b->boxHeight() / sh);
+                        cairo_set_source_surface(cr, s, 0, 0);
+                        cairo_paint_with_alpha(cr, i.alpha);
+                    }
+                }
+            }
+            cairo_restore(cr);
+        }
+    }
+};
+
+void drawFrames(benchmark::State& state, rt::Stage& stage,
+                const std::function<void(cairo_t*)>& paint) {
+    double scale = static_cast<double>(state.range(0));
+    cairo_surface_t* target = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
+        static_cast<int>(stage.height() * scale));
+    auto frame = [&] {
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, scale, scale);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+    };
+    frame();  // layouts and pictures made once; the frames measured are the steady ones
+    for (auto _ : state) {
+        frame();
+        benchmark::ClobberMemory();
+    }
+    cairo_surface_destroy(target);
+}
+
+// A full redraw of the heaviest page through the app's renderer, at 1, 2 and 3 pixels a unit.
+void BM_HeaviestPage(benchmark::State& state) {
+    HeaviestPage heavy;
+    rt::Color bg = heavy.reader.runner->library().background();
+    drawFrames(state, heavy.stage(),
+               [&](cairo_t* cr) { rt::render::drawStage(cr, heavy.stage(), bg); });
+    state.SetLabel("page " + std::to_string(heavy.page));
+}
+BENCHMARK(BM_HeaviestPage)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The anchor: bare cairo and pango drawing the same labels, shapes and pictures.
+void BM_HeaviestPageBareAnchor(benchmark::State& state) {
+    HeaviestPage heavy;
+    BareScene scene(*heavy.stage().root());
+    rt::Color bg = heavy.reader.runner->library().background();
+    drawFrames(state, heavy.stage(), [&](cairo_t* cr) { scene.draw(cr, bg); });
+    state.SetLabel("page " + std::to_string(heavy.page));
+    state.counters["labels"] = scene.labels;
+    state.counters["shapes"] = scene.shapes;
+}
+BENCHMARK(BM_HeaviestPageBareAnchor)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -63,6 +63,47 @@ void BM_TapToSound(benchmark::State& state) {
 }
 BENCHMARK(BM_TapToSound)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The first tap on each page's first sounding item (a recording never played before), made
+// 300 ms after the page is turned to, as a reader's finger would be: from the release to the
+// first mixed sample. All pages in one pass; the counters are over the taps.
+void BM_FirstTapOnEachPage(benchmark::State& state) {
+    std::string error;
+    bench::DesktopReader reader(error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    platform::sdl::SdlLatencyProbe probe;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        double total = 0;
+        for (int k = 1; k <= reader.content()->totalFrames(); ++k) {
+            app::Lectern::stopAllSound();
+            reader.page(k);
+            rt::Node* node = reader.soundingNode();
+            if (!node) continue;
+            reader.waitUntil(reader.host().now() + 300);
+            uint64_t mixed = probe.buffersMixed();
+            while (probe.buffersMixed() < mixed + 2 || probe.lastBufferAudible()) SDL_Delay(1);
+            SDL_Delay(static_cast<Uint32>(samples.size() % 11));
+            reader.down(*node);
+            probe.arm();
+            reader.up(*node);
+            auto ms = probe.wait(1000);
+            if (!ms) continue;  // a page whose first item starts no recording on release
+            samples.push_back(*ms);
+            total += *ms;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.SetLabel(bench::usingRealBundle() ? "primer" : "fixture");
+    state.counters["taps"] = static_cast<double>(samples.size());
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    state.counters["max_ms"] = percentile(samples, 1.0);
+}
+BENCHMARK(BM_FirstTapOnEachPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

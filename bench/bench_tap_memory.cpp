@@ -51,6 +51,32 @@ void BM_PeakAfterEveryPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakAfterEveryPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Peak memory after every recording of the bundle has been started once (through the host's
+// sound service, a few milliseconds apart), on the desktop host. Run it in a process of its own
+// (--benchmark_filter), beside BM_PeakAfterEveryPage in another: the peak is the process's.
+void BM_PeakAfterEveryRecording(benchmark::State& state) {
+    std::string error;
+    bench::DesktopReader reader(error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int played = 0;
+    for (auto _ : state) {
+        for (const auto& [id, file] : reader.host().library().sounds()) {
+            reader.host().audio().stopAll();
+            reader.host().audio().play(id);
+            ++played;
+            reader.waitUntil(reader.host().now() + 2);
+        }
+        reader.host().audio().stopAll();
+    }
+    state.SetLabel(bench::usingRealBundle() ? "primer" : "fixture");
+    state.counters["recordings"] = played;
+    state.counters["peak_MB"] = peakResidentMb();
+}
+BENCHMARK(BM_PeakAfterEveryRecording)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
