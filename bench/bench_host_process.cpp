@@ -69,8 +69,14 @@ struct Child {
             std::fputs((line + "\n").c_str(), in);
             std::fflush(in);
         }
+        // A dump of a page runs past any fixed buffer: read up to the end of the line.
+        std::string answer;
         char buffer[65536];
-        return std::fgets(buffer, sizeof buffer, out) ? buffer : "";
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            answer += buffer;
+            if (answer.back() == '\n') break;
+        }
+        return answer;
     }
 };
 
@@ -84,7 +90,10 @@ std::string assets() {
     return (fs::path(__FILE__).parent_path().parent_path() / "tests/e2e/bundle").string();
 }
 
+// A fresh data folder for each run: the launch count kept there would otherwise bring up the
+// rating prompt over the start screen after a few runs.
 std::vector<std::string> lecternArgs() {
+    fs::remove_all(fs::temp_directory_path() / "bench_host_process");
     return {lecternExe(),
             "--assets",
             assets(),
@@ -221,8 +230,10 @@ void BM_LoopCpu(benchmark::State& state) {
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100.0 * used / wall;
         if (statsBefore.value("ok", false) && statsAfter.value("ok", false)) {
-            state.counters["frames"] = statsAfter["frames"].get<double>() - statsBefore["frames"].get<double>();
-            state.counters["draws"] = statsAfter["draws"].get<double>() - statsBefore["draws"].get<double>();
+            state.counters["frames"] =
+                statsAfter["frames"].get<double>() - statsBefore["frames"].get<double>();
+            state.counters["draws"] =
+                statsAfter["draws"].get<double>() - statsBefore["draws"].get<double>();
         }
         app.ask("quit");
     }

@@ -2,7 +2,6 @@
 // and of one displayed frame while the index list is being flung (with and without drawing).
 // Runs on the real bundle when it is built, else on the shell's fixture bundle.
 #include <benchmark/benchmark.h>
-
 #include <cairo.h>
 
 #include "bench_reader.h"
@@ -47,9 +46,9 @@ void BM_PageTurnFirstFrame(benchmark::State& state) {
     rt::Clip* con = reader.content();
     rt::Stage& stage = reader.runner->stage();
     double scale = static_cast<double>(state.range(0));
-    cairo_surface_t* target = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
-        static_cast<int>(stage.height() * scale));
+    cairo_surface_t* target =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
+                                   static_cast<int>(stage.height() * scale));
     int total = con->totalFrames();
     int page = 2;
     for (auto _ : state) {

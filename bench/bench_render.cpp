@@ -1,7 +1,6 @@
 // Cost of drawing a page-like display and of laying out text, with the bundled fonts.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-
 #include <pango/pangocairo.h>
 
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "bench_reader.h"
-
 #include "runtime/Bitmap.h"
 #include "runtime/Button.h"
 #include "runtime/Clip.h"
@@ -267,7 +265,8 @@ struct BareScene {
             } else {
                 const auto* b = static_cast<const rt::Bitmap*>(i.node);
                 if (cairo_surface_t* s = b->surface()) {
-                    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+                    int sw = cairo_image_surface_get_width(s),
+                        sh = cairo_image_surface_get_height(s);
                     if (sw > 0 && sh > 0) {
                         cairo_scale(cr, b->boxWidth() / sw, b->boxHeight() / sh);
                         cairo_set_source_surface(cr, s, 0, 0);
@@ -283,9 +282,9 @@ struct BareScene {
 void drawFrames(benchmark::State& state, rt::Stage& stage,
                 const std::function<void(cairo_t*)>& paint) {
     double scale = static_cast<double>(state.range(0));
-    cairo_surface_t* target = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
-        static_cast<int>(stage.height() * scale));
+    cairo_surface_t* target =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
+                                   static_cast<int>(stage.height() * scale));
     auto frame = [&] {
         cairo_t* cr = cairo_create(target);
         cairo_scale(cr, scale, scale);

@@ -96,8 +96,8 @@ std::string longerBundle(const std::string& dir, int times) {
 double runOnce(const std::string& assets) {
     std::string exe = (fs::path(self).parent_path().parent_path() / "lectern").string();
     std::string data = (fs::temp_directory_path() / "lectern-bench-start-data").string();
-    std::vector<std::string> argv{exe, "--headless", "--script", "-", "--assets", assets,
-                                  "--data-dir", data};
+    std::vector<std::string> argv{exe,        "--headless", "--script",   "-",
+                                  "--assets", assets,       "--data-dir", data};
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return -1;
     posix_spawn_file_actions_t actions;

@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "main/NodeReport.h"
+#include "platform/common/ResidentMemory.h"
 #include "platform/common/SqliteStore.h"
 #include "runtime/Clip.h"
 #include "runtime/Stage.h"
@@ -326,6 +327,17 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
         std::string error;
         if (!host.shot(w.rest, error)) throw CommandError{"shot: " + error};
         return ok();
+    }
+    if (c == "stats") {
+        expectArgs(w, 0, 0, "stats");
+        RunStats s = host.stats();
+        Json j = ok();
+        j["frames"] = s.frames;
+        j["draws"] = s.draws;
+        j["audioBytes"] = s.audioBytes;
+        j["decodes"] = s.decodes;
+        j["rss"] = platform::residentBytes();
+        return j;
     }
     if (c == "quit") {
         expectArgs(w, 0, 0, "quit");

@@ -1,6 +1,7 @@
 #include "main/HeadlessScriptHost.h"
 
 #include "platform/common/StoreFile.h"
+#include "runtime/Stage.h"
 #include "runtime/render/Renderer.h"
 
 namespace lectern {
@@ -14,6 +15,12 @@ SoundReport HeadlessScriptHost::takeSounds() {
 
 std::optional<std::string> HeadlessScriptHost::storeFile() {
     return platform::appStoreFile(_host.store());
+}
+
+RunStats HeadlessScriptHost::stats() {
+    const rt::Stage& stage = *_host.stage();
+    return {stage.frameCount(), stage.draws(), _host.audio().decodedBytes(),
+            _host.audio().decodes()};
 }
 
 // One design unit a pixel: the screenshot is the design area itself, whatever a window would do.

@@ -33,6 +33,7 @@ class HeadlessScriptHost : public ScriptHost {
     std::vector<std::string> takeLog() override { return _host.recorder().takeLog(); }
     std::optional<std::string> storeFile() override;
     bool shot(const std::string& file, std::string& error) override;
+    RunStats stats() override;
     bool exitRequested() const override { return _quit || _host.device().exitRequested(); }
     void quit() override { _quit = true; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ using ExternalEvent = platform::ExternalEvent;
 struct SoundReport {
     std::vector<std::string> playing;  // started, not stopped, duration not yet run out
     std::vector<SoundEvent> events;    // since the previous report
+};
+
+struct RunStats {
+    uint64_t frames = 0;      // displayed frames since start
+    uint64_t draws = 0;       // of which drawn
+    uint64_t audioBytes = 0;  // decoded sound held now
+    uint64_t decodes = 0;     // recordings decoded since start
 };
 
 // What the automation driver needs of a running app. The headless host answers on its virtual
@@ -64,6 +72,9 @@ class ScriptHost {
 
     // Writes a PNG of the display; on failure returns false with a one-line reason.
     virtual bool shot(const std::string& file, std::string& error) = 0;
+
+    // Counts since start; pending work that they depend on (decoding) is finished first.
+    virtual RunStats stats() = 0;
 
     // True once the app asked to end (the exit control) or quit() was called.
     virtual bool exitRequested() const = 0;

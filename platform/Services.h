@@ -37,6 +37,9 @@ public:
     // Memory runs low: let go of decoded recordings that are not sounding now (they are decoded
     // again when next played).
     virtual void releaseMemory() {}
+    // Bytes of decoded sound held now, and recordings decoded since start.
+    virtual uint64_t decodedBytes() const = 0;
+    virtual uint64_t decodes() const = 0;
 };
 
 // A local persistent key-value store, opened by name. Values are JSON texts.

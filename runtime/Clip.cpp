@@ -82,8 +82,9 @@ void Clip::advance() {
 void Clip::enterFrame(int frame) {
     // Scripts run below may remove this clip from its parent; stay alive until done.
     auto keep = self();
+    // The frame number alone shows nothing: what changes on screen is marked by the children
+    // leaving and arriving and by whatever the frame's script does.
     _currentFrame = frame;
-    markDirty();
 
     std::vector<std::shared_ptr<Clip>> fresh;
     if (_def && _library) {
@@ -127,8 +128,8 @@ void Clip::enterFrame(int frame) {
 void Clip::runFrameWork(int frame) {
     if (_def) {
         Stage* st = stage();
-        if (auto it = _def->sounds.find(frame); it != _def->sounds.end() && st &&
-                                                 st->playFrameSound) {
+        if (auto it = _def->sounds.find(frame);
+            it != _def->sounds.end() && st && st->playFrameSound) {
             for (auto& id : it->second) st->playFrameSound(id);
         }
         if (auto it = _def->actions.find(frame); it != _def->actions.end()) {

@@ -95,8 +95,8 @@ void Stage::setRoot(std::shared_ptr<Clip> root) {
 
 void Stage::setTimeout(double ms, std::weak_ptr<Node> owner, std::function<void()> fn) {
     bool hasOwner = !owner.expired();
-    _timers.push_back({_now + std::max(0.0, ms), _timerSeq++, std::move(owner), hasOwner,
-                       std::move(fn)});
+    _timers.push_back(
+        {_now + std::max(0.0, ms), _timerSeq++, std::move(owner), hasOwner, std::move(fn)});
 }
 
 std::optional<double> Stage::nextTimerDue() const {
@@ -188,17 +188,30 @@ void Stage::displayFrame() {
     std::erase_if(_animators, [](auto& w) { return w.expired(); });
 
     if (_dirty) {
-        if (onDraw) onDraw();
         _dirty = false;
+        auto now = render::DisplayList::of(*this);
+        if (auto area = render::DisplayList::damage(_drawn, now)) {
+            _damage = *area;
+            _drawn = std::move(now);
+            ++_draws;
+            if (onDraw) onDraw();
+        }
     }
+}
+
+void Stage::markDrawn() {
+    _drawn = render::DisplayList::of(*this);
+    _damage = {0, 0, _width, _height};
+    _dirty = false;
+    ++_draws;
 }
 
 void Stage::addEnterFrame(const std::string& key, std::weak_ptr<Node> owner,
                           std::function<void()> fn) {
     for (auto& l : _frameListeners)
-        if (l->key == key && !l->owner.owner_before(owner) && !owner.owner_before(l->owner))
-            return;
-    _frameListeners.push_back(std::make_shared<FrameListener>(FrameListener{key, std::move(owner), std::move(fn)}));
+        if (l->key == key && !l->owner.owner_before(owner) && !owner.owner_before(l->owner)) return;
+    _frameListeners.push_back(
+        std::make_shared<FrameListener>(FrameListener{key, std::move(owner), std::move(fn)}));
 }
 
 void Stage::removeEnterFrame(const std::string& key) {
@@ -209,21 +222,36 @@ void Stage::removeEnterFrame(const std::string& key) {
 
 void setTweenProp(Node& node, TweenProp prop, double value) {
     switch (prop) {
-        case TweenProp::Alpha: node.setAlpha(value); break;
-        case TweenProp::X: node.setX(value); break;
-        case TweenProp::Y: node.setY(value); break;
-        case TweenProp::ScaleX: node.setScaleX(value); break;
-        case TweenProp::ScaleY: node.setScaleY(value); break;
+        case TweenProp::Alpha:
+            node.setAlpha(value);
+            break;
+        case TweenProp::X:
+            node.setX(value);
+            break;
+        case TweenProp::Y:
+            node.setY(value);
+            break;
+        case TweenProp::ScaleX:
+            node.setScaleX(value);
+            break;
+        case TweenProp::ScaleY:
+            node.setScaleY(value);
+            break;
     }
 }
 
 double getTweenProp(const Node& node, TweenProp prop) {
     switch (prop) {
-        case TweenProp::Alpha: return node.alpha();
-        case TweenProp::X: return node.x();
-        case TweenProp::Y: return node.y();
-        case TweenProp::ScaleX: return node.scaleX();
-        case TweenProp::ScaleY: return node.scaleY();
+        case TweenProp::Alpha:
+            return node.alpha();
+        case TweenProp::X:
+            return node.x();
+        case TweenProp::Y:
+            return node.y();
+        case TweenProp::ScaleX:
+            return node.scaleX();
+        case TweenProp::ScaleY:
+            return node.scaleY();
     }
     return 0;
 }
@@ -256,12 +284,14 @@ void Stage::addEventListener(EventType type, const std::string& key, Handler han
     std::erase_if(list, [](auto& l) { return l->owner.expired(); });
     for (auto& l : list)
         if (l->key == key) return;
-    list.push_back(std::make_shared<StageListener>(StageListener{key, std::move(handler), std::move(owner)}));
+    list.push_back(
+        std::make_shared<StageListener>(StageListener{key, std::move(handler), std::move(owner)}));
 }
 
 void Stage::removeEventListener(EventType type, const std::string& key) {
     auto it = _stageListeners.find(type);
-    if (it != _stageListeners.end()) std::erase_if(it->second, [&](auto& l) { return l->key == key; });
+    if (it != _stageListeners.end())
+        std::erase_if(it->second, [&](auto& l) { return l->key == key; });
 }
 
 bool Stage::hasEventListener(EventType type, const std::string& key) const {
@@ -324,7 +354,8 @@ void Stage::dispatchToStage(Event& ev) {
 void Stage::updateOver(Node* target) {
     auto prev = _overTarget.lock();
     if (prev.get() == target) return;
-    if (prev && prev->kind() == NodeKind::Button) static_cast<Button*>(prev.get())->setState(Button::State::Up);
+    if (prev && prev->kind() == NodeKind::Button)
+        static_cast<Button*>(prev.get())->setState(Button::State::Up);
     _overTarget = target ? target->weak() : std::weak_ptr<Node>();
     if (target && target->kind() == NodeKind::Button) {
         bool down = _pressed && _downTarget.lock().get() == target;
@@ -379,8 +410,8 @@ void Stage::pointerUp(double x, double y) {
     _pressed = false;
     _downTarget.reset();
     if (down && down->kind() == NodeKind::Button)
-        static_cast<Button*>(down.get())->setState(down.get() == t ? Button::State::Over
-                                                                   : Button::State::Up);
+        static_cast<Button*>(down.get())
+            ->setState(down.get() == t ? Button::State::Over : Button::State::Up);
     dispatch(EventType::PointerUp, t, x, y);
     if (click && down->onStage()) dispatch(EventType::Click, down.get(), x, y);
 }

@@ -10,6 +10,7 @@
 #include "runtime/Ease.h"
 #include "runtime/Events.h"
 #include "runtime/Node.h"
+#include "runtime/render/DisplayList.h"
 
 namespace rt {
 
@@ -19,7 +20,7 @@ class TextField;
 // Something stepped on every displayed frame after the per-frame listeners (a kinetic scroller's
 // animation). Returns false once it has nothing more to do this frame and is idle.
 class Animator {
-public:
+  public:
     virtual ~Animator() = default;
     virtual bool step(double nowMs) = 0;
     virtual bool active() const = 0;
@@ -31,7 +32,7 @@ enum class TweenProp { Alpha, X, Y, ScaleX, ScaleY };
 // pointer and key input. One instance per app. Hosts drive it: they advance its clock (firing
 // due timers), make displayed frames, and feed input between frames.
 class Stage {
-public:
+  public:
     Stage(double width, double height, double fps = 60);
     ~Stage();
     Stage(const Stage&) = delete;
@@ -57,16 +58,25 @@ public:
 
     // --- displayed frames ---
     // One displayed frame: playing clips advance (tree order, parents first), then the per-frame
-    // listeners, then tweens and animators; the draw callback runs if anything visible changed.
+    // listeners, then tweens and animators; the draw callback runs if anything visible changed:
+    // a mutation only makes the frame look, and a frame that shows what was drawn last draws
+    // nothing.
     void displayFrame();
     uint64_t frameCount() const { return _frameCount; }
+    // Drawings since start: displayed frames that drew, and whole drawings the host made itself.
+    uint64_t draws() const { return _draws; }
+    // The area the draw callback has to paint anew, in design units (the whole display for the
+    // first drawing).
+    const Rect& damage() const { return _damage; }
+    // The host drew the whole display itself (first frame, new window size): that is what is
+    // on screen now.
+    void markDrawn();
     // Whether the next displayed frame has work to do (playing clips, tweens, animations).
     bool needsFrames() const;
     std::function<void()> onDraw;  // set by the host; called when the tree must be redrawn
 
     void markDirty() { _dirty = true; }
     bool dirty() const { return _dirty; }
-    void clearDirty() { _dirty = false; }
 
     // --- per-frame listeners ---
     void addEnterFrame(const std::string& key, std::weak_ptr<Node> owner, std::function<void()> fn);
@@ -121,7 +131,7 @@ public:
     // Serial of the next node to be created (for "not created during this frame").
     static uint64_t nextSerial();
 
-private:
+  private:
     void dispatch(EventType type, Node* target, double x, double y, int charCode = 0);
     void dispatchToStage(Event& ev);
     void updateOver(Node* target);
@@ -159,7 +169,10 @@ private:
     uint64_t _timerSeq = 0;
     std::vector<Timer> _timers;
     uint64_t _frameCount = 0;
+    uint64_t _draws = 0;
     bool _dirty = true;
+    render::DisplayList _drawn;
+    Rect _damage;
     std::vector<std::shared_ptr<FrameListener>> _frameListeners;
     std::vector<TweenRec> _tweens;
     uint64_t _tweenSeq = 0;

@@ -19,6 +19,8 @@ class HeadlessAudio : public Audio {
     int play(const std::string& soundId) override;
     void stop(int channel) override;
     void stopAll() override;
+    uint64_t decodedBytes() const override { return 0; }
+    uint64_t decodes() const override { return 0; }
 
     // The recordings playing now, in the order they started.
     std::vector<std::string> playing() const;

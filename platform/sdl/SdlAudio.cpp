@@ -81,6 +81,8 @@ Mix_Chunk* SdlAudio::chunk(const std::string& soundId) {
             c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
                                1);
             if (!c) _log.line("audio: cannot decode " + file->second.file + ": " + Mix_GetError());
+            ++_decodes;
+            if (c) _bytes += c->alen;
         }
     }
     _chunks[soundId] = c;
@@ -132,7 +134,8 @@ std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;
     for (size_t ch = 0; ch < _channelSound.size(); ++ch)
-        if (!_channelSound[ch].empty() && Mix_Playing(static_cast<int>(ch))) ids.push_back(_channelSound[ch]);
+        if (!_channelSound[ch].empty() && Mix_Playing(static_cast<int>(ch)))
+            ids.push_back(_channelSound[ch]);
     return ids;
 }
 

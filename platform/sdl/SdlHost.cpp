@@ -140,7 +140,7 @@ void SdlHost::attach(rt::Stage& stage) {
     _stage = &stage;
     _rating->attach(_stage);
     _stage->onDraw = [this] {
-        if (_window) _window->draw();
+        if (_window) _window->draw(_stage->damage());
     };
     _t0 = SDL_GetPerformanceCounter();
     _frames = 0;
@@ -150,7 +150,7 @@ void SdlHost::showFirstFrame() {
     if (!_stage) return;
     runPosted();
     if (_window) _window->draw();
-    _stage->clearDirty();
+    _stage->markDrawn();
     _nextFrame = frameMs();
 }
 
@@ -289,6 +289,7 @@ void SdlHost::handle(const SDL_Event& event) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 _window->draw();
+                if (_stage) _stage->markDrawn();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 _window->refresh();

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlScriptHost.h"
 
 #include "platform/common/StoreFile.h"
+#include "runtime/Stage.h"
 #include "runtime/render/Renderer.h"
 
 namespace lectern {
@@ -36,6 +37,12 @@ std::vector<std::string> SdlScriptHost::takeLog() {
 
 std::optional<std::string> SdlScriptHost::storeFile() {
     return platform::appStoreFile(_host.store());
+}
+
+RunStats SdlScriptHost::stats() {
+    const rt::Stage& stage = _host.stage();
+    return {stage.frameCount(), stage.draws(), _host.audio().decodedBytes(),
+            _host.audio().decodes()};
 }
 
 // The display in design units, as the headless host writes it, so that a script's pictures do

@@ -35,6 +35,7 @@ class SdlScriptHost : public ScriptHost {
     std::vector<std::string> takeLog() override;
     std::optional<std::string> storeFile() override;
     bool shot(const std::string& file, std::string& error) override;
+    RunStats stats() override;
     bool exitRequested() const override { return _host.ended(); }
     void quit() override { _host.end(); }
 

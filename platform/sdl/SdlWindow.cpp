@@ -76,10 +76,15 @@ bool SdlWindow::updateSize() {
     return true;
 }
 
-void SdlWindow::paint() {
+void SdlWindow::paint(const SDL_Rect* area) {
     cairo_t* cr = cairo_create(_surface);
-    cairo_set_source_rgb(cr, kBorder.r, kBorder.g, kBorder.b);
-    cairo_paint(cr);
+    if (area) {
+        cairo_rectangle(cr, area->x, area->y, area->w, area->h);
+        cairo_clip(cr);
+    } else {
+        cairo_set_source_rgb(cr, kBorder.r, kBorder.g, kBorder.b);
+        cairo_paint(cr);
+    }
     rt::Rect c = _box.content();
     cairo_rectangle(cr, c.x, c.y, c.w, c.h);
     cairo_clip(cr);
@@ -90,9 +95,13 @@ void SdlWindow::paint() {
     cairo_surface_flush(_surface);
 }
 
-void SdlWindow::show() {
-    SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(_surface),
-                      cairo_image_surface_get_stride(_surface));
+void SdlWindow::show(const SDL_Rect* area) {
+    // Only the changed rows go up to the texture; the copy to the screen is whole, since a
+    // renderer's back buffer keeps nothing between presents.
+    const unsigned char* data = cairo_image_surface_get_data(_surface);
+    int stride = cairo_image_surface_get_stride(_surface);
+    if (area) data += static_cast<size_t>(area->y) * stride + static_cast<size_t>(area->x) * 4;
+    SDL_UpdateTexture(_texture, area, data, stride);
     SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
     SDL_RenderPresent(_renderer);
 }
@@ -102,6 +111,34 @@ void SdlWindow::draw() {
     updateSize();
     paint();
     show();
+}
+
+SDL_Rect SdlWindow::pixelsOf(const rt::Rect& area) const {
+    // One pixel more on every side covers antialiased edges that fall across the rounding.
+    double x0 = std::floor(_box.offsetX + area.x * _box.scale) - 1;
+    double y0 = std::floor(_box.offsetY + area.y * _box.scale) - 1;
+    double x1 = std::ceil(_box.offsetX + (area.x + area.w) * _box.scale) + 1;
+    double y1 = std::ceil(_box.offsetY + (area.y + area.h) * _box.scale) + 1;
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, static_cast<double>(_pixelW));
+    y1 = std::min(y1, static_cast<double>(_pixelH));
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
+}
+
+void SdlWindow::draw(const rt::Rect& area) {
+    if (!_renderer) return;
+    if (updateSize()) {
+        paint();
+        show();
+        return;
+    }
+    SDL_Rect r = pixelsOf(area);
+    if (r.w <= 0 || r.h <= 0) return;
+    paint(&r);
+    show(&r);
 }
 
 void SdlWindow::refresh() {

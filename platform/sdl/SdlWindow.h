@@ -6,6 +6,7 @@
 #include "runtime/Geometry.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _cairo_surface cairo_surface_t;
@@ -16,7 +17,7 @@ namespace platform::sdl {
 // The app's window: the design area drawn with cairo at the window's own pixel size (so text
 // stays sharp on any screen and at any window size), shown whole with calm borders around it.
 class SdlWindow {
-public:
+  public:
     // Draws the design area into a context clipped to it; `box.base()` maps design units to the
     // context's pixels.
     using Paint = std::function<void(cairo_t* cr, const Letterbox& box)>;
@@ -34,6 +35,9 @@ public:
 
     // Paints a new picture and shows it.
     void draw();
+    // Paints anew only `area` (design units) of the last picture, and shows it; the whole
+    // picture when the window's size changed since.
+    void draw(const rt::Rect& area);
     // Shows the last picture again (the window was uncovered); paints only if the size changed.
     void refresh();
 
@@ -51,10 +55,14 @@ public:
     // The colour of the borders beside the design area.
     static constexpr rt::Color kBorder{0.11, 0.12, 0.14, 1};
 
-private:
+  private:
     bool updateSize();  // true when the pixel size changed
-    void paint();
-    void show();
+    // The whole picture, or only `area` (pixels) of it.
+    void paint(const SDL_Rect* area = nullptr);
+    void show(const SDL_Rect* area = nullptr);
+    // The pixels of `area` (design units) in the window's picture, rounded out; empty when the
+    // area is not on it.
+    SDL_Rect pixelsOf(const rt::Rect& area) const;
 
     double _designW, _designH;
     rt::Color _background;

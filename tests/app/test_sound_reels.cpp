@@ -213,3 +213,27 @@ TEST(SoundReel, ASegmentEndingOnItsOwnLabelPlaysOnceInsteadOfRestartingForever) 
 }
 
 }  // namespace
+
+namespace {
+
+// A segment that keeps repeating changes nothing on the page: after the tap's own drawing the
+// frames draw nothing, however often the recording restarts.
+TEST(SoundReel, ALoopingSegmentDrawsNothing) {
+    SoundReader app;
+    app.page(2);
+    app.click("mcCon.mcPanel.btnCon1.btn3");
+    app.frames(5);
+    app.sounds();
+    uint64_t draws = app.stage().draws();
+    uint64_t frames = app.stage().frameCount();
+    app.frames(300);
+    EXPECT_EQ(app.stage().frameCount(), frames + 300);
+    EXPECT_GE(app.sounds().size(), 4u);  // it did repeat
+    EXPECT_EQ(app.stage().draws(), draws);
+    // A page turn does draw.
+    app.page(3);
+    app.frames(1);
+    EXPECT_EQ(app.stage().draws(), draws + 1);
+}
+
+}  // namespace

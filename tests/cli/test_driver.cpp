@@ -40,9 +40,11 @@ class FakeHost : public lectern::ScriptHost {
         error = "disk full";
         return false;
     }
+    lectern::RunStats stats() override { return counts; }
     bool exitRequested() const override { return appExit || _quit; }
     void quit() override { _quit = true; }
 
+    lectern::RunStats counts;
     lectern::SoundReport sounds;
     std::vector<lectern::ExternalEvent> opened;
     std::vector<std::string> log;
@@ -57,6 +59,22 @@ class FakeHost : public lectern::ScriptHost {
 std::string run(FakeHost& host, const std::string& command) {
     bool quit = false;
     return lectern::runCommand(host, command, quit);
+}
+
+TEST(Driver, StatsAnswerTheHostsCountsAndTheResidentMemory) {
+    FakeHost host;
+    host.counts = {120, 7, 96000, 3};
+    Json j = Json::parse(run(host, "stats"));
+    std::vector<std::string> keys;
+    for (auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"ok", "frames", "draws", "audioBytes", "decodes", "rss"}));
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_EQ(j["draws"], 7);
+    EXPECT_EQ(j["audioBytes"], 96000);
+    EXPECT_EQ(j["decodes"], 3);
+    EXPECT_GT(j["rss"].get<uint64_t>(), 1u << 20);
+    EXPECT_EQ(Json::parse(run(host, "stats now"))["ok"], false);
 }
 
 TEST(Driver, SoundEventsOfEveryKind) {

@@ -222,7 +222,9 @@ TEST(Frames, DisplayedFrameOrderAndNoDrawWhenNothingChanged) {
     World w;
     w.load(R"({
       "Root": {"kind": "clip", "frames": 1, "children": [{"name": "anim", "symbol": "Anim"}]},
-      "Anim": {"kind": "clip", "frames": 3, "actions": {"3": ["stop"]}}
+      "Anim": {"kind": "clip", "frames": 3, "actions": {"3": ["stop"]},
+               "children": [{"symbol": "Dot"}]},
+      "Dot": {"kind": "shape", "items": [{"type": "circle", "cx": 20, "cy": 20, "r": 10, "fill": "#ff0000"}]}
     })");
     std::vector<std::string> order;
     int draws = 0;
