@@ -99,9 +99,8 @@ TEST(Damage, RepaintingTheAreaGivesTheWholeDrawingsPixels) {
       "Label": {"kind": "text", "text": "ba", "font": "Andika", "size": 40, "width": 200, "height": 60},
       )") + kDot +
                "}",
-           "Root",
-           R"("fonts": [{"family": "Andika", "file": ")" + fixtureFont("Andika-Regular.ttf") +
-               R"("}],)");
+           "Root", R"("fonts": [{"family": "Andika", "file": "fonts/Andika-Regular.ttf"}],)",
+           LECTERN_FIXTURE_DIR);
     installFixtureFonts();
     const double scale = 2;
     w.frames(1);
