@@ -387,6 +387,11 @@ void Lectern::manageNP() {
     showPageControls();
     if (rt::Node* bookMe = con->childByName("mcBookMe"))
         if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
+    // The page's recordings are decoded while the reader looks at it, so that a first tap
+    // sounds as soon as a second.
+    if (platform::Audio* audio = platform::services().audio)
+        if (const rt::Library* library = con->library())
+            audio->prepare(library->recordingsUnder(*con));
 }
 
 void Lectern::showPageControls() {

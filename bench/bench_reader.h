@@ -40,7 +40,8 @@ struct HeadlessReader {
         runner = std::make_unique<lectern::AppRunner>(dir);
         config.bundle = runner->library().bundlePtr();
         host = std::make_unique<platform::HeadlessHost>(
-            config, platform::HeadlessAudio::durationsOf(runner->library()));
+            config, platform::HeadlessAudio::durationsOf(runner->library()),
+            runner->library().sounds());
         host->attach(runner->stage());
         runner->start(host->services());
         host->runPosted();

@@ -68,7 +68,8 @@ int runHeadless(const Options& options) {
     int code = 1;
     {
         platform::HeadlessHost host(configFor(options, runner->library()),
-                                    platform::HeadlessAudio::durationsOf(runner->library()));
+                                    platform::HeadlessAudio::durationsOf(runner->library()),
+                                    runner->library().sounds());
         host.attach(runner->stage());
         try {
             runner->start(host.services());

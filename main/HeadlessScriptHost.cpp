@@ -18,6 +18,7 @@ std::optional<std::string> HeadlessScriptHost::storeFile() {
 }
 
 RunStats HeadlessScriptHost::stats() {
+    _host.audio().settle();
     const rt::Stage& stage = *_host.stage();
     return {stage.frameCount(), stage.draws(), _host.audio().decodedBytes(),
             _host.audio().decodes()};

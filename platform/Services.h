@@ -34,9 +34,12 @@ public:
     virtual int play(const std::string& soundId) = 0;
     virtual void stop(int channel) = 0;
     virtual void stopAll() = 0;
+    // The recordings the screen shown may play (a page was entered): they are decoded ahead,
+    // off the UI thread, and kept while the screen lasts.
+    virtual void prepare(const std::vector<std::string>& soundIds) = 0;
     // Memory runs low: let go of decoded recordings that are not sounding now (they are decoded
     // again when next played).
-    virtual void releaseMemory() {}
+    virtual void releaseMemory() = 0;
     // Bytes of decoded sound held now, and recordings decoded since start.
     virtual uint64_t decodedBytes() const = 0;
     virtual uint64_t decodes() const = 0;

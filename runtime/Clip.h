@@ -15,7 +15,7 @@ class Library;
 // scripts. It plays (one frame per displayed frame, wrapping from the last to frame 1) or stands
 // stopped. A clip of one frame never re-enters its frame by playing.
 class Clip : public Node {
-public:
+  public:
     Clip();
     ~Clip() override;
 
@@ -40,6 +40,9 @@ public:
     void addFrameScript(int frame, std::function<void()> script);
 
     const SymbolDef* def() const { return _def; }
+    // Recordings the clip's own code starts, besides those on its frames (see
+    // Library::recordingsUnder).
+    virtual void addRecordings(std::vector<std::string>&) const {}
     const Library* library() const { return _library; }
 
     // Called by the library after construction, before the clip is placed.
@@ -50,12 +53,12 @@ public:
     // One step of a playing clip, made by the stage once per displayed frame.
     void advance();
 
-protected:
+  protected:
     // A frame action tag from the library that is not built in (see docs/BUNDLE.md). The tags
     // a class handles are declared with Registry::add, so the library rejects unknown ones.
     virtual void onAction(const std::string& tag, int frame);
 
-private:
+  private:
     friend class Library;
     void enterFrame(int frame);
     void runFrameWork(int frame);

@@ -618,6 +618,26 @@ std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
     return nullptr;
 }
 
+std::vector<std::string> Library::recordingsUnder(const Node& node) const {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    std::function<void(const Node&)> visit = [&](const Node& n) {
+        if (n.kind() == NodeKind::Clip) {
+            const auto& clip = static_cast<const Clip&>(n);
+            std::vector<std::string> ids;
+            if (clip.def())
+                for (const auto& [frame, onFrame] : clip.def()->sounds)
+                    ids.insert(ids.end(), onFrame.begin(), onFrame.end());
+            clip.addRecordings(ids);
+            for (auto& id : ids)
+                if (seen.insert(id).second) out.push_back(std::move(id));
+        }
+        for (const auto& c : n.children()) visit(*c);
+    };
+    visit(node);
+    return out;
+}
+
 std::shared_ptr<Node> Library::instantiate(const Placement& p) const {
     auto n = instantiate(p.symbol);
     if (!n) return nullptr;

@@ -15,7 +15,7 @@ namespace rt {
 // Behaviour classes by name: the app registers one factory per symbol (or class) that has
 // code. A symbol is created as the class registered under its own name, else under its `class`.
 class Registry {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
     // `actions`: the frame action tags the class handles (besides the built-in ones).
     void add(const std::string& name, Factory factory, std::vector<std::string> actions = {});
@@ -23,7 +23,7 @@ public:
     bool handlesAction(const std::string& name, const std::string& tag) const;
     size_t size() const { return _factories.size(); }
 
-private:
+  private:
     std::map<std::string, Factory> _factories;
     std::map<std::string, std::vector<std::string>> _actions;
 };
@@ -84,10 +84,13 @@ public:
   std::shared_ptr<Node> instantiate(const std::string& name) const;
   // Same, for clips: the behaviour class instance, or a plain clip.
   std::shared_ptr<Clip> instantiateClip(const std::string& name) const;
+  // The recordings that `node` and what it holds now may start: those on the frames of each
+  // clip in it and those their code names (Clip::addRecordings). Each once, in tree order.
+  std::vector<std::string> recordingsUnder(const Node& node) const;
   // A placed child of a timeline with its placement's properties applied.
   std::shared_ptr<Node> instantiate(const Placement& p) const;
 
-private:
+  private:
     void validate(const std::string& fileName, bool checkFiles);
     std::shared_ptr<const ByteSource> _bundle;
     std::string _root;

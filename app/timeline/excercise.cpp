@@ -16,6 +16,8 @@ excercise::excercise() {
     });
 }
 
+void excercise::addRecordings(std::vector<std::string>& out) const { out.push_back(kRecording); }
+
 void excercise::playHandler(rt::Event&) {
     Lectern::stopAllSound();
     int channel = -1;

@@ -10,6 +10,7 @@ class excercise : public rt::Clip {
   public:
     excercise();
     void playHandler(rt::Event& e);
+    void addRecordings(std::vector<std::string>& out) const override;
 };
 
 }  // namespace app

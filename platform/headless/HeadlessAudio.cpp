@@ -2,8 +2,13 @@
 
 namespace platform {
 
-HeadlessAudio::HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder)
-    : _durations(std::move(durations)), _recorder(recorder) {}
+HeadlessAudio::HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder,
+                             std::map<std::string, rt::SoundFile> files,
+                             std::shared_ptr<const rt::ByteSource> bundle)
+    : _durations(std::move(durations)),
+      _recorder(recorder),
+      _files(std::move(files)),
+      _decoded(_files, std::move(bundle), kOutputRate) {}
 
 std::map<std::string, double> HeadlessAudio::durationsOf(const rt::Library& library) {
     std::map<std::string, double> out;
@@ -16,6 +21,7 @@ int HeadlessAudio::play(const std::string& soundId) {
     if (it == _durations.end()) return -1;
     // Finished channels are forgotten here so that a long run keeps a short table.
     std::erase_if(_channels, [&](const auto& entry) { return !running(entry.second); });
+    _decoded.get(soundId);
     int channel = _next++;
     _channels[channel] = {soundId, _recorder.now() + it->second};
     _recorder.sound(SoundEvent::Kind::Play, soundId);

@@ -5,6 +5,7 @@
 
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
+#include "platform/common/SoundCache.h"
 #include "runtime/Library.h"
 
 namespace platform {
@@ -14,13 +15,21 @@ namespace platform {
 // or it is stopped.
 class HeadlessAudio : public Audio {
   public:
-    HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder);
+    // With `files`, the recordings are decoded as the window host decodes them (same format,
+    // same cap), though nothing is heard: what a run holds and decodes is the same on both.
+    HeadlessAudio(std::map<std::string, double> durations, Recorder& recorder,
+                  std::map<std::string, rt::SoundFile> files = {},
+                  std::shared_ptr<const rt::ByteSource> bundle = nullptr);
 
     int play(const std::string& soundId) override;
     void stop(int channel) override;
     void stopAll() override;
-    uint64_t decodedBytes() const override { return 0; }
-    uint64_t decodes() const override { return 0; }
+    void prepare(const std::vector<std::string>& soundIds) override { _decoded.prepare(soundIds); }
+    void releaseMemory() override { _decoded.drop(); }
+    uint64_t decodedBytes() const override { return _decoded.bytes(); }
+    uint64_t decodes() const override { return _decoded.decodes(); }
+    // Waits for the decoding ahead, so that the counts above are the same on every run.
+    void settle() { _decoded.settle(); }
 
     // The recordings playing now, in the order they started.
     std::vector<std::string> playing() const;
@@ -37,6 +46,8 @@ class HeadlessAudio : public Audio {
 
     std::map<std::string, double> _durations;
     Recorder& _recorder;
+    std::map<std::string, rt::SoundFile> _files;
+    SoundCache _decoded;
     std::map<int, Channel> _channels;  // started and not stopped
     int _next = 0;
 };

@@ -8,11 +8,13 @@
 
 namespace platform {
 
-HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations)
+HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations,
+                           std::map<std::string, rt::SoundFile> files)
     : _config(std::move(config)), _recorder([this] { return now(); }) {
     auto poster = [this](std::function<void()> fn) { post(std::move(fn)); };
     _log = std::make_unique<HeadlessLog>(_recorder);
-    _audio = std::make_unique<HeadlessAudio>(std::move(durations), _recorder);
+    _audio = std::make_unique<HeadlessAudio>(std::move(durations), _recorder, std::move(files),
+                                             _config.bundle);
     _store = std::make_unique<SqliteStoreService>(_config.dataDir, _log.get());
     _store->setFailWrites(_config.storeFailWrites);
     _device = std::make_unique<HeadlessDevice>(_config.platformKind, _config.coreSupported);

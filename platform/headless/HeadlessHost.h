@@ -33,8 +33,10 @@ namespace platform {
 // the frame or the input event that caused them, before anything later.
 class HeadlessHost {
   public:
-    // `durations`: every recording's length in ms, by id (HeadlessAudio::durationsOf).
-    HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations);
+    // `durations`: every recording's length in ms, by id (HeadlessAudio::durationsOf); with
+    // `files`, the recordings are decoded as they are played and named (see HeadlessAudio).
+    HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations,
+                 std::map<std::string, rt::SoundFile> files = {});
     ~HeadlessHost();
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;

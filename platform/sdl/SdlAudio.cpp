@@ -6,7 +6,6 @@
 namespace platform::sdl {
 
 namespace {
-constexpr int kRate = 48000;
 // 512 frames at 48 kHz is one mixer pass every 10.7 ms. A child taps and expects to hear the
 // sound at once: from the tap to the first mixed sample must stay under about 15 ms, and a
 // recording started between passes waits for the next one, so the buffer has to be shorter than
@@ -19,16 +18,17 @@ constexpr int kChannels = 16;
 
 SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
                    std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder)
-    : _sounds(sounds), _bundle(std::move(bundle)), _log(log), _recorder(recorder) {}
+    : _sounds(sounds),
+      _log(log),
+      _recorder(recorder),
+      _decoded(sounds, std::move(bundle), kOutputRate) {}
 
 SdlAudio::~SdlAudio() {
     if (_open) {
         Mix_HaltChannel(-1);
-        for (auto& [id, c] : _chunks)
-            if (c) Mix_FreeChunk(c);
+        releaseFinished();
         Mix_CloseAudio();
     }
-    if (_mixInit) Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -37,7 +37,9 @@ bool SdlAudio::tryOpen(std::string& reason) {
         reason = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    // One channel: the recordings are one voice, and mono samples take half the memory. SDL
+    // converts to whatever the device has.
+    if (Mix_OpenAudio(kOutputRate, AUDIO_S16SYS, 1, kBufferFrames) != 0) {
         reason = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -46,8 +48,6 @@ bool SdlAudio::tryOpen(std::string& reason) {
 }
 
 bool SdlAudio::open() {
-    _mixInit = (Mix_Init(MIX_INIT_OPUS) & MIX_INIT_OPUS) != 0;
-    if (!_mixInit) _log.line(std::string("audio: no Opus decoder: ") + Mix_GetError());
     std::string reason;
     if (!tryOpen(reason)) {
         // A machine without a sound device still runs the app; it is just silent.
@@ -62,51 +62,62 @@ bool SdlAudio::open() {
     }
     _open = true;
     Mix_AllocateChannels(kChannels);
-    _channelSound.assign(kChannels, {});
+    _voices.assign(kChannels, {});
     return true;
 }
 
-Mix_Chunk* SdlAudio::chunk(const std::string& soundId) {
-    if (auto it = _chunks.find(soundId); it != _chunks.end()) return it->second;
-    Mix_Chunk* c = nullptr;
-    auto file = _sounds.find(soundId);
-    if (file == _sounds.end()) {
-        _log.line("audio: no recording named " + soundId);
-    } else {
-        // The mixer decodes the whole recording at once, so the bytes are needed only here.
-        auto bytes = _bundle ? _bundle->read(file->second.file) : std::nullopt;
-        if (!bytes) {
-            _log.line("audio: cannot read " + file->second.file);
-        } else {
-            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
-                               1);
-            if (!c) _log.line("audio: cannot decode " + file->second.file + ": " + Mix_GetError());
-            ++_decodes;
-            if (c) _bytes += c->alen;
-        }
+void SdlAudio::releaseFinished() {
+    for (size_t ch = 0; ch < _voices.size(); ++ch) {
+        Voice& v = _voices[ch];
+        if (!v.chunk || (_open && Mix_Playing(static_cast<int>(ch)))) continue;
+        Mix_FreeChunk(v.chunk);
+        v.chunk = nullptr;
+        v.sound.reset();
     }
-    _chunks[soundId] = c;
-    return c;
+}
+
+void SdlAudio::releaseMemory() {
+    releaseFinished();
+    _decoded.drop();
 }
 
 int SdlAudio::play(const std::string& soundId) {
     if (_recorder) _recorder->sound(SoundEvent::Kind::Play, soundId);
     if (!_open) return -1;
-    Mix_Chunk* c = chunk(soundId);
-    if (!c) return -1;
-    int channel = Mix_PlayChannel(-1, c, 0);
-    if (channel < 0) {
-        _log.line("audio: no free channel for " + soundId);
+    if (!_sounds.count(soundId)) {
+        _log.line("audio: no recording named " + soundId);
         return -1;
     }
-    if (channel >= static_cast<int>(_channelSound.size())) _channelSound.resize(channel + 1);
-    _channelSound[channel] = soundId;
+    releaseFinished();
+    auto sound = _decoded.get(soundId);
+    if (!sound || sound->samples.empty()) {
+        if (_undecodable.insert(soundId).second)
+            _log.line("audio: cannot decode " + _sounds.at(soundId).file);
+        return -1;
+    }
+    // The chunk only points at the samples; the voice keeps them alive while it plays.
+    Mix_Chunk* chunk =
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(sound->samples.data())),
+                          static_cast<Uint32>(sound->bytes()));
+    if (!chunk) return -1;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0) {
+        _log.line("audio: no free channel for " + soundId);
+        Mix_FreeChunk(chunk);
+        return -1;
+    }
+    if (channel >= static_cast<int>(_voices.size()))
+        _voices.resize(static_cast<size_t>(channel) + 1);
+    Voice& v = _voices[static_cast<size_t>(channel)];
+    if (v.chunk) Mix_FreeChunk(v.chunk);
+    v = {soundId, chunk, std::move(sound)};
     return channel;
 }
 
 void SdlAudio::stop(int channel) {
-    if (channel < 0 || channel >= static_cast<int>(_channelSound.size())) return;
-    if (_recorder) _recorder->sound(SoundEvent::Kind::Stop, _channelSound[channel]);
+    if (channel < 0 || channel >= static_cast<int>(_voices.size())) return;
+    if (_recorder)
+        _recorder->sound(SoundEvent::Kind::Stop, _voices[static_cast<size_t>(channel)].id);
     if (_open) Mix_HaltChannel(channel);
 }
 
@@ -115,27 +126,13 @@ void SdlAudio::stopAll() {
     if (_open) Mix_HaltChannel(-1);
 }
 
-void SdlAudio::releaseMemory() {
-    for (auto it = _chunks.begin(); it != _chunks.end();) {
-        bool sounding = false;
-        if (_open && it->second)
-            for (int ch = 0; ch < static_cast<int>(_channelSound.size()); ++ch)
-                sounding = sounding || (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second);
-        if (sounding) {
-            ++it;
-            continue;
-        }
-        if (it->second) Mix_FreeChunk(it->second);
-        it = _chunks.erase(it);
-    }
-}
 
 std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;
-    for (size_t ch = 0; ch < _channelSound.size(); ++ch)
-        if (!_channelSound[ch].empty() && Mix_Playing(static_cast<int>(ch)))
-            ids.push_back(_channelSound[ch]);
+    for (size_t ch = 0; ch < _voices.size(); ++ch)
+        if (!_voices[ch].id.empty() && Mix_Playing(static_cast<int>(ch)))
+            ids.push_back(_voices[ch].id);
     return ids;
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/common/Recorder.h"
+#include "platform/common/SoundCache.h"
+#include "runtime/Library.h"
+
+struct Mix_Chunk;
+
+namespace platform::sdl {
+
+// Sound output through SDL_mixer, mono at 48 kHz. The recordings are decoded by the sound cache
+// (those of the page shown ahead, off the UI thread; the others on their first play) and played
+// from its memory; start-up reads no sound files.
+class SdlAudio : public Audio {
+public:
+  SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
+           std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // Opens the sound device, or SDL's dummy device when there is none; false only when not even
+  // that opens, and then every play returns -1.
+  bool open();
+
+    int play(const std::string& soundId) override;
+    void stop(int channel) override;
+    void stopAll() override;
+    void prepare(const std::vector<std::string>& soundIds) override { _decoded.prepare(soundIds); }
+    void releaseMemory() override;
+    uint64_t decodedBytes() const override { return _decoded.bytes(); }
+    uint64_t decodes() const override { return _decoded.decodes(); }
+    void settle() { _decoded.settle(); }
+
+  // The recordings on channels that are still sounding.
+  std::vector<std::string> playing() const;
+  bool isOpen() const { return _open; }
+
+  private:
+    bool tryOpen(std::string& reason);
+    // Lets go of what finished channels played.
+    void releaseFinished();
+
+    const std::map<std::string, rt::SoundFile>& _sounds;
+    Log& _log;
+    Recorder* _recorder;  // null: nothing is kept (no script reads it)
+    bool _open = false;
+    SoundCache _decoded;
+    // What each channel plays: the chunk points into the decoded samples, held until the
+    // channel is done with them.
+    struct Voice {
+        std::string id;
+        Mix_Chunk* chunk = nullptr;
+        std::shared_ptr<const DecodedSound> sound;
+    };
+    std::vector<Voice> _voices;
+    std::set<std::string> _undecodable;  // logged once
+};
+
+}  // namespace platform::sdl

@@ -225,7 +225,7 @@ void SdlHost::foreground() {
     runPosted();
     // The page as it was, drawn whole: the surface may have been thrown away meanwhile.
     if (_window) _window->draw();
-    _stage->clearDirty();
+    _stage->markDrawn();
     _nextFrame = (std::floor(now() / frameMs()) + 1) * frameMs();
     syncTextInput();
 }

@@ -1,11 +1,12 @@
 #pragma once
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppState.h"
 #include "app/Lectern.h"
@@ -26,7 +27,7 @@ namespace app::testing {
 //   app.advance(500);
 //   app.click("btnPlay");
 class AppHarness {
-public:
+  public:
     // A bundle under tests/app/fixtures (e.g. "shell/reader"), as the build copied it.
     static std::string fixture(const std::string& name) {
         return std::string(LECTERN_APP_FIXTURES_DIR) + "/" + name;
@@ -52,7 +53,8 @@ public:
         config.bundle = _runner->library().bundlePtr();
         if (tweak) tweak(config);
         _host = std::make_unique<platform::HeadlessHost>(
-            config, platform::HeadlessAudio::durationsOf(_runner->library()));
+            config, platform::HeadlessAudio::durationsOf(_runner->library()),
+            _runner->library().sounds());
         _host->attach(_runner->stage());
         _runner->start(_host->services());
         _host->runPosted();
@@ -79,7 +81,9 @@ public:
 
     // The node at a path of instance names ("mcCon.clip", "#2" for an unnamed child); null when
     // there is none.
-    rt::Node* node(const std::string& path) const { return lectern::findNode(_runner->stage(), path); }
+    rt::Node* node(const std::string& path) const {
+        return lectern::findNode(_runner->stage(), path);
+    }
     template <class T>
     T* at(const std::string& path) const {
         return dynamic_cast<T*>(node(path));
@@ -131,7 +135,7 @@ public:
     // Debug log lines since the previous call.
     std::vector<std::string> takeLog() { return _host->recorder().takeLog(); }
 
-private:
+  private:
     std::filesystem::path _dataDir;
     std::unique_ptr<platform::HeadlessHost> _host;
     std::unique_ptr<lectern::AppRunner> _runner;

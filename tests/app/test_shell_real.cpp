@@ -111,5 +111,33 @@ TEST_F(ShellOnThePrimer, BackTwiceShowsTheStartScreenAndPlayReturns) {
     EXPECT_EQ(page(a), 1);
 }
 
+// Every recording of the book played once, as the pages' taps and the page turns would: the
+// decoded sound held never passes the cap, and each page's recordings are decoded when the page
+// is entered, so that its taps decode nothing more.
+TEST_F(ShellOnThePrimer, DecodedSoundStaysWithinItsCapOverTheWholeBook) {
+    AppHarness& a = *app;
+    platform::HeadlessAudio& audio = a.host().audio();
+    const uint64_t cap = platform::SoundCache::kDefaultCap;
+    const auto& sounds = a.library().sounds();
+    size_t played = 0;
+    for (const auto& [id, file] : sounds) {
+        audio.play(id);
+        a.frames(1);
+        ++played;
+        ASSERT_LE(audio.decodedBytes(), cap) << "after " << id;
+    }
+    EXPECT_EQ(audio.decodes(), played);
+    rt::Clip* con = a.clip("mcCon");
+    for (int k = 2; k <= con->totalFrames(); ++k) {
+        con->gotoAndStop(k);
+        a.lectern()->manageNP();
+        audio.settle();
+        uint64_t decodes = audio.decodes();
+        for (const std::string& id : a.library().recordingsUnder(*con)) audio.play(id);
+        EXPECT_EQ(audio.decodes(), decodes) << "page " << k;
+        ASSERT_LE(audio.decodedBytes(), cap) << "page " << k;
+    }
+}
+
 }  // namespace
 }  // namespace app::testing

@@ -216,6 +216,25 @@ TEST(SoundReel, ASegmentEndingOnItsOwnLabelPlaysOnceInsteadOfRestartingForever) 
 
 namespace {
 
+// The page's recordings are decoded as it is entered: a first tap decodes nothing.
+TEST(SoundReel, APageIsDecodedWhenEnteredAndItsTapsDecodeNothing) {
+    SoundReader app;
+    app.page(2);
+    app.sounds();
+    app.host().audio().settle();
+    uint64_t decodes = app.host().audio().decodes();
+    EXPECT_GT(decodes, 0u);
+    EXPECT_GT(app.host().audio().decodedBytes(), 0u);
+    app.click("mcCon.mcPanel.btnCon1.btn3");
+    app.click("mcCon.mcPanel.btnCon1.btn1");
+    EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndThree:_3", "stopAll", "play sndThree:_1"}));
+    EXPECT_EQ(app.host().audio().decodes(), decodes);
+    // Short of memory, the app keeps only what is sounding.
+    app::Lectern::stopAllSound();
+    app.host().lowMemory();
+    EXPECT_EQ(app.host().audio().decodedBytes(), 0u);
+}
+
 // A segment that keeps repeating changes nothing on the page: after the tap's own drawing the
 // frames draw nothing, however often the recording restarts.
 TEST(SoundReel, ALoopingSegmentDrawsNothing) {
