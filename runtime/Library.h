@@ -90,17 +90,17 @@ public:
   // A placed child of a timeline with its placement's properties applied.
   std::shared_ptr<Node> instantiate(const Placement& p) const;
 
-  private:
-    void validate(const std::string& fileName, bool checkFiles);
-    std::shared_ptr<const ByteSource> _bundle;
-    std::string _root;
-    double _stageW = 750, _stageH = 1334, _fps = 60;
-    Color _background{1, 1, 1, 1};
-    std::vector<FontFile> _fonts;
-    std::map<std::string, SoundFile> _sounds;
-    std::map<std::string, ImageFile> _images;
-    std::map<std::string, SymbolDef> _symbols;
-    const Registry* _registry = nullptr;
+private:
+  void validate(const std::string& fileName, bool checkFiles);
+  std::shared_ptr<const ByteSource> _bundle;
+  std::string _root;
+  double _stageW = 750, _stageH = 1334, _fps = 60;
+  Color _background{1, 1, 1, 1};
+  std::vector<FontFile> _fonts;
+  std::map<std::string, SoundFile> _sounds;
+  std::map<std::string, ImageFile> _images;
+  std::map<std::string, SymbolDef> _symbols;
+  const Registry* _registry = nullptr;
 };
 
 }  // namespace rt

@@ -14,8 +14,8 @@ constexpr int kOpusRate = 48000;
 
 std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
     int error = 0;
-    OggOpusFile* f = op_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    bytes.size(), &error);
+    OggOpusFile* f =
+        op_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &error);
     if (!f) return nullptr;
     auto out = std::make_shared<DecodedSound>();
     const ogg_int64_t total = op_pcm_total(f, -1);
