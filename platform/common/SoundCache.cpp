@@ -20,7 +20,7 @@ std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
     auto out = std::make_shared<DecodedSound>();
     const ogg_int64_t total = op_pcm_total(f, -1);
     if (total > 0) out->samples.reserve(static_cast<size_t>(total));
-    std::vector<opus_int16> buffer(5760 * 2);
+    std::vector<opus_int16> buffer(static_cast<size_t>(5760) * 2);
     for (;;) {
         int link = 0;
         int n = op_read(f, buffer.data(), static_cast<int>(buffer.size()), &link);
@@ -38,7 +38,8 @@ std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
             for (int i = 0; i < n; ++i) {
                 int sum = 0;
                 for (int c = 0; c < channels; ++c)
-                    sum += buffer[static_cast<size_t>(i * channels + c)];
+                    sum += buffer[static_cast<size_t>(i) * static_cast<size_t>(channels) +
+                                  static_cast<size_t>(c)];
                 out->samples.push_back(static_cast<int16_t>(sum / channels));
             }
         }

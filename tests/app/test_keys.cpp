@@ -53,7 +53,7 @@ TEST(Keys, SpaceLoopAndBookmarkActAsTheirControls) {
     app.namedKey("space");
     EXPECT_EQ(stopAlls(app.takeSounds()), 1);
 
-    for (int code : {'l', 'L'}) {
+    for (int code : {int{'l'}, int{'L'}}) {
         int before = app.clip("mcLoop")->currentFrame();
         app.key(code);
         app.frames(1);

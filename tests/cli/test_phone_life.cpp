@@ -231,7 +231,9 @@ TEST(PhoneLife, TheBarsAndTheirControlsStayInsideTheSafeArea) {
     const int stride = cairo_image_surface_get_stride(png);
     const unsigned char* pixels = cairo_image_surface_get_data(png);
     auto pixel = [&](int x, int y) {
-        return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xffffff;
+        return *reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride +
+                                                  static_cast<ptrdiff_t>(x) * 4) &
+               0xffffff;
     };
     // Inside each inset the colour is the bar's edge colour across the whole width, and it is
     // not the page's paper.
