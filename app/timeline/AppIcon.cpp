@@ -44,7 +44,7 @@ void AppIcon::loadLogo(const std::string& name) {
     // The picture arrives after the list is built, as a loader's completion does.
     files->load(
         name,
-        [weak, name](std::string bytes) {
+        [weak, name](const std::string& bytes) {
             auto node = weak.lock();
             auto* bitmap = dynamic_cast<rt::Bitmap*>(node.get());
             // A picture that does not decode leaves the logo empty; the item still works.

@@ -78,7 +78,7 @@ ParentGate::~ParentGate() = default;
 void ParentGate::wire() {
     stop();
     std::weak_ptr<rt::Node> weak = weak_from_this();
-    auto on = [&](const std::string& name, std::function<void(ParentGate&)> fn) {
+    auto on = [&](const std::string& name, const std::function<void(ParentGate&)>& fn) {
         rt::Node* node = childByName(name);
         if (!node) return;
         node->addEventListener(rt::EventType::Click, kKey, [weak, fn](rt::Event&) {

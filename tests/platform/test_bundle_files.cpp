@@ -52,7 +52,7 @@ struct BundleFilesTest : ::testing::TestWithParam<bool> {
             bundle = std::make_shared<rt::FolderSource>(folder.string() + "/");
         }
         files = std::make_unique<BundleFiles>(
-            bundle, [this](std::function<void()> fn) { posted.push_back(fn); });
+            bundle, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); });
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -60,7 +60,7 @@ struct BundleFilesTest : ::testing::TestWithParam<bool> {
     std::string load(const std::string& name) {
         std::string got = "nothing";
         files->load(
-            name, [&](std::string text) { got = text; },
+            name, [&](std::string text) { got = std::move(text); },
             [&](Files::LoadError e) { got = "error " + std::to_string(static_cast<int>(e)); });
         EXPECT_EQ(got, "nothing") << "a load must complete later, not inside the call";
         for (auto& fn : std::exchange(posted, {})) fn();
@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(FolderAndArchive, BundleFilesTest, ::testing::Bool(),
 
 TEST(BundleFilesWithoutBundle, EveryLoadFails) {
     std::vector<std::function<void()>> posted;
-    BundleFiles files(nullptr, [&](std::function<void()> fn) { posted.push_back(fn); });
+    BundleFiles files(nullptr, [&](std::function<void()> fn) { posted.push_back(std::move(fn)); });
     std::string got;
     files.load(
-        "self_advert/app_list.xml", [&](std::string) { got = "bytes"; },
+        "self_advert/app_list.xml", [&](const std::string&) { got = "bytes"; },
         [&](Files::LoadError e) { got = e == Files::LoadError::IO ? "io" : "security"; });
     for (auto& fn : posted) fn();
     EXPECT_EQ(got, "io");
