@@ -6,7 +6,7 @@
 namespace rt {
 class Registry;
 class Clip;
-}
+}  // namespace rt
 
 namespace app {
 

@@ -22,8 +22,10 @@ std::string treeJson(int groups, int perGroup) {
         "Leaf": {"kind": "clip", "actions": {"1": ["stop"]}, "children": [
             {"symbol": "Dot"}]},
         "Dot": {"kind": "shape", "items": [{"type": "rect", "x": 0, "y": 0, "w": 2, "h": 2, "fill": "#333"}]},
-        "Group": {"kind": "clip", "actions": {"1": ["stop"]}, "children": [)" + leaves + R"(]},
-        "Root": {"kind": "clip", "actions": {"1": ["stop"]}, "children": [)" + outer + "]}}}";
+        "Group": {"kind": "clip", "actions": {"1": ["stop"]}, "children": [)" +
+           leaves + R"(]},
+        "Root": {"kind": "clip", "actions": {"1": ["stop"]}, "children": [)" +
+           outer + "]}}}";
 }
 
 void BM_IdleTreeFrame(benchmark::State& state) {

@@ -15,10 +15,14 @@ void setServices(const Services& s) { current() = s; }
 
 const char* trackingStatusName(TrackingStatus s) {
     switch (s) {
-        case TrackingStatus::NotDetermined: return "notDetermined";
-        case TrackingStatus::Restricted: return "restricted";
-        case TrackingStatus::Denied: return "denied";
-        case TrackingStatus::Authorized: return "authorized";
+        case TrackingStatus::NotDetermined:
+            return "notDetermined";
+        case TrackingStatus::Restricted:
+            return "restricted";
+        case TrackingStatus::Denied:
+            return "denied";
+        case TrackingStatus::Authorized:
+            return "authorized";
     }
     return "notDetermined";
 }

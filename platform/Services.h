@@ -16,20 +16,20 @@
 namespace platform {
 
 class ServiceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The developer log. Never shown to the user.
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void line(const std::string& text) = 0;
 };
 
 // Sound output. A play returns a channel (>= 0) or -1 when it cannot start.
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     virtual int play(const std::string& soundId) = 0;
     virtual void stop(int channel) = 0;
@@ -47,7 +47,7 @@ public:
 
 // A local persistent key-value store, opened by name. Values are JSON texts.
 class LocalStore {
-public:
+  public:
     virtual ~LocalStore() = default;
     virtual std::optional<std::string> get(const std::string& key) = 0;
     virtual void set(const std::string& key, const std::string& json) = 0;
@@ -67,7 +67,7 @@ public:
 };
 
 class StoreService {
-public:
+  public:
     virtual ~StoreService() = default;
     // The same store object for the same name within one process.
     virtual std::shared_ptr<LocalStore> open(const std::string& name) = 0;
@@ -76,15 +76,15 @@ public:
 
 // Device and application services.
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual void setShowAllScaleMode() = 0;
     virtual void keepAwake() = 0;
     virtual void exitApp() = 0;
     virtual bool exitRequested() const = 0;
     // The platform core service.
-    virtual bool coreSupported() = 0;  // may throw
-    virtual void coreInit() = 0;       // may throw
+    virtual bool coreSupported() = 0;              // may throw
+    virtual void coreInit() = 0;                   // may throw
     virtual std::string platformKind() const = 0;  // "Android", "iOS", "Linux", ...
 };
 
@@ -92,7 +92,7 @@ enum class TrackingStatus { NotDetermined, Restricted, Denied, Authorized };
 const char* trackingStatusName(TrackingStatus s);
 
 class Tracking {
-public:
+  public:
     virtual ~Tracking() = default;
     virtual bool supported() = 0;
     virtual TrackingStatus status() = 0;
@@ -106,14 +106,15 @@ enum class InstallerStore { AppStore, GooglePlay, Amazon, Other };
 enum class AppIdKind { None, IOS, Android };
 
 class Rating {
-public:
+  public:
     virtual ~Rating() = default;
     virtual bool isSupported() = 0;
     virtual InstallerStore installerStore() = 0;
     virtual void setApplicationId(const std::string& id, AppIdKind kind) = 0;
     virtual void retrieveApplicationId() = 0;
     virtual void onIdRetrieved(std::function<void(const std::string& id)> fn) = 0;
-    virtual void onIdError(std::function<void(const std::string& code, const std::string& text)> fn) = 0;
+    virtual void onIdError(
+        std::function<void(const std::string& code, const std::string& text)> fn) = 0;
     virtual void setLaunchesUntilPrompt(int n) = 0;
     virtual void setDaysUntilReminding(int days) = 0;
     virtual void applicationLaunched() = 0;
@@ -137,7 +138,7 @@ struct MailRequest {
 };
 
 class Share {
-public:
+  public:
     virtual ~Share() = default;
     virtual bool isSupported() = 0;
     virtual void share(const ShareRequest& request) = 0;
@@ -146,25 +147,25 @@ public:
 
 // Opening an address outside the app: "_blank" a new window, "_top" the top-level window.
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
     virtual void open(const std::string& url, const std::string& window) = 0;
 };
 
 // The files of the app's bundle, as bytes: on a phone they live inside the package, not on disk.
 class Files {
-public:
-  virtual ~Files() = default;
-  enum class LoadError { IO, Security };
-  // Loads one file by its name inside the bundle ("self_advert/app_list.xml"); the callbacks
-  // run later, on the UI thread. A name that is absolute or climbs out of the bundle is
-  // refused with Security.
-  virtual void load(const std::string& name, std::function<void(std::string)> onComplete,
-                    std::function<void(LoadError)> onError) = 0;
+  public:
+    virtual ~Files() = default;
+    enum class LoadError { IO, Security };
+    // Loads one file by its name inside the bundle ("self_advert/app_list.xml"); the callbacks
+    // run later, on the UI thread. A name that is absolute or climbs out of the bundle is
+    // refused with Security.
+    virtual void load(const std::string& name, std::function<void(std::string)> onComplete,
+                      std::function<void(LoadError)> onError) = 0;
 };
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual double next() = 0;  // uniform in [0, 1)
 };

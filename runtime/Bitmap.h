@@ -12,7 +12,7 @@ namespace rt {
 // A picture drawn scaled into its box. The pixels are a cairo image surface, shared between
 // bitmaps showing the same file.
 class Bitmap : public Node {
-public:
+  public:
     Bitmap();
     ~Bitmap() override;
     // Loads a PNG file; false (and an empty picture) when it cannot be read.
@@ -33,7 +33,7 @@ public:
     Rect localBounds() const override;
     bool hitContent(double lx, double ly) const override;
 
-private:
+  private:
     std::shared_ptr<cairo_surface_t> _surface;
     double _w = 0, _h = 0;
 };

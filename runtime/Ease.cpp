@@ -34,9 +34,12 @@ double easeExpoOut(double t, double b, double c, double d) {
 
 double applyEase(Ease ease, double t, double b, double c, double d) {
     switch (ease) {
-        case Ease::Linear: return easeLinear(t, b, c, d);
-        case Ease::ElasticIn: return easeElasticIn(t, b, c, d);
-        case Ease::ExpoOut: return easeExpoOut(t, b, c, d);
+        case Ease::Linear:
+            return easeLinear(t, b, c, d);
+        case Ease::ElasticIn:
+            return easeElasticIn(t, b, c, d);
+        case Ease::ExpoOut:
+            return easeExpoOut(t, b, c, d);
     }
     return b + c;
 }

@@ -24,10 +24,10 @@ struct Event {
     EventType type = EventType::Click;
     double stageX = 0;  // pointer position in design units
     double stageY = 0;
-    int charCode = 0;                // key-down only
-    std::string key;                 // named key only: "back", "escape", ...
-    Node* target = nullptr;          // the node hit (null for the stage itself)
-    Node* currentTarget = nullptr;   // the node whose listener runs (null on the stage)
+    int charCode = 0;               // key-down only
+    std::string key;                // named key only: "back", "escape", ...
+    Node* target = nullptr;         // the node hit (null for the stage itself)
+    Node* currentTarget = nullptr;  // the node whose listener runs (null on the stage)
     bool propagationStopped = false;
     void stopPropagation() { propagationStopped = true; }
 };

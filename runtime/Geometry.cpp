@@ -32,9 +32,15 @@ Rect ShapeItem::bounds() const {
     double pad = stroke.kind != Paint::Kind::None ? lineWidth / 2 : 0;
     Rect r;
     switch (type) {
-        case Type::Rect: r = {x, y, w, h}; break;
-        case Type::Circle: r = {x - this->r, y - this->r, 2 * this->r, 2 * this->r}; break;
-        case Type::Ellipse: r = {x - rx, y - ry, 2 * rx, 2 * ry}; break;
+        case Type::Rect:
+            r = {x, y, w, h};
+            break;
+        case Type::Circle:
+            r = {x - this->r, y - this->r, 2 * this->r, 2 * this->r};
+            break;
+        case Type::Ellipse:
+            r = {x - rx, y - ry, 2 * rx, 2 * ry};
+            break;
         case Type::Poly:
         case Type::Line: {
             if (points.size() < 2) return {};
@@ -54,11 +60,16 @@ Rect ShapeItem::bounds() const {
 
 const char* eventTypeName(EventType type) {
     switch (type) {
-        case EventType::PointerDown: return "pointerDown";
-        case EventType::PointerMove: return "pointerMove";
-        case EventType::PointerUp: return "pointerUp";
-        case EventType::Click: return "click";
-        case EventType::KeyDown: return "keyDown";
+        case EventType::PointerDown:
+            return "pointerDown";
+        case EventType::PointerMove:
+            return "pointerMove";
+        case EventType::PointerUp:
+            return "pointerUp";
+        case EventType::Click:
+            return "click";
+        case EventType::KeyDown:
+            return "keyDown";
         case EventType::Activate:
             return "activate";
         case EventType::Deactivate:

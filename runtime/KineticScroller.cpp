@@ -57,8 +57,8 @@ double KineticScroller::minPos() const {
     auto c = _content.lock();
     if (!c) return _origin;
     Rect b = c->localBounds();
-    double extent = _config.axis == Axis::Vertical ? (b.y + b.h) * c->scaleY()
-                                                   : (b.x + b.w) * c->scaleX();
+    double extent =
+        _config.axis == Axis::Vertical ? (b.y + b.h) * c->scaleY() : (b.x + b.w) * c->scaleX();
     double view = _config.axis == Axis::Vertical ? _config.viewportY + _config.viewportHeight
                                                  : _config.viewportX + _config.viewportWidth;
     return _origin - std::max(0.0, extent - view);

@@ -15,7 +15,7 @@ namespace rt {
 // the viewport does not move. The content is seen through the viewport: nothing of it is drawn
 // or hit outside (its mask).
 class KineticScroller : public Animator, public std::enable_shared_from_this<KineticScroller> {
-public:
+  public:
     enum class Axis { Horizontal, Vertical };
     struct Config {
         Axis axis = Axis::Vertical;
@@ -55,7 +55,7 @@ public:
     bool step(double nowMs) override;
     bool active() const override { return _animating; }
 
-private:
+  private:
     double axisPos() const;
     void setAxisPos(double v);
     double fingerAxis(double x, double y) const { return _config.axis == Axis::Vertical ? y : x; }

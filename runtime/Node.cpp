@@ -9,11 +9,16 @@ namespace rt {
 
 const char* nodeKindName(NodeKind kind) {
     switch (kind) {
-        case NodeKind::Clip: return "clip";
-        case NodeKind::Button: return "button";
-        case NodeKind::Text: return "text";
-        case NodeKind::Shape: return "shape";
-        case NodeKind::Bitmap: return "bitmap";
+        case NodeKind::Clip:
+            return "clip";
+        case NodeKind::Button:
+            return "button";
+        case NodeKind::Text:
+            return "text";
+        case NodeKind::Shape:
+            return "shape";
+        case NodeKind::Bitmap:
+            return "bitmap";
     }
     return "?";
 }

@@ -21,7 +21,7 @@ const char* nodeKindName(NodeKind kind);
 // dispatch, timers and tweens hold a node alive (strongly or weakly) while they work on it, so a
 // handler may remove its own node, or its parent, safely.
 class Node : public std::enable_shared_from_this<Node> {
-public:
+  public:
     using Ptr = std::shared_ptr<Node>;
 
     explicit Node(NodeKind kind);
@@ -140,11 +140,11 @@ public:
     };
     const std::vector<std::shared_ptr<Listener>>* listeners(EventType type) const;
 
-protected:
+  protected:
     virtual void onAddedToStage() {}
     virtual void onRemovedFromStage() {}
 
-private:
+  private:
     friend class Stage;
     void setStageRecursive(Stage* stage);
     void attach(Ptr child, int index);

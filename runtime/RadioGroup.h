@@ -12,7 +12,7 @@ namespace rt {
 // frames labelled "off" and "on" and a `value` prop. The group relays a click on any of its
 // buttons to its listener after updating the selection.
 class RadioGroup {
-public:
+  public:
     explicit RadioGroup(std::string name);
     const std::string& name() const { return _name; }
     void addButton(const std::shared_ptr<Clip>& button);
@@ -23,7 +23,7 @@ public:
     std::string selectedValue() const;
     std::function<void(Event&)> onClick;
 
-private:
+  private:
     std::string _name;
     std::vector<std::weak_ptr<Clip>> _buttons;
     std::weak_ptr<Clip> _selected;

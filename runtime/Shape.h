@@ -10,7 +10,7 @@ namespace rt {
 // Vector drawing: rectangles, circles, ellipses, polygons and lines. Shapes draw but are never
 // pointer targets themselves; a hit on a shape goes to the nearest interactive ancestor.
 class Shape : public Node {
-public:
+  public:
     Shape();
     const std::vector<ShapeItem>& items() const { return _items; }
     void setItems(std::vector<ShapeItem> items);
@@ -29,7 +29,7 @@ public:
     void setRasterCache(std::shared_ptr<RasterCache> cache) const { _raster = std::move(cache); }
     unsigned version() const { return _version; }
 
-private:
+  private:
     void changed();
     std::vector<ShapeItem> _items;
     Rect _bounds;

@@ -12,7 +12,7 @@ namespace rt {
 // at the caret (character code 8 deletes the character before it) and may be restricted to a
 // set of characters.
 class TextField : public Node {
-public:
+  public:
     TextField();
     ~TextField() override;
 
@@ -40,7 +40,7 @@ public:
     // Box (the field's own size before scaling).
     double boxWidth() const { return _style.width; }
     double boxHeight() const { return _style.height; }
-    void setWidth(double w) override;   // the box, not the scale
+    void setWidth(double w) override;  // the box, not the scale
     void setHeight(double h) override;
     double width() const override;
     double height() const override;
@@ -58,7 +58,7 @@ public:
     void setLayoutCache(std::shared_ptr<LayoutCache> cache) const { _cache = std::move(cache); }
     unsigned version() const { return _version; }
 
-private:
+  private:
     void changed();
     TextStyle _style;
     size_t _caret = 0;

@@ -9,7 +9,7 @@ namespace app {
 // `mcIcon` whose `pic` shows the logo), the title label `txtLabel` and the background `mcBg`.
 // The row's address and type are kept on the item as the props `app_url` and `app_type`.
 class AppIcon : public rt::Clip {
-public:
+  public:
     static constexpr const char* kSymbol = "AppIcon";
     static constexpr double kMinLabelWidth = 120;
     static constexpr double kLabelPadding = 5;
@@ -26,7 +26,7 @@ public:
 
     double backgroundWidth() const { return _bgWidth; }
 
-private:
+  private:
     double _bgWidth = kMinLabelWidth;
 };
 

@@ -11,7 +11,7 @@ namespace app {
 // first frame: a tap on its control opens its address as a new window, a press anywhere on the
 // clip scales the whole clip to 1.1 and a release on it back to 1.
 class LinkClip : public rt::Clip {
-public:
+  public:
     enum class Kind { IslamicApps, ParaApps, YouTube, Sprite211 };
     static constexpr double kPressedScale = 1.1;
 
@@ -28,7 +28,7 @@ public:
     // The channel page of `mcYouTube`, set on its first frame.
     std::string strURL;
 
-private:
+  private:
     void firstFrame();
     Kind _kind;
 };

@@ -13,7 +13,7 @@ namespace app {
 // `mcMask` with one kinetic scroller. Shown only on iOS; elsewhere it is hidden but its list is
 // still loaded and built.
 class McAppWithMask : public rt::Clip {
-public:
+  public:
     static constexpr const char* kSymbol = "mcAppWithMask";
     static constexpr double MASK_WIDTH = 750;
     static constexpr double MASK_HEIGHT = 158;
@@ -25,10 +25,10 @@ public:
     bool dragging() const { return _dragging; }
     rt::KineticScroller* scroller() const { return _scroller.get(); }
 
-protected:
+  protected:
     void onAddedToStage() override;
 
-private:
+  private:
     void firstFrame();
     void wireScroller();
 

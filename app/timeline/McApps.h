@@ -10,7 +10,7 @@ namespace app {
 // frame, builds one AppIcon per row into `app_container`, and opens an item's address on a
 // release close enough to the last press on an item.
 class McApps : public rt::Clip {
-public:
+  public:
     static constexpr const char* kSymbol = "mcApps";
     static constexpr const char* kListPath = "self_advert/app_list.xml";
     // A larger list is refused like an unreadable one: the packaged list is a few kilobytes.
@@ -31,7 +31,7 @@ public:
     int totalObjects = 0;
     int pressX() const { return _pressX; }
 
-private:
+  private:
     void firstFrame();
     void loadList();
 

@@ -11,7 +11,7 @@ namespace app {
 // `strDonate`, `submit` opening the payment service's hosted donation page for it in the
 // top-level window, `btnClose` hiding the form.
 class McPaypal : public rt::Clip {
-public:
+  public:
     static constexpr const char* kSymbol = "mcPaypal";
     static constexpr const char* kDefaultAmount = "10 USD";
     static constexpr int kAmounts = 6;
@@ -25,7 +25,7 @@ public:
     std::string strDonate;
     rt::RadioGroup* rbGrp() const { return _group.get(); }
 
-private:
+  private:
     void firstFrame();
     void submit();
 

@@ -21,7 +21,7 @@ namespace app {
 //       Lectern::stopAllSound();
 //   }
 class CreditsScreen : public rt::Clip {
-public:
+  public:
     // The library symbol the overlay is drawn as.
     static constexpr const char* kSymbol = "CreditsScreen";
     static constexpr double kFadeMs = 500;
@@ -48,10 +48,10 @@ public:
     std::shared_ptr<const rt::Image> snapshot() const { return _snapshot; }
     bool listenersAdded() const { return _listenersAdded; }
 
-protected:
+  protected:
     void onAddedToStage() override;
 
-private:
+  private:
     void wireAtConstruction();
     void firstFrame();
     void finishClose();

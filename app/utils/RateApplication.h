@@ -10,7 +10,7 @@ namespace app {
 //
 //   RateApplication();   // in Lectern's constructor, after the settings and the core service
 class RateApplication {
-public:
+  public:
     static constexpr int kLaunchesUntilPrompt = 5;
     static constexpr int kDaysUntilReminding = 7;
 

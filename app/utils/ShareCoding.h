@@ -8,7 +8,7 @@ namespace app {
 
 // Sharing the app and the feedback mail, on the platform's share service. No state.
 class ShareCoding {
-public:
+  public:
     ShareCoding() = delete;
 
     // The share sheet with the platform's message, the image and the store link; nothing when

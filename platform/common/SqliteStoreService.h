@@ -13,7 +13,7 @@ namespace platform {
 // becomes part of a path, so only [A-Za-z0-9_.-] without a leading dot is accepted; any other
 // name gets a store in memory only, with a line in the log.
 class SqliteStoreService : public StoreService {
-public:
+  public:
     SqliteStoreService(std::string dataDir, Log* log);
 
     std::shared_ptr<LocalStore> open(const std::string& name) override;
@@ -31,7 +31,7 @@ public:
     // Names in the order they were first opened.
     const std::vector<std::string>& openedNames() const { return _order; }
 
-private:
+  private:
     std::string _dataDir;
     Log* _log;
     std::shared_ptr<bool> _failWrites = std::make_shared<bool>(false);

@@ -126,7 +126,6 @@ void SdlAudio::stopAll() {
     if (_open) Mix_HaltChannel(-1);
 }
 
-
 std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;

@@ -18,16 +18,16 @@ namespace platform::sdl {
 // (those of the page shown ahead, off the UI thread; the others on their first play) and played
 // from its memory; start-up reads no sound files.
 class SdlAudio : public Audio {
-public:
-  SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
-           std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder);
-  ~SdlAudio() override;
-  SdlAudio(const SdlAudio&) = delete;
-  SdlAudio& operator=(const SdlAudio&) = delete;
+  public:
+    SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
+             std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the sound device, or SDL's dummy device when there is none; false only when not even
-  // that opens, and then every play returns -1.
-  bool open();
+    // Opens the sound device, or SDL's dummy device when there is none; false only when not even
+    // that opens, and then every play returns -1.
+    bool open();
 
     int play(const std::string& soundId) override;
     void stop(int channel) override;
@@ -38,9 +38,9 @@ public:
     uint64_t decodes() const override { return _decoded.decodes(); }
     void settle() { _decoded.settle(); }
 
-  // The recordings on channels that are still sounding.
-  std::vector<std::string> playing() const;
-  bool isOpen() const { return _open; }
+    // The recordings on channels that are still sounding.
+    std::vector<std::string> playing() const;
+    bool isOpen() const { return _open; }
 
   private:
     bool tryOpen(std::string& reason);

@@ -17,7 +17,8 @@ void SdlBrowser::open(const std::string& url, const std::string& window) {
     e.url = url;
     e.window = window;
     if (_recorder) _recorder->external(e);
-    if (SDL_OpenURL(url.c_str()) != 0) _log.line("browser: cannot open " + url + ": " + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        _log.line("browser: cannot open " + url + ": " + SDL_GetError());
 }
 
 }  // namespace platform::sdl

@@ -7,7 +7,7 @@ namespace platform::sdl {
 
 // Device and application services of the window host.
 class SdlDevice : public Device {
-public:
+  public:
     // `platformKind` empty: the name SDL gives the running platform.
     explicit SdlDevice(std::string platformKind);
 
@@ -25,7 +25,7 @@ public:
     bool showAll() const { return _showAll; }
     bool awake() const { return _awake; }
 
-private:
+  private:
     std::string _kind;
     bool _showAll = false;
     bool _awake = false;

@@ -9,11 +9,11 @@ namespace platform::sdl {
 // The developer log of the window host: each line goes to standard error behind a prefix that
 // tells it apart from the program's own error messages.
 class SdlLog : public Log {
-public:
+  public:
     explicit SdlLog(Recorder* recorder) : _recorder(recorder) {}
     void line(const std::string& text) override;
 
-private:
+  private:
     Recorder* _recorder;  // null: nothing is kept (no script reads it)
 };
 

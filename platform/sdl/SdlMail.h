@@ -14,7 +14,7 @@ namespace platform::sdl {
 // missing, a mailto: address (RFC 6068, every part percent-encoded) goes to the browser
 // service instead; it cannot carry attachments.
 class SdlMail {
-public:
+  public:
     static constexpr const char* kProgram = "xdg-email";
 
     SdlMail(Log& log, Browser& browser, Recorder* recorder)
@@ -38,7 +38,7 @@ public:
     // Waits for the programs started so far to end (tests; the destructor does not wait).
     void waitForPrograms();
 
-private:
+  private:
     void reapFinished();
     bool start(const std::string& path, const std::vector<std::string>& args);
 

@@ -18,7 +18,7 @@ namespace platform::sdl {
 // once the set number of launches is reached, again the set number of days after "later", and
 // whenever the app asks; "rate" opens the app's store page in the browser.
 class SdlRating : public Rating {
-public:
+  public:
     using Post = std::function<void(std::function<void()>)>;
     using Choice = RatingChoice;
     struct Options {
@@ -57,7 +57,7 @@ public:
     std::int64_t remindAfter() const { return _remindAfter; }
     bool finished() const { return _finished; }
 
-private:
+  private:
     void load();
     void save();
     std::int64_t now() const;

@@ -15,7 +15,7 @@ enum class RatingChoice { Rate, Later, Never };
 // dimmed display, a panel with a title, a line of text and three choices. It keeps every
 // pointer event to itself while it stands, and removes itself when a choice is made.
 class SdlRatingPrompt {
-public:
+  public:
     static constexpr const char* kName = "ratingPrompt";
     static constexpr const char* kTitle = "Rate this app";
     static constexpr const char* kMessage =

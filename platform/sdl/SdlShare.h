@@ -12,7 +12,7 @@ namespace platform::sdl {
 // data folder where there is none) and handed, with the message and the link, to the desktop's
 // mail program as an attachment. The mail composer is the same program.
 class SdlShare : public Share {
-public:
+  public:
     SdlShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder);
 
     bool isSupported() override { return true; }
@@ -27,7 +27,7 @@ public:
 
     SdlMail& mail() { return _mail; }
 
-private:
+  private:
     std::string writePicture(const Image& image);
 
     Log& _log;

@@ -6,7 +6,7 @@ namespace platform::sdl {
 // Tracking authorisation exists only on iOS; a desktop reports it missing and refuses every
 // request, which the app never makes once it has asked supported().
 class SdlTracking : public Tracking {
-public:
+  public:
     bool supported() override { return false; }
     TrackingStatus status() override;
     void requestAuthorization(std::function<void(TrackingStatus)> onAnswer) override;

@@ -7,7 +7,7 @@ typedef struct _cairo cairo_t;
 namespace rt {
 class Node;
 class Stage;
-}
+}  // namespace rt
 
 namespace rt::render {
 

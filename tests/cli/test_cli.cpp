@@ -353,11 +353,10 @@ TEST(CliOptions, BadOptionsStopWithOneLineNamingTheFault) {
 TEST(CliOptions, EverySetKeyAndTheOtherOptionsAreAccepted) {
     TempDir data;
     std::vector<std::string> args = headless(data);
-    for (std::string set :
-         {"core.supported=false", "rating.supported=false", "rating.store=Amazon",
-          "rating.retrieve=error:7:offline", "share.supported=false", "tracking.supported=true",
-          "tracking.answer=authorized", "store.failWrites=true", "parent.gate=off",
-          "display.safe=44,0,34,0"}) {
+    for (std::string set : {"core.supported=false", "rating.supported=false", "rating.store=Amazon",
+                            "rating.retrieve=error:7:offline", "share.supported=false",
+                            "tracking.supported=true", "tracking.answer=authorized",
+                            "store.failWrites=true", "parent.gate=off", "display.safe=44,0,34,0"}) {
         args.push_back("--set");
         args.push_back(set);
     }
@@ -373,9 +372,9 @@ TEST(CliOptions, HelpListsTheOptions) {
     EXPECT_EQ(o.code, 0);
     std::string text;
     for (const auto& l : o.lines) text += l + "\n";
-    for (const char* option : {"--headless", "--script", "--assets", "--data-dir", "--platform",
-                               "--seed", "--set", "store.failWrites", "tracking.answer",
-                               "parent.gate", "display.safe"})
+    for (const char* option :
+         {"--headless", "--script", "--assets", "--data-dir", "--platform", "--seed", "--set",
+          "store.failWrites", "tracking.answer", "parent.gate", "display.safe"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -18,7 +18,8 @@ struct World {
     // relative to `dir`.
     void load(const std::string& symbolsJson, const std::string& root = "Root",
               const std::string& extra = "", const std::string& dir = ".") {
-        std::string text = "{" + extra + R"("root": ")" + root + R"(", "symbols": )" + symbolsJson + "}";
+        std::string text =
+            "{" + extra + R"("root": ")" + root + R"(", "symbols": )" + symbolsJson + "}";
         library = Library::parse(text, dir, &registry, "fixture", false);
         stage = std::make_unique<Stage>(750, 1334);
         stage->setRoot(library->instantiateClip(root));
@@ -30,7 +31,8 @@ struct World {
         size_t start = 0;
         while (n && start <= path.size()) {
             size_t dot = path.find('.', start);
-            std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            std::string part =
+                path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
             n = n->childByName(part);
             if (dot == std::string::npos) break;
             start = dot + 1;

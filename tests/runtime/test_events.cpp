@@ -55,8 +55,8 @@ TEST(Events, KeyedListenerAttachedTwiceFiresOnce) {
     int clicks = 0, stageUps = 0;
     for (int i = 0; i < 3; ++i) {
         w.at("btn")->addEventListener(EventType::Click, "playHandler", [&](Event&) { ++clicks; });
-        w.stage->addEventListener(EventType::PointerUp, "upHandler", [&](Event&) { ++stageUps; },
-                                  w.root()->weak());
+        w.stage->addEventListener(
+            EventType::PointerUp, "upHandler", [&](Event&) { ++stageUps; }, w.root()->weak());
     }
     w.stage->pointerDown(450, 450);
     w.stage->pointerUp(450, 450);
@@ -190,7 +190,8 @@ TEST(Events, StageListenerDiesWithItsOwner) {
     World w;
     w.load(kSymbols);
     int ups = 0;
-    w.stage->addEventListener(EventType::PointerUp, "u", [&](Event&) { ++ups; }, w.at("box")->weak());
+    w.stage->addEventListener(
+        EventType::PointerUp, "u", [&](Event&) { ++ups; }, w.at("box")->weak());
     w.stage->pointerUp(10, 10);
     w.at("box")->removeFromParent();  // the last reference goes
     w.stage->pointerUp(10, 10);

@@ -96,7 +96,7 @@ TEST(Scroller, FollowsPastHoldDistanceAndHalvesOvershoot) {
     s.moveTo(610);              // follows from here on
     s.moveTo(510);
     EXPECT_EQ(s.list->y(), -100);
-    s.moveTo(810);              // 200 beyond the top: moves half as far
+    s.moveTo(810);  // 200 beyond the top: moves half as far
     EXPECT_EQ(s.list->y(), 100);
 }
 
@@ -121,8 +121,8 @@ TEST(Scroller, FlingSettlesInsideTheRange) {
         double toY;
         double expectMin, expectMax;
     } cases[] = {
-        {1200, 0, 0},                  // pulled down past the top: back to the top
-        {-4000, -1666, -1666},         // thrown hard upwards: stops at the far end
+        {1200, 0, 0},           // pulled down past the top: back to the top
+        {-4000, -1666, -1666},  // thrown hard upwards: stops at the far end
     };
     for (auto& c : cases) {
         ScrollWorld s;

@@ -38,7 +38,8 @@ TEST(RenderShapeCache, AMovedShapeIsDrawnAtItsNewPlaceWithinHalfAPixel) {
         shape->setX(x);
         shape->setY(x / 2);
         Image img = render::renderStage(*cv.stage);
-        int left = static_cast<int>(std::ceil(x + 0.5)), top = static_cast<int>(std::ceil(x / 2 + 0.5));
+        int left = static_cast<int>(std::ceil(x + 0.5)),
+            top = static_cast<int>(std::ceil(x / 2 + 0.5));
         EXPECT_TRUE(near(pixel(img, left, top), kRedPx)) << x << " " << str(pixel(img, left, top));
         EXPECT_TRUE(near(pixel(img, left + 38, top + 38), kRedPx)) << x;
         EXPECT_TRUE(near(pixel(img, left - 2, top + 10), kWhitePx)) << x;

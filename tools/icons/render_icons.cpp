@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "runtime/Library.h"
 #include "runtime/Clip.h"
+#include "runtime/Library.h"
 #include "runtime/Stage.h"
 #include "runtime/render/Fonts.h"
 #include "runtime/render/Renderer.h"
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
             int size = 0;
             auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), size);
             if (ec != std::errc() || end != arg.data() + arg.size() || size < 16 || size > 1024) {
-                std::cerr << "render_icons: size '" << arg << "' is not a whole number of 16..1024\n";
+                std::cerr << "render_icons: size '" << arg
+                          << "' is not a whole number of 16..1024\n";
                 return 2;
             }
             auto file = out / (arg + ".png");
