@@ -119,6 +119,12 @@ class Rating {
     virtual void setDaysUntilReminding(int days) = 0;
     virtual void applicationLaunched() = 0;
     virtual void showRatingDialog() = 0;
+    // What stands before a prompt the service shows on its own (after the set number of
+    // launches): it runs `show` once a grown-up lets it, or `declined` when they go back. A
+    // service whose prompts come only when the app asks has nothing to gate and ignores it.
+    using PromptGate =
+        std::function<void(std::function<void()> show, std::function<void()> declined)>;
+    virtual void setPromptGate(PromptGate gate) { (void)gate; }
 };
 
 using Image = rt::Image;

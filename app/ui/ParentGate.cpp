@@ -39,12 +39,16 @@ std::string ParentGate::numberWords(int n) {
     return words;
 }
 
-bool ParentGate::ask(const std::string& what, std::function<void()> action) {
+bool ParentGate::ask(const std::string& what, std::function<void()> action,
+                     std::function<void()> cancelled) {
     if (!platform::services().parentGate) {
         action();
         return true;
     }
-    if (current()) return false;
+    if (current()) {
+        if (cancelled) cancelled();
+        return false;
+    }
     rt::Clip* root = Lectern::ROOT;
     const rt::Library* lib = root ? root->library() : nullptr;
     auto gate = lib && lib->symbol(kSymbol)
@@ -52,11 +56,13 @@ bool ParentGate::ask(const std::string& what, std::function<void()> action) {
                     : nullptr;
     if (!gate) {
         debugLog("parent gate: the bundle has no gate, so " + what + " stays shut");
+        if (cancelled) cancelled();
         return false;
     }
     gate->setName("parentGate");
     gate->_what = what;
     gate->_action = std::move(action);
+    gate->_cancelled = std::move(cancelled);
     root->addChild(gate);
     gate->enterFirstFrame();
     s_open = gate;
@@ -136,12 +142,15 @@ void ParentGate::clear() {
 void ParentGate::cancel() {
     if (_closed) return;
     debugLog("parent gate: cancelled for " + _what);
+    auto cancelled = std::move(_cancelled);
     close();
+    if (cancelled) cancelled();
 }
 
 void ParentGate::close() {
     _closed = true;
     _action = nullptr;
+    _cancelled = nullptr;
     auto keep = self();
     if (parent()) removeFromParent();
 }

@@ -22,8 +22,10 @@ class ParentGate : public rt::Clip {
 
     // Runs `action` once a grown-up has answered, or at once when the host has the gate off.
     // While a gate stands, another request is dropped; without a gate in the bundle nothing
-    // runs (the gate fails closed). Returns whether the action ran or waits.
-    static bool ask(const std::string& what, std::function<void()> action);
+    // runs (the gate fails closed). Returns whether the action ran or waits. `cancelled`, when
+    // given, runs instead of the action when the gate is left by "Back" or cannot be shown.
+    static bool ask(const std::string& what, std::function<void()> action,
+                    std::function<void()> cancelled = {});
     // The gate that stands now, or null.
     static std::shared_ptr<ParentGate> current();
 
@@ -50,6 +52,7 @@ class ParentGate : public rt::Clip {
 
     std::string _what;
     std::function<void()> _action;
+    std::function<void()> _cancelled;
     std::string _question;
     std::string _typed;
     int _answer = 0;

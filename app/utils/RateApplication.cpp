@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/Constants.h"
+#include "app/ui/ParentGate.h"
 #include "app/utils/DebugLog.h"
 #include "platform/Services.h"
 
@@ -51,6 +52,11 @@ RateApplication::RateApplication() : APPID(Constants::APPID), ANDROID_ID(Constan
                 rating.retrieveApplicationId();
                 break;
         }
+        // A prompt the service brings up on its own leads to the store as well, so it waits
+        // for a grown-up like the "rate" button does.
+        rating.setPromptGate([](std::function<void()> show, std::function<void()> declined) {
+            ParentGate::ask("the rating prompt", std::move(show), std::move(declined));
+        });
         rating.setLaunchesUntilPrompt(kLaunchesUntilPrompt);
         rating.setDaysUntilReminding(kDaysUntilReminding);
         rating.applicationLaunched();

@@ -27,6 +27,9 @@ class HeadlessRating : public Rating {
     void setDaysUntilReminding(int days) override;
     void applicationLaunched() override;
     void showRatingDialog() override;
+    // Prompts come only when the app asks here, so the gate is kept for a look, not used.
+    void setPromptGate(PromptGate gate) override { _promptGate = std::move(gate); }
+    const PromptGate& promptGate() const { return _promptGate; }
 
     const std::string& applicationId() const { return _appId; }
     AppIdKind applicationIdKind() const { return _appIdKind; }
@@ -44,6 +47,7 @@ class HeadlessRating : public Rating {
     std::string _appId;
     AppIdKind _appIdKind = AppIdKind::None;
     int _launchesUntilPrompt = 0, _daysUntilReminding = 0, _launches = 0;
+    PromptGate _promptGate;
 };
 
 }  // namespace platform

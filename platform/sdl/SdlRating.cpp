@@ -99,7 +99,12 @@ void SdlRating::applicationLaunched() {
     bool due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
                now() >= _remindAfter;
     // After the rest of start-up, so the window shows beneath the prompt.
-    if (due) _post([this] { showRatingDialog(); });
+    if (due) _post([this] { promptDue(); });
+}
+
+void SdlRating::promptDue() {
+    if (!_gate) return showRatingDialog();
+    _gate([this] { showRatingDialog(); }, [this] { answered(Choice::Later); });
 }
 
 std::string SdlRating::storePage(const std::string& id, AppIdKind kind) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
@@ -16,7 +17,8 @@ namespace platform::sdl {
 // The rating service of a desktop, where no store installed the app: a small service of our
 // own. It keeps its launch count in the app's data folder (rating.json), shows its own prompt
 // once the set number of launches is reached, again the set number of days after "later", and
-// whenever the app asks; "rate" opens the app's store page in the browser.
+// whenever the app asks; "rate" opens the app's store page in the browser. A prompt of its own
+// waits behind the app's prompt gate; going back there counts as "later".
 class SdlRating : public Rating {
   public:
     using Post = std::function<void(std::function<void()>)>;
@@ -49,6 +51,7 @@ class SdlRating : public Rating {
     void setDaysUntilReminding(int days) override { _daysUntilReminding = days; }
     void applicationLaunched() override;
     void showRatingDialog() override;
+    void setPromptGate(PromptGate gate) override { _gate = std::move(gate); }
 
     // The store page of an application id: the iOS store for an iOS id, else the Android one.
     static std::string storePage(const std::string& id, AppIdKind kind);
@@ -62,6 +65,7 @@ class SdlRating : public Rating {
     void save();
     std::int64_t now() const;
     void answered(Choice choice);
+    void promptDue();
 
     Log& _log;
     Post _post;
@@ -69,6 +73,7 @@ class SdlRating : public Rating {
     Recorder* _recorder;
     Options _options;
     rt::Stage* _stage = nullptr;
+    PromptGate _gate;
     bool _prompting = false;
     std::string _id;
     AppIdKind _kind = AppIdKind::None;

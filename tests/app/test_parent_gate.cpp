@@ -158,6 +158,43 @@ TEST_F(Gate, TheDonationFormOpensOnlyPastTheGate) {
     EXPECT_EQ(events[0].window, "_top");
 }
 
+// The prompt a rating service brings up by itself after enough launches waits behind the same
+// gate: "Back" declines it (the service then reminds later), the answer lets it show, and with
+// the gate off it shows at once.
+TEST_F(Gate, TheServicesOwnRatingPromptWaitsForTheAnswer) {
+    for (bool gateOn : {true, false}) {
+        SCOPED_TRACE(gateOn ? "gate on" : "gate off");
+        start(gateOn);
+        const auto& gate = app->host().rating().promptGate();
+        ASSERT_TRUE(gate);
+        int shown = 0, declined = 0;
+        auto show = [&] { ++shown; };
+        auto decline = [&] { ++declined; };
+        gate(show, decline);
+        if (!gateOn) {
+            EXPECT_EQ(ParentGate::current(), nullptr);
+            EXPECT_EQ(shown, 1);
+            app.reset();
+            continue;
+        }
+        ASSERT_NE(ParentGate::current(), nullptr);
+        EXPECT_EQ(shown + declined, 0);
+        app->click("parentGate.btnGateBack");
+        EXPECT_EQ(declined, 1);
+        EXPECT_TRUE(logHas(app->takeLog(), "parent gate: cancelled for the rating prompt"));
+
+        gate(show, decline);
+        answer(ParentGate::current()->answer());
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(declined, 1);
+        // While a gate stands, a second prompt is declined rather than left waiting.
+        gate(show, decline);
+        gate(show, decline);
+        EXPECT_EQ(declined, 2);
+        app.reset();
+    }
+}
+
 TEST(GateWords, NumbersAreWrittenOut) {
     const std::pair<int, const char*> cases[] = {{0, "zero"},          {7, "seven"},
                                                  {13, "thirteen"},     {20, "twenty"},

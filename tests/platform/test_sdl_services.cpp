@@ -210,6 +210,9 @@ struct RatingRun {
     std::vector<std::function<void()>> posted;
     int prompts = 0;
     SdlRating::Choice answer = SdlRating::Choice::Later;
+    // The app's prompt gate: empty for none, else whether the grown-up lets the prompt show.
+    std::optional<bool> gatePasses;
+    int gated = 0;
     std::int64_t clock = 1'000'000;
 
     // One launch of the app as RateApplication makes it, on the state in `dir`.
@@ -224,6 +227,12 @@ struct RatingRun {
         auto r = std::make_unique<SdlRating>(
             log, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }, browser,
             nullptr, o);
+        if (gatePasses)
+            r->setPromptGate(
+                [this](const std::function<void()>& show, const std::function<void()>& declined) {
+                    ++gated;
+                    *gatePasses ? show() : declined();
+                });
         r->setApplicationId("com.example.app", AppIdKind::Android);
         r->setLaunchesUntilPrompt(5);
         r->setDaysUntilReminding(7);
@@ -261,6 +270,32 @@ TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
     // On request the prompt always shows.
     later->showRatingDialog();
     EXPECT_EQ(run.prompts, 3);
+}
+
+// The prompt the service shows by itself waits behind the app's gate; going back there is
+// "later", so the child is not asked again at the next start. Asked for by the app (past its
+// own gate), the prompt shows without a second gate.
+TEST(SdlRatingService, ItsOwnPromptWaitsBehindTheGate) {
+    TempDir dir("rating-gate");
+    RatingRun run;
+    run.gatePasses = false;
+    for (int i = 1; i <= 5; ++i) run.launch(dir.path);
+    EXPECT_EQ(run.gated, 1);
+    EXPECT_EQ(run.prompts, 0);
+    auto declined = run.launch(dir.path);
+    EXPECT_EQ(run.gated, 1);
+    EXPECT_EQ(declined->remindAfter(), run.clock + 7 * kDay);
+
+    run.clock += 8 * kDay;
+    run.gatePasses = true;
+    run.answer = SdlRating::Choice::Rate;
+    auto rated = run.launch(dir.path);
+    EXPECT_EQ(run.gated, 2);
+    EXPECT_EQ(run.prompts, 1);
+    EXPECT_EQ(run.browser.urls.size(), 1u);
+    rated->showRatingDialog();
+    EXPECT_EQ(run.gated, 2);
+    EXPECT_EQ(run.prompts, 2);
 }
 
 TEST(SdlRatingService, BrokenStateFileStartsTheCountAfresh) {
