@@ -76,6 +76,8 @@ const char* eventTypeName(EventType type) {
             return "deactivate";
         case EventType::NamedKey:
             return "namedKey";
+        case EventType::Wheel:
+            return "wheel";
     }
     return "?";
 }

@@ -140,6 +140,13 @@ void KineticScroller::fling() {
     animateTo(clampToRange(pos + throwDistance));
 }
 
+void KineticScroller::wheel(double notches) {
+    if (_pressed || !_content.lock()) return;
+    // A desktop list answers its wheel at once; easing each notch would lag behind a fast spin.
+    _animating = false;
+    setAxisPos(clampToRange(axisPos() + notches * _config.wheelStep));
+}
+
 bool KineticScroller::step(double nowMs) {
     if (!_animating) return false;
     if (!_content.lock()) {

@@ -13,7 +13,7 @@ namespace rt {
 // and settles inside its range. The range runs from the content's position when it was set
 // (0 %) to where its far end meets the far edge of the viewport (100 %); content no longer than
 // the viewport does not move. The content is seen through the viewport: nothing of it is drawn
-// or hit outside (its mask).
+// or hit outside (its mask). The mouse wheel moves it by steps, within the same range.
 class KineticScroller : public Animator, public std::enable_shared_from_this<KineticScroller> {
   public:
     enum class Axis { Horizontal, Vertical };
@@ -29,6 +29,8 @@ class KineticScroller : public Animator, public std::enable_shared_from_this<Kin
         Ease ease = Ease::ExpoOut;
         double durationMs = 500;
         bool stickToEdges = false;
+        // How far one notch of the mouse wheel moves the content.
+        double wheelStep = 120;
     };
 
     static std::shared_ptr<KineticScroller> create(Stage& stage);
@@ -46,6 +48,10 @@ class KineticScroller : public Animator, public std::enable_shared_from_this<Kin
     void startDrag(double stageX, double stageY);
     void drag(double stageX, double stageY);
     void fling();
+    // The mouse wheel: `notches` turned away from the user move the content that many steps
+    // toward its start (toward the user: its end), at once and inside its range, stopping a
+    // throw or settle under way; a press that is dragging the content keeps it.
+    void wheel(double notches);
 
     bool dragging() const { return _pressed; }
     bool following() const { return _following; }

@@ -310,12 +310,13 @@ Node* Stage::hitTest(double x, double y) const {
     return hitNode(*_root, {x, y}, hit);
 }
 
-void Stage::dispatch(EventType type, Node* target, double x, double y, int charCode) {
+void Stage::dispatch(EventType type, Node* target, double x, double y, int charCode, double wheel) {
     Event ev;
     ev.type = type;
     ev.stageX = x;
     ev.stageY = y;
     ev.charCode = charCode;
+    ev.wheel = wheel;
     ev.target = target;
     // The chain holds every node on the way alive, whatever the handlers remove.
     std::vector<Node::Ptr> chain;
@@ -441,6 +442,12 @@ void Stage::namedKey(const std::string& name) {
     e.type = EventType::NamedKey;
     e.key = name;
     dispatchToStage(e);
+}
+
+void Stage::wheel(double x, double y, double notches) {
+    Node* t = hitTest(x, y);
+    Node::Ptr keep = t ? t->self() : nullptr;
+    dispatch(EventType::Wheel, t, x, y, 0, notches);
 }
 
 void Stage::setActive(bool active) {

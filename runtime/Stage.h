@@ -103,6 +103,10 @@ class Stage {
     void typeText(const std::string& utf8);
     // A key without a character ("back", "escape", ...), to the whole display's listeners.
     void namedKey(const std::string& name);
+    // The mouse wheel turned `notches` away from the user (negative: toward) with the pointer
+    // at x, y: to the node there, its ancestors and the stage. A scroller under the pointer
+    // moves; nothing else listens.
+    void wheel(double x, double y, double notches);
     // The app goes to the background (Deactivate) or comes back (Activate); the host stops and
     // starts showing frames.
     void setActive(bool active);
@@ -132,7 +136,8 @@ class Stage {
     static uint64_t nextSerial();
 
   private:
-    void dispatch(EventType type, Node* target, double x, double y, int charCode = 0);
+    void dispatch(EventType type, Node* target, double x, double y, int charCode = 0,
+                  double wheel = 0);
     void dispatchToStage(Event& ev);
     void updateOver(Node* target);
     void noteStray(double x, double y);

@@ -282,6 +282,10 @@ void BookmarkControl::setUpListScrolling(rt::Clip* rows) {
         if (control && control->_mouseOver && control->_scroller)
             control->_scroller->drag(e.stageX, e.stageY);
     });
+    rows->addEventListener(rt::EventType::Wheel, "listWheel", [weak](rt::Event& e) {
+        auto control = weak.lock();
+        if (control && control->_scroller) control->_scroller->wheel(e.wheel);
+    });
     st->addEventListener(
         rt::EventType::PointerUp, listenerKey("listUp"),
         [weak](rt::Event&) {

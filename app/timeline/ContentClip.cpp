@@ -67,6 +67,9 @@ void ContentClip::setClipScroll() {
     content->addEventListener(rt::EventType::PointerMove, "ContentClip.drag", [this](rt::Event& e) {
         if (_dragging && _scroller) _scroller->drag(e.stageX, e.stageY);
     });
+    content->addEventListener(rt::EventType::Wheel, "ContentClip.wheel", [this](rt::Event& e) {
+        if (_scroller) _scroller->wheel(e.wheel);
+    });
     // Every release anywhere ends the drag; the key is this clip's own, since each visit to the
     // reader makes a new content clip.
     s->addEventListener(

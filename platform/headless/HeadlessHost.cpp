@@ -109,6 +109,12 @@ void HeadlessHost::namedKey(const std::string& name) {
     runPosted();
 }
 
+void HeadlessHost::wheel(double x, double y, double notches) {
+    if (!_stage || _background) return;
+    _stage->wheel(x, y, notches);
+    runPosted();
+}
+
 void HeadlessHost::advanceTo(double target) {
     runPosted();
     for (;;) {

@@ -60,6 +60,8 @@ class HeadlessHost {
     void key(int charCode);
     void type(const std::string& utf8);
     void namedKey(const std::string& name);
+    // The mouse wheel, as the window passes it on: notches away from the user at x, y.
+    void wheel(double x, double y, double notches);
 
     // A phone's life: to the background (the app is told, then held still), back, and a warning
     // that memory runs low (decoded recordings and the renderer's pictures are let go).

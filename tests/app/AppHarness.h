@@ -128,6 +128,7 @@ class AppHarness {
     }
     void key(int charCode) { _host->key(charCode); }
     void namedKey(const std::string& name) { _host->namedKey(name); }
+    void wheel(double x, double y, double notches) { _host->wheel(x, y, notches); }
     void type(const std::string& text) { _host->type(text); }
 
     // Audio calls since the previous call.

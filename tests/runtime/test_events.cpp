@@ -49,6 +49,40 @@ TEST(Events, DeliveryRunsTargetThenAncestorsThenStage) {
     EXPECT_EQ(order, (std::vector<std::string>{"inner", "box", "root", "stage"}));
 }
 
+TEST(Events, AWheelGoesToWhatIsUnderThePointerWithItsNotches) {
+    World w;
+    w.load(kSymbols);
+    std::vector<std::string> heard;
+    auto rec = [&](const char* who) {
+        return [&heard, who](Event& e) {
+            std::string target = e.target ? e.target->name() : "none";
+            heard.push_back(std::string(who) + " " + target + " " + std::to_string(e.wheel));
+        };
+    };
+    w.at("box")->addEventListener(EventType::Wheel, "h", rec("box"));
+    w.at("btn")->addEventListener(EventType::Wheel, "h", rec("btn"));
+    w.stage->addEventListener(EventType::Wheel, "s", rec("stage"), w.root()->weak());
+    struct Case {
+        double x, y, notches;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {150, 150, -2, {"box inner -2.000000", "stage inner -2.000000"}},
+        {450, 450, 0.5, {"btn btn 0.500000", "stage btn 0.500000"}},
+        {900, 900, 1, {"stage  1.000000"}},  // the root, which has no name
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        w.stage->wheel(c.x, c.y, c.notches);
+        EXPECT_EQ(heard, c.heard) << c.x << "," << c.y;
+    }
+    // Pointer listeners hear nothing of it.
+    int downs = 0;
+    w.at("box")->addEventListener(EventType::PointerDown, "d", [&](Event&) { ++downs; });
+    w.stage->wheel(150, 150, 1);
+    EXPECT_EQ(downs, 0);
+    EXPECT_FALSE(w.stage->pointerPressed());
+}
+
 TEST(Events, KeyedListenerAttachedTwiceFiresOnce) {
     World w;
     w.load(kSymbols);

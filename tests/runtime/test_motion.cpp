@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -153,6 +154,63 @@ TEST(Scroller, ShortContentDoesNotMoveAndPercentPositions) {
     t.scroller->setPositionPercent(0);
     t.frames(40);
     EXPECT_EQ(t.list->y(), 0);
+}
+
+TEST(Scroller, TheWheelStepsAtOnceInsideTheRange) {
+    // The list is 3000 tall in a 1334 view: it moves from 0 to -1666.
+    ScrollWorld s;
+    s.setUp();
+    struct Case {
+        double notches, y;
+    } cases[] = {
+        {1, 0},         // already at the start
+        {-1, -120},     // toward the user: on toward the end
+        {-2.5, -420},   // a touchpad's fractions
+        {0.5, -360},    // back toward the start
+        {-100, -1666},  // a fast spin stops at the end
+        {-1, -1666},   {100, 0},
+    };
+    for (const Case& c : cases) {
+        s.scroller->wheel(c.notches);
+        EXPECT_DOUBLE_EQ(s.list->y(), c.y) << c.notches;
+        EXPECT_FALSE(s.scroller->active());
+    }
+    // Content no longer than its view does not move.
+    ScrollWorld shortList;
+    shortList.setUp(5000);
+    shortList.scroller->wheel(-3);
+    EXPECT_EQ(shortList.list->y(), 0);
+}
+
+TEST(Scroller, TheWheelStopsASettleAndLeavesADragAlone) {
+    ScrollWorld s;
+    s.setUp();
+    // Pulled 200 past the top and let go: it settles back toward 0.
+    s.scroller->startDrag(100, 600);
+    for (int i = 1; i <= 10; ++i) s.moveTo(600 + 420 * i / 10.0);
+    ASSERT_GT(s.list->y(), 0);
+    s.scroller->fling();
+    s.frames(3);
+    ASSERT_TRUE(s.scroller->active());
+    double settling = s.list->y();
+    s.scroller->wheel(-1);
+    EXPECT_FALSE(s.scroller->active());
+    // From where it stood, held inside the range.
+    EXPECT_DOUBLE_EQ(s.list->y(), std::clamp(settling - 120, -1666.0, 0.0));
+    s.frames(30);
+    EXPECT_DOUBLE_EQ(s.list->y(), std::clamp(settling - 120, -1666.0, 0.0));
+
+    // While the finger holds the content, the wheel does not pull it away.
+    s.scroller->startDrag(100, 600);
+    s.moveTo(620);
+    double held = s.list->y();
+    s.scroller->wheel(-3);
+    EXPECT_EQ(s.list->y(), held);
+    s.scroller->fling();
+    s.frames(60);
+    double settled = s.list->y();
+    s.scroller->wheel(-3);
+    EXPECT_DOUBLE_EQ(s.list->y(), settled - 360);
 }
 
 TEST(RadioGroup, RelaysClicksAndReportsTheSelectedValue) {
