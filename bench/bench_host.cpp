@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlLatencyProbe.h"
+#include "platform/sdl/SdlPlatformServices.h"
 #include "runtime/FolderSource.h"
 
 namespace {
@@ -88,6 +89,7 @@ void BM_FrameDraw(benchmark::State& state) {
     }
     platform::sdl::SdlHostConfig config;
     config.dataDir = (fs::temp_directory_path() / "bench_host_store").string();
+    config.platformServices = platform::sdl::makePlatformServices;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     std::string error;
     if (!host->open(error)) {

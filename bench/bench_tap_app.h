@@ -14,6 +14,7 @@
 #include "app/timeline/m4.h"
 #include "main/AppRunner.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlPlatformServices.h"
 #include "runtime/Button.h"
 #include "runtime/Clip.h"
 
@@ -46,6 +47,7 @@ class DesktopReader {
         platform::sdl::SdlHostConfig config;
         config.dataDir = _dataDir.string();
         config.seed = 1;
+        config.platformServices = platform::sdl::makePlatformServices;
         _host = std::make_unique<platform::sdl::SdlHost>(config, _runner->library());
         if (!_host->open(error)) return;
         _host->attach(_runner->stage());

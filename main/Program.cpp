@@ -4,7 +4,7 @@
 
 #include "main/HeadlessRun.h"
 #include "main/Options.h"
-#include "main/SdlEntry.h"
+#include "main/SdlRun.h"
 
 namespace lectern {
 

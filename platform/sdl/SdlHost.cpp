@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
@@ -55,11 +56,10 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     _device = std::make_unique<SdlDevice>(_config.platformKind);
     _tracking = std::make_unique<SdlTracking>();
     _browser = std::make_unique<SdlBrowser>(*_log, _recorder.get());
-    SdlRating::Options rating;
-    rating.dataDir = dataDir;
-    rating.applicationId = _config.applicationId;
-    _rating = std::make_unique<SdlRating>(*_log, poster, *_browser, _recorder.get(), rating);
-    _share = std::make_unique<SdlShare>(*_log, *_browser, dataDir, _recorder.get());
+    if (!_config.platformServices)
+        throw std::invalid_argument("the window host needs its platform's services");
+    _platform = _config.platformServices(
+        {*_log, *_browser, _recorder.get(), dataDir, _config.applicationId, poster});
     _files = std::make_unique<BundleFiles>(library.bundlePtr(), poster);
     _random = std::make_unique<SdlRandom>(_config.seed);
 }
@@ -123,8 +123,8 @@ Services SdlHost::services() {
     s.store = _store.get();
     s.device = _device.get();
     s.tracking = _tracking.get();
-    s.rating = _rating.get();
-    s.share = _share.get();
+    s.rating = &_platform->rating();
+    s.share = &_platform->share();
     s.browser = _browser.get();
     s.files = _files.get();
     s.random = _random.get();
@@ -138,7 +138,7 @@ Services SdlHost::services() {
 
 void SdlHost::attach(rt::Stage& stage) {
     _stage = &stage;
-    _rating->attach(_stage);
+    _platform->attach(*_stage);
     _stage->onDraw = [this] {
         if (_window) _window->draw(_stage->damage());
     };

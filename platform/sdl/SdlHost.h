@@ -16,9 +16,8 @@
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLog.h"
+#include "platform/sdl/SdlPlatformServices.h"
 #include "platform/sdl/SdlRandom.h"
-#include "platform/sdl/SdlRating.h"
-#include "platform/sdl/SdlShare.h"
 #include "platform/sdl/SdlTracking.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -40,6 +39,8 @@ struct SdlHostConfig {
     std::string applicationId;
     // The parent gate in front of what leaves the app (`--set parent.gate=on|off`).
     bool parentGate = true;
+    // Makes the services the target platform answers itself (rating, share, mail).
+    SdlPlatformFactory platformServices;
 };
 
 // The desktop host: a window on the real clock. It drives the stage the way the headless host
@@ -138,9 +139,8 @@ class SdlHost : public SdlInput::Sink {
     std::unique_ptr<SqliteStoreService> _store;
     std::unique_ptr<SdlDevice> _device;
     std::unique_ptr<SdlTracking> _tracking;
-    std::unique_ptr<SdlRating> _rating;
-    std::unique_ptr<SdlShare> _share;
     std::unique_ptr<SdlBrowser> _browser;
+    std::unique_ptr<SdlPlatformServices> _platform;
     std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<SdlRandom> _random;
     std::unique_ptr<SdlWindow> _window;

@@ -7,21 +7,21 @@
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 // The desktop's mail composer: the desktop's mail program (`xdg-email`), started directly with
 // an argument list, so that no text of a mail ever reaches a shell. Where the program is
 // missing, a mailto: address (RFC 6068, every part percent-encoded) goes to the browser
 // service instead; it cannot carry attachments.
-class SdlMail {
+class DesktopMail {
   public:
     static constexpr const char* kProgram = "xdg-email";
 
-    SdlMail(Log& log, Browser& browser, Recorder* recorder)
+    DesktopMail(Log& log, Browser& browser, Recorder* recorder)
         : _log(log), _browser(browser), _recorder(recorder) {}
-    ~SdlMail();
-    SdlMail(const SdlMail&) = delete;
-    SdlMail& operator=(const SdlMail&) = delete;
+    ~DesktopMail();
+    DesktopMail(const DesktopMail&) = delete;
+    DesktopMail& operator=(const DesktopMail&) = delete;
 
     // Opens the composer with the request, recorded as a mail action when recording.
     void compose(const MailRequest& request);
@@ -48,4 +48,4 @@ class SdlMail {
     std::vector<pid_t> _children;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -6,20 +6,20 @@
 
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
-#include "platform/sdl/SdlRatingPrompt.h"
+#include "platform/desktop/DesktopRatingPrompt.h"
 
 namespace rt {
 class Stage;
 }
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 // The rating service of a desktop, where no store installed the app: a small service of our
 // own. It keeps its launch count in the app's data folder (rating.json), shows its own prompt
 // once the set number of launches is reached, again the set number of days after "later", and
 // whenever the app asks; "rate" opens the app's store page in the browser. A prompt of its own
 // waits behind the app's prompt gate; going back there counts as "later".
-class SdlRating : public Rating {
+class DesktopRating : public Rating {
   public:
     using Post = std::function<void(std::function<void()>)>;
     using Choice = RatingChoice;
@@ -34,7 +34,7 @@ class SdlRating : public Rating {
     };
     static constexpr const char* kStateFile = "rating.json";
 
-    SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options);
+    DesktopRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options);
 
     // The display the prompt is drawn on.
     void attach(rt::Stage* stage) { _stage = stage; }
@@ -86,4 +86,4 @@ class SdlRating : public Rating {
     bool _finished = false;  // rated, or "never"
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -4,16 +4,16 @@
 
 #include "platform/Services.h"
 #include "platform/common/Recorder.h"
-#include "platform/sdl/SdlMail.h"
+#include "platform/desktop/DesktopMail.h"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 // Sharing on a desktop: the picture is written as a PNG into the user's pictures folder (the
 // data folder where there is none) and handed, with the message and the link, to the desktop's
 // mail program as an attachment. The mail composer is the same program.
-class SdlShare : public Share {
+class DesktopShare : public Share {
   public:
-    SdlShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder);
+    DesktopShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder);
 
     bool isSupported() override { return true; }
     void share(const ShareRequest& request) override;
@@ -25,7 +25,7 @@ class SdlShare : public Share {
     // The mail a share hands to the mail program.
     static MailRequest shareMail(const ShareRequest& request, const std::string& pictureFile);
 
-    SdlMail& mail() { return _mail; }
+    DesktopMail& mail() { return _mail; }
 
   private:
     std::string writePicture(const Image& image);
@@ -33,7 +33,7 @@ class SdlShare : public Share {
     Log& _log;
     std::string _dataDir;
     Recorder* _recorder;
-    SdlMail _mail;
+    DesktopMail _mail;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

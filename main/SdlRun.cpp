@@ -1,3 +1,5 @@
+#include "main/SdlRun.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,12 +9,12 @@
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Driver.h"
-#include "main/SdlEntry.h"
+#include "main/SdlScriptHost.h"
 #include "platform/common/DataDir.h"
+#include "platform/desktop/DesktopScriptInput.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
-#include "platform/sdl/SdlScriptHost.h"
-#include "platform/sdl/SdlScriptInput.h"
+#include "platform/sdl/SdlPlatformServices.h"
 
 namespace lectern {
 
@@ -52,6 +54,8 @@ int runSdl(const Options& options) {
     config.record = scriptFd >= 0;
     config.applicationId = app::Constants::ANDROID_ID;
     config.parentGate = parentGate;
+    config.platformServices = platform::sdl::makePlatformServices;
+    config.platformServices = platform::sdl::makePlatformServices;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     int code = 0;
     std::string error;
@@ -66,7 +70,7 @@ int runSdl(const Options& options) {
             host->run();
         } else {
             SdlScriptHost scriptHost(*host);
-            platform::sdl::SdlScriptInput input(scriptFd, *host);
+            platform::desktop::DesktopScriptInput input(scriptFd, *host);
             std::istream in(&input);
             std::ios::sync_with_stdio(false);
             code = runScript(scriptHost, in, std::cout);

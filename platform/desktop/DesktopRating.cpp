@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlRating.h"
+#include "platform/desktop/DesktopRating.h"
 
 #include <chrono>
 #include <filesystem>
@@ -8,9 +8,10 @@
 
 namespace fs = std::filesystem;
 
-namespace platform::sdl {
+namespace platform::desktop {
 
-SdlRating::SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options)
+DesktopRating::DesktopRating(Log& log, Post post, Browser& browser, Recorder* recorder,
+                             Options options)
     : _log(log),
       _post(std::move(post)),
       _browser(browser),
@@ -19,14 +20,14 @@ SdlRating::SdlRating(Log& log, Post post, Browser& browser, Recorder* recorder, 
     load();
 }
 
-std::int64_t SdlRating::now() const {
+std::int64_t DesktopRating::now() const {
     if (_options.clock) return _options.clock();
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-void SdlRating::load() {
+void DesktopRating::load() {
     if (_options.dataDir.empty()) return;
     fs::path file = fs::path(_options.dataDir) / kStateFile;
     std::error_code ec;
@@ -47,7 +48,7 @@ void SdlRating::load() {
     if (j.contains("finished") && j["finished"].is_boolean()) _finished = j["finished"].get<bool>();
 }
 
-void SdlRating::save() {
+void DesktopRating::save() {
     if (_options.dataDir.empty()) return;
     nlohmann::json j{
         {"launches", _launches}, {"remindAfter", _remindAfter}, {"finished", _finished}};
@@ -69,12 +70,12 @@ void SdlRating::save() {
     if (ec) _log.line("rating: cannot write " + file.string() + ": " + ec.message());
 }
 
-void SdlRating::setApplicationId(const std::string& id, AppIdKind kind) {
+void DesktopRating::setApplicationId(const std::string& id, AppIdKind kind) {
     _id = id;
     _kind = kind;
 }
 
-void SdlRating::retrieveApplicationId() {
+void DesktopRating::retrieveApplicationId() {
     // The answer comes later, as a store's would, never inside the caller's own call.
     _post([this] {
         if (!_options.applicationId.empty()) {
@@ -85,15 +86,15 @@ void SdlRating::retrieveApplicationId() {
     });
 }
 
-void SdlRating::onIdRetrieved(std::function<void(const std::string& id)> fn) {
+void DesktopRating::onIdRetrieved(std::function<void(const std::string& id)> fn) {
     _onId = std::move(fn);
 }
 
-void SdlRating::onIdError(std::function<void(const std::string&, const std::string&)> fn) {
+void DesktopRating::onIdError(std::function<void(const std::string&, const std::string&)> fn) {
     _onError = std::move(fn);
 }
 
-void SdlRating::applicationLaunched() {
+void DesktopRating::applicationLaunched() {
     ++_launches;
     save();
     bool due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
@@ -102,18 +103,18 @@ void SdlRating::applicationLaunched() {
     if (due) _post([this] { promptDue(); });
 }
 
-void SdlRating::promptDue() {
+void DesktopRating::promptDue() {
     if (!_gate) return showRatingDialog();
     _gate([this] { showRatingDialog(); }, [this] { answered(Choice::Later); });
 }
 
-std::string SdlRating::storePage(const std::string& id, AppIdKind kind) {
+std::string DesktopRating::storePage(const std::string& id, AppIdKind kind) {
     if (id.empty()) return {};
     if (kind == AppIdKind::IOS) return "https://apps.apple.com/app/id" + id;
     return "https://play.google.com/store/apps/details?id=" + id;
 }
 
-void SdlRating::showRatingDialog() {
+void DesktopRating::showRatingDialog() {
     if (_recorder) {
         ExternalEvent e;
         e.kind = ExternalEvent::Kind::Rate;
@@ -124,13 +125,13 @@ void SdlRating::showRatingDialog() {
     _prompting = true;
     auto answer = [this](Choice choice) { answered(choice); };
     if (_options.prompt) return _options.prompt(answer);
-    if (!_stage || !SdlRatingPrompt::show(*_stage, answer)) {
+    if (!_stage || !DesktopRatingPrompt::show(*_stage, answer)) {
         _log.line("rating: no display to show the prompt on");
         answered(Choice::Later);
     }
 }
 
-void SdlRating::answered(Choice choice) {
+void DesktopRating::answered(Choice choice) {
     _prompting = false;
     switch (choice) {
         case Choice::Rate: {
@@ -152,4 +153,4 @@ void SdlRating::answered(Choice choice) {
     save();
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

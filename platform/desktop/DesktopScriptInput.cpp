@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlScriptInput.h"
+#include "platform/desktop/DesktopScriptInput.h"
 
 #include <unistd.h>
 
@@ -6,20 +6,20 @@
 
 #include "platform/sdl/SdlHost.h"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
-SdlScriptInput::SdlScriptInput(int fd, SdlHost& host)
+DesktopScriptInput::DesktopScriptInput(int fd, sdl::SdlHost& host)
     : _host(host), _shared(std::make_shared<Shared>()) {
     // Detached: a reader blocked on a terminal or pipe cannot be interrupted portably, and the
     // process may end while it waits; it holds only its share of the queue.
-    std::thread(&SdlScriptInput::read, fd, _shared).detach();
+    std::thread(&DesktopScriptInput::read, fd, _shared).detach();
 }
 
-SdlScriptInput::~SdlScriptInput() = default;
+DesktopScriptInput::~DesktopScriptInput() = default;
 
 // By value: the reading thread holds its own reference for as long as it runs.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void SdlScriptInput::read(int fd, std::shared_ptr<Shared> shared) {
+void DesktopScriptInput::read(int fd, std::shared_ptr<Shared> shared) {
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -31,13 +31,13 @@ void SdlScriptInput::read(int fd, std::shared_ptr<Shared> shared) {
             shared->chunks.emplace_back(buffer, static_cast<size_t>(n));
         }
         shared->ready = true;
-        SdlHost::wake();
+        sdl::SdlHost::wake();
         if (n <= 0) break;
     }
     if (fd != STDIN_FILENO) ::close(fd);
 }
 
-SdlScriptInput::int_type SdlScriptInput::underflow() {
+DesktopScriptInput::int_type DesktopScriptInput::underflow() {
     for (;;) {
         {
             std::lock_guard lock(_shared->mutex);
@@ -55,4 +55,4 @@ SdlScriptInput::int_type SdlScriptInput::underflow() {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

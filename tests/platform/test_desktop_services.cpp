@@ -8,17 +8,17 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/sdl/SdlMail.h"
-#include "platform/sdl/SdlRating.h"
-#include "platform/sdl/SdlShare.h"
+#include "platform/desktop/DesktopMail.h"
+#include "platform/desktop/DesktopRating.h"
+#include "platform/desktop/DesktopShare.h"
 #include "runtime/Clip.h"
 #include "runtime/Stage.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
-using platform::sdl::SdlMail;
-using platform::sdl::SdlRating;
-using platform::sdl::SdlShare;
+using platform::desktop::DesktopMail;
+using platform::desktop::DesktopRating;
+using platform::desktop::DesktopShare;
 
 namespace {
 
@@ -64,7 +64,7 @@ struct TempDir {
 
 // --- mail -------------------------------------------------------------------------------
 
-TEST(SdlMailAddress, EveryPartIsPercentEncoded) {
+TEST(DesktopMailAddress, EveryPartIsPercentEncoded) {
     struct Case {
         MailRequest mail;
         const char* url;
@@ -77,17 +77,17 @@ TEST(SdlMailAddress, EveryPartIsPercentEncoded) {
         {{"", "\xd8\xa7", ""}, "mailto:?body=%D8%A7"},
         {{"", "a\r\nb", "x@y.org"}, "mailto:x@y.org?body=a%0D%0Ab"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SdlMail::mailtoUrl(c.mail), c.url);
+    for (const Case& c : cases) EXPECT_EQ(DesktopMail::mailtoUrl(c.mail), c.url);
 }
 
-TEST(SdlMailProgram, ArgumentsLeaveEmptyPartsOut) {
+TEST(DesktopMailProgram, ArgumentsLeaveEmptyPartsOut) {
     MailRequest m{"Subject", "", "a@b.org"};
     m.attachments = {"/tmp/p.png"};
-    EXPECT_EQ(SdlMail::arguments(m),
+    EXPECT_EQ(DesktopMail::arguments(m),
               (std::vector<std::string>{"--utf8", "--subject", "Subject", "--attach", "/tmp/p.png",
                                         "a@b.org"}));
     MailRequest empty;
-    EXPECT_EQ(SdlMail::arguments(empty), std::vector<std::string>{"--utf8"});
+    EXPECT_EQ(DesktopMail::arguments(empty), std::vector<std::string>{"--utf8"});
 }
 
 // A stand-in mail program that writes each argument it gets, NUL-terminated, to $RECORD.
@@ -97,7 +97,7 @@ struct StandInMailProgram {
     EnvVar path{"PATH", dir.path.string()};
     EnvVar recordVar{"RECORD", record.string()};
     StandInMailProgram() {
-        fs::path script = dir.path / SdlMail::kProgram;
+        fs::path script = dir.path / DesktopMail::kProgram;
         std::ofstream(script)
             << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$RECORD\"; done\n";
         fs::permissions(script, fs::perms::owner_all);
@@ -111,14 +111,14 @@ struct StandInMailProgram {
     }
 };
 
-TEST(SdlShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
+TEST(DesktopShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
     StandInMailProgram program;
     TempDir pictures("pictures"), data("data");
     EnvVar picturesVar("XDG_PICTURES_DIR", pictures.path.string());
     Lines log;
     Opened browser;
     Recorder recorder([] { return 0.0; });
-    SdlShare share(log, browser, data.path.string(), &recorder);
+    DesktopShare share(log, browser, data.path.string(), &recorder);
 
     auto image = std::make_shared<Image>();
     image->width = 750;
@@ -155,12 +155,12 @@ TEST(SdlShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
     EXPECT_EQ(events[0].imageWidth, 750);
 }
 
-TEST(SdlShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBody) {
+TEST(DesktopShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBody) {
     StandInMailProgram program;
     TempDir data("data");
     Lines log;
     Opened browser;
-    SdlShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string(), nullptr);
     MailRequest mail{"Tarsilo Arabic-English", "", "feedback@example.org"};
     mail.html = true;
     share.composeMail(mail);
@@ -171,25 +171,25 @@ TEST(SdlShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBody) {
     EXPECT_TRUE(browser.urls.empty());
 }
 
-TEST(SdlShareDesktop, WithoutTheMailProgramAMailtoAddressIsOpened) {
+TEST(DesktopShareDesktop, WithoutTheMailProgramAMailtoAddressIsOpened) {
     TempDir empty("nobin"), data("data");
     EnvVar path("PATH", empty.path.string());
     Lines log;
     Opened browser;
-    SdlShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string(), nullptr);
     share.composeMail({"Hello there", "", "a@b.org"});
     ASSERT_EQ(browser.urls.size(), 1u);
     EXPECT_EQ(browser.urls[0], "mailto:a@b.org?subject=Hello%20there");
 }
 
-TEST(SdlShareDesktop, PicturesFolderFromUserDirsElseTheDataFolder) {
+TEST(DesktopShareDesktop, PicturesFolderFromUserDirsElseTheDataFolder) {
     TempDir home("home"), data("data");
     EnvVar homeVar("HOME", home.path.string());
     EnvVar config("XDG_CONFIG_HOME", (home.path / "cfg").string());
     ::unsetenv("XDG_PICTURES_DIR");
     Lines log;
     Opened browser;
-    SdlShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string(), nullptr);
     EXPECT_EQ(share.picturesFolder(), data.path.string());  // no user-dirs.dirs
 
     fs::create_directories(home.path / "cfg");
@@ -209,22 +209,22 @@ struct RatingRun {
     Opened browser;
     std::vector<std::function<void()>> posted;
     int prompts = 0;
-    SdlRating::Choice answer = SdlRating::Choice::Later;
+    DesktopRating::Choice answer = DesktopRating::Choice::Later;
     // The app's prompt gate: empty for none, else whether the grown-up lets the prompt show.
     std::optional<bool> gatePasses;
     int gated = 0;
     std::int64_t clock = 1'000'000;
 
     // One launch of the app as RateApplication makes it, on the state in `dir`.
-    std::unique_ptr<SdlRating> launch(const fs::path& dir) {
-        SdlRating::Options o;
+    std::unique_ptr<DesktopRating> launch(const fs::path& dir) {
+        DesktopRating::Options o;
         o.dataDir = dir.string();
-        o.prompt = [this](const std::function<void(SdlRating::Choice)>& choose) {
+        o.prompt = [this](const std::function<void(DesktopRating::Choice)>& choose) {
             ++prompts;
             choose(answer);
         };
         o.clock = [this] { return clock; };
-        auto r = std::make_unique<SdlRating>(
+        auto r = std::make_unique<DesktopRating>(
             log, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }, browser,
             nullptr, o);
         if (gatePasses)
@@ -243,7 +243,7 @@ struct RatingRun {
     }
 };
 
-TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
+TEST(DesktopRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
     TempDir dir("rating");
     RatingRun run;
     for (int i = 1; i <= 4; ++i) run.launch(dir.path);
@@ -257,7 +257,7 @@ TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
     run.launch(dir.path);
     EXPECT_EQ(run.prompts, 1);
     run.clock += 2 * kDay;
-    run.answer = SdlRating::Choice::Rate;
+    run.answer = DesktopRating::Choice::Rate;
     auto rated = run.launch(dir.path);
     EXPECT_EQ(run.prompts, 2);
     ASSERT_EQ(run.browser.urls.size(), 1u);
@@ -275,7 +275,7 @@ TEST(SdlRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
 // The prompt the service shows by itself waits behind the app's gate; going back there is
 // "later", so the child is not asked again at the next start. Asked for by the app (past its
 // own gate), the prompt shows without a second gate.
-TEST(SdlRatingService, ItsOwnPromptWaitsBehindTheGate) {
+TEST(DesktopRatingService, ItsOwnPromptWaitsBehindTheGate) {
     TempDir dir("rating-gate");
     RatingRun run;
     run.gatePasses = false;
@@ -288,7 +288,7 @@ TEST(SdlRatingService, ItsOwnPromptWaitsBehindTheGate) {
 
     run.clock += 8 * kDay;
     run.gatePasses = true;
-    run.answer = SdlRating::Choice::Rate;
+    run.answer = DesktopRating::Choice::Rate;
     auto rated = run.launch(dir.path);
     EXPECT_EQ(run.gated, 2);
     EXPECT_EQ(run.prompts, 1);
@@ -298,9 +298,9 @@ TEST(SdlRatingService, ItsOwnPromptWaitsBehindTheGate) {
     EXPECT_EQ(run.prompts, 2);
 }
 
-TEST(SdlRatingService, BrokenStateFileStartsTheCountAfresh) {
+TEST(DesktopRatingService, BrokenStateFileStartsTheCountAfresh) {
     TempDir dir("rating-broken");
-    std::ofstream(dir.path / SdlRating::kStateFile) << "{\"launches\": \"many\"";
+    std::ofstream(dir.path / DesktopRating::kStateFile) << "{\"launches\": \"many\"";
     RatingRun run;
     auto r = run.launch(dir.path);
     EXPECT_EQ(r->launches(), 1);
@@ -311,7 +311,7 @@ TEST(SdlRatingService, BrokenStateFileStartsTheCountAfresh) {
 
 // The prompt drawn in the window: it keeps the pointer from what lies beneath, and its
 // "Rate now" opens the store page and takes the prompt away.
-TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
+TEST(DesktopRatingService, PromptInTheWindowAnswersWithItsChoice) {
     rt::Stage stage(750, 1334);
     stage.setRoot(std::make_shared<rt::Clip>());
     int beneath = 0;
@@ -320,15 +320,15 @@ TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
     Lines log;
     Opened browser;
     TempDir dir("rating-prompt");
-    SdlRating::Options o;
+    DesktopRating::Options o;
     o.dataDir = dir.path.string();
-    SdlRating r(
+    DesktopRating r(
         log, [](const std::function<void()>& fn) { fn(); }, browser, nullptr, o);
     r.attach(&stage);
     r.setApplicationId("1234567890", AppIdKind::IOS);
     r.showRatingDialog();
     r.showRatingDialog();  // the one standing prompt serves both requests
-    rt::Node* prompt = stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName);
+    rt::Node* prompt = stage.root()->childByName(platform::desktop::DesktopRatingPrompt::kName);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(stage.root()->numChildren(), 1);
     EXPECT_TRUE(r.prompting());
@@ -336,12 +336,12 @@ TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
     stage.pointerDown(10, 10);
     stage.pointerUp(10, 10);
     EXPECT_EQ(beneath, 0);
-    EXPECT_NE(stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName), nullptr);
+    EXPECT_NE(stage.root()->childByName(platform::desktop::DesktopRatingPrompt::kName), nullptr);
 
     rt::Rect b = prompt->childByName("rateNow")->stageBounds();
     stage.pointerDown(b.x + b.w / 2, b.y + b.h / 2);
     stage.pointerUp(b.x + b.w / 2, b.y + b.h / 2);
-    EXPECT_EQ(stage.root()->childByName(platform::sdl::SdlRatingPrompt::kName), nullptr);
+    EXPECT_EQ(stage.root()->childByName(platform::desktop::DesktopRatingPrompt::kName), nullptr);
     EXPECT_EQ(browser.urls, std::vector<std::string>{"https://apps.apple.com/app/id1234567890"});
     EXPECT_TRUE(r.finished());
     EXPECT_FALSE(r.prompting());
@@ -349,20 +349,20 @@ TEST(SdlRatingService, PromptInTheWindowAnswersWithItsChoice) {
     EXPECT_EQ(beneath, 1);
 }
 
-TEST(SdlRatingService, StorePagesAndRetrieval) {
-    EXPECT_EQ(SdlRating::storePage("123", AppIdKind::IOS), "https://apps.apple.com/app/id123");
-    EXPECT_EQ(SdlRating::storePage("a.b", AppIdKind::None),
+TEST(DesktopRatingService, StorePagesAndRetrieval) {
+    EXPECT_EQ(DesktopRating::storePage("123", AppIdKind::IOS), "https://apps.apple.com/app/id123");
+    EXPECT_EQ(DesktopRating::storePage("a.b", AppIdKind::None),
               "https://play.google.com/store/apps/details?id=a.b");
-    EXPECT_EQ(SdlRating::storePage("", AppIdKind::Android), "");
+    EXPECT_EQ(DesktopRating::storePage("", AppIdKind::Android), "");
 
     Lines log;
     Opened browser;
     std::vector<std::function<void()>> posted;
     auto post = [&](std::function<void()> fn) { posted.push_back(std::move(fn)); };
     for (std::string configured : {"com.example.app", ""}) {
-        SdlRating::Options o;
+        DesktopRating::Options o;
         o.applicationId = configured;
-        SdlRating r(log, post, browser, nullptr, o);
+        DesktopRating r(log, post, browser, nullptr, o);
         std::string got, error;
         r.onIdRetrieved([&](const std::string& id) { got = id; });
         r.onIdError([&](const std::string& code, const std::string&) { error = code; });

@@ -8,19 +8,21 @@
 #include <thread>
 
 namespace platform::sdl {
-
 class SdlHost;
+}
+
+namespace platform::desktop {
 
 // The automation commands as a stream that never stalls the window: a reader thread takes the
 // bytes from the file descriptor, and while the script waits for its next line the host's loop
 // runs on (timers, frames, real input, redraws). The thread touches nothing but its queue.
-class SdlScriptInput : public std::streambuf {
+class DesktopScriptInput : public std::streambuf {
   public:
     // Takes ownership of `fd` unless it is standard input.
-    SdlScriptInput(int fd, SdlHost& host);
-    ~SdlScriptInput() override;
-    SdlScriptInput(const SdlScriptInput&) = delete;
-    SdlScriptInput& operator=(const SdlScriptInput&) = delete;
+    DesktopScriptInput(int fd, sdl::SdlHost& host);
+    ~DesktopScriptInput() override;
+    DesktopScriptInput(const DesktopScriptInput&) = delete;
+    DesktopScriptInput& operator=(const DesktopScriptInput&) = delete;
 
   protected:
     int_type underflow() override;
@@ -34,9 +36,9 @@ class SdlScriptInput : public std::streambuf {
     };
     static void read(int fd, std::shared_ptr<Shared> shared);
 
-    SdlHost& _host;
+    sdl::SdlHost& _host;
     std::shared_ptr<Shared> _shared;  // shared with the reader, which may outlive this object
     std::string _current;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlRatingPrompt.h"
+#include "platform/desktop/DesktopRatingPrompt.h"
 
 #include <utility>
 
@@ -7,11 +7,11 @@
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 namespace {
 
-constexpr const char* kKey = "SdlRatingPrompt";
+constexpr const char* kKey = "DesktopRatingPrompt";
 
 std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, rt::Color fill, double r) {
     auto s = std::make_shared<rt::Shape>();
@@ -51,7 +51,7 @@ std::shared_ptr<rt::TextField> text(const char* content, double x, double y, dou
 
 }  // namespace
 
-bool SdlRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> answer) {
+bool DesktopRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> answer) {
     rt::Clip* root = stage.root();
     if (!root) return false;
     const double w = stage.width(), h = stage.height();
@@ -108,4 +108,4 @@ bool SdlRatingPrompt::show(rt::Stage& stage, std::function<void(RatingChoice)> a
     return true;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlScriptHost.h"
+#include "main/SdlScriptHost.h"
 
 #include "platform/common/StoreFile.h"
 #include "runtime/Stage.h"

@@ -7,14 +7,14 @@ class Clip;
 class Stage;
 }  // namespace rt
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 enum class RatingChoice { Rate, Later, Never };
 
 // The desktop rating service's own prompt, drawn in the app's window on top of everything: a
 // dimmed display, a panel with a title, a line of text and three choices. It keeps every
 // pointer event to itself while it stands, and removes itself when a choice is made.
-class SdlRatingPrompt {
+class DesktopRatingPrompt {
   public:
     static constexpr const char* kName = "ratingPrompt";
     static constexpr const char* kTitle = "Rate this app";
@@ -27,4 +27,4 @@ class SdlRatingPrompt {
     static bool show(rt::Stage& stage, std::function<void(RatingChoice)> answer);
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlMail.h"
+#include "platform/desktop/DesktopMail.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 namespace {
 
@@ -48,9 +48,9 @@ std::string crlf(const std::string& text) {
 
 }  // namespace
 
-SdlMail::~SdlMail() { reapFinished(); }
+DesktopMail::~DesktopMail() { reapFinished(); }
 
-std::vector<std::string> SdlMail::arguments(const MailRequest& r) {
+std::vector<std::string> DesktopMail::arguments(const MailRequest& r) {
     std::vector<std::string> args{"--utf8"};
     auto add = [&](const char* option, const std::string& value) {
         if (value.empty()) return;
@@ -70,7 +70,7 @@ std::vector<std::string> SdlMail::arguments(const MailRequest& r) {
     return args;
 }
 
-std::string SdlMail::mailtoUrl(const MailRequest& r) {
+std::string DesktopMail::mailtoUrl(const MailRequest& r) {
     std::string url = "mailto:" + percentEncode(r.to, true);
     char sep = '?';
     auto add = [&](const char* key, const std::string& value) {
@@ -88,7 +88,7 @@ std::string SdlMail::mailtoUrl(const MailRequest& r) {
     return url;
 }
 
-std::string SdlMail::findProgram(const std::string& name) {
+std::string DesktopMail::findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path || name.empty() || name.find('/') != std::string::npos) return {};
     std::string dirs = path;
@@ -108,7 +108,7 @@ std::string SdlMail::findProgram(const std::string& name) {
     return {};
 }
 
-bool SdlMail::start(const std::string& path, const std::vector<std::string>& args) {
+bool DesktopMail::start(const std::string& path, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -123,12 +123,12 @@ bool SdlMail::start(const std::string& path, const std::vector<std::string>& arg
     return true;
 }
 
-void SdlMail::compose(const MailRequest& request) {
+void DesktopMail::compose(const MailRequest& request) {
     if (_recorder) _recorder->external(mailEvent(request));
     send(request);
 }
 
-void SdlMail::send(const MailRequest& request) {
+void DesktopMail::send(const MailRequest& request) {
     reapFinished();
     std::string program = findProgram(kProgram);
     if (!program.empty() && start(program, arguments(request))) return;
@@ -138,14 +138,14 @@ void SdlMail::send(const MailRequest& request) {
     _browser.open(mailtoUrl(request), "_blank");
 }
 
-void SdlMail::reapFinished() {
+void DesktopMail::reapFinished() {
     std::erase_if(_children, [](pid_t pid) {
         int status = 0;
         return ::waitpid(pid, &status, WNOHANG) != 0;
     });
 }
 
-void SdlMail::waitForPrograms() {
+void DesktopMail::waitForPrograms() {
     for (pid_t pid : _children) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -154,4 +154,4 @@ void SdlMail::waitForPrograms() {
     _children.clear();
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlShare.h"
+#include "platform/desktop/DesktopShare.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 namespace {
 
@@ -46,10 +46,10 @@ std::string timestamp() {
 
 }  // namespace
 
-SdlShare::SdlShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder)
+DesktopShare::DesktopShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder)
     : _log(log), _dataDir(std::move(dataDir)), _recorder(recorder), _mail(log, browser, recorder) {}
 
-std::string SdlShare::picturesFolder() const {
+std::string DesktopShare::picturesFolder() const {
     std::string dir = env("XDG_PICTURES_DIR");
     if (dir.empty() || dir.front() != '/') {
         std::string home = env("HOME");
@@ -64,7 +64,7 @@ std::string SdlShare::picturesFolder() const {
     return _dataDir;
 }
 
-MailRequest SdlShare::shareMail(const ShareRequest& request, const std::string& pictureFile) {
+MailRequest DesktopShare::shareMail(const ShareRequest& request, const std::string& pictureFile) {
     MailRequest mail;
     mail.body = request.message;
     if (!request.link.empty()) mail.body += (mail.body.empty() ? "" : "\n\n") + request.link;
@@ -72,7 +72,7 @@ MailRequest SdlShare::shareMail(const ShareRequest& request, const std::string& 
     return mail;
 }
 
-std::string SdlShare::writePicture(const Image& image) {
+std::string DesktopShare::writePicture(const Image& image) {
     std::string folder = picturesFolder();
     std::error_code ec;
     if (folder.empty() || (!fs::create_directories(folder, ec) && ec)) {
@@ -89,7 +89,7 @@ std::string SdlShare::writePicture(const Image& image) {
     return file;
 }
 
-void SdlShare::share(const ShareRequest& request) {
+void DesktopShare::share(const ShareRequest& request) {
     if (_recorder) _recorder->external(shareEvent(request));
     std::string file;
     if (request.image && request.image->width > 0 && request.image->height > 0)
@@ -98,4 +98,4 @@ void SdlShare::share(const ShareRequest& request) {
     _mail.send(shareMail(request, file));
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop
