@@ -41,8 +41,9 @@ void renamePlacements(json& list, int k) {
         if (p.contains("symbol")) p["symbol"] = copyName(p["symbol"].get<std::string>(), k);
 }
 
-// A bundle `times` as long as `dir`'s, in a folder of its own that shares the recordings,
-// fonts and pictures of the original.
+// A bundle `times` as long as `dir`'s, in a folder of its own with copies of the recordings,
+// fonts and pictures of the original (copies, not links: the bundle's path rule refuses a link
+// that leads out of the bundle).
 std::string longerBundle(const std::string& dir, int times) {
     if (times <= 1) return dir;
     fs::path out = fs::temp_directory_path() / ("lectern-bench-start-x" + std::to_string(times));
@@ -50,7 +51,7 @@ std::string longerBundle(const std::string& dir, int times) {
     fs::create_directories(out);
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().filename() != "library.json")
-            fs::create_symlink(fs::absolute(entry.path()), out / entry.path().filename());
+            fs::copy(entry.path(), out / entry.path().filename(), fs::copy_options::recursive);
     std::ifstream in(fs::path(dir) / "library.json");
     json lib = json::parse(in);
     rt::Registry registry;

@@ -19,8 +19,11 @@ std::string canonicalFolder(const std::string& folder) {
 
 std::string pathInside(const std::string& folder, const std::string& path) {
     if (path.empty()) return {};
-    std::string dir = canonicalFolder(folder);
-    if (dir.empty()) return {};
+    return pathInsideCanonical(canonicalFolder(folder), path);
+}
+
+std::string pathInsideCanonical(const std::string& dir, const std::string& path) {
+    if (path.empty() || dir.empty()) return {};
     fs::path p(path);
     if (p.has_root_name()) return {};
     // weakly_canonical follows every link that exists and normalises the rest, so neither ".."

@@ -10,6 +10,10 @@ namespace rt {
 // reached through a link; an absolute `path` is accepted when it resolves inside the folder.
 std::string pathInside(const std::string& folder, const std::string& path);
 
+// Same, for a folder already made canonical by canonicalFolder(): a bundle resolves its own
+// folder once, not again for every file.
+std::string pathInsideCanonical(const std::string& canonical, const std::string& path);
+
 // The folder made absolute and canonical (links followed), without a trailing separator.
 std::string canonicalFolder(const std::string& folder);
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "runtime/BundlePath.h"
 
@@ -14,32 +13,73 @@ FolderSource::FolderSource(const std::string& dir) : _dir(dir), _canonical(canon
     while (_dir.size() > 1 && _dir.back() == '/') _dir.pop_back();
 }
 
+const FolderSource::Listing& FolderSource::listing(const std::string& folder) const {
+    auto found = _listings.find(folder);
+    if (found != _listings.end()) return found->second;
+    Listing& l = _listings[folder];
+    std::error_code ec;
+    fs::path at = folder.empty() ? fs::path(_canonical) : fs::path(_canonical) / folder;
+    for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+        // The entry's own type (from the listing itself), links not followed.
+        fs::file_type type = it->symlink_status(ec).type();
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (type == fs::file_type::regular)
+            l.files.insert(std::move(name));
+        else if (type == fs::file_type::directory)
+            l.dirs.insert(std::move(name));
+    }
+    return l;
+}
+
+bool FolderSource::plainFile(const std::string& name) const {
+    if (_canonical.empty()) return false;
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string folder;
+    size_t start = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos;
+         start = slash + 1, slash = name.find('/', start)) {
+        std::string part = name.substr(start, slash - start);
+        if (!listing(folder).dirs.count(part)) return false;
+        folder += (folder.empty() ? "" : "/") + part;
+    }
+    return listing(folder).files.count(name.substr(start)) > 0;
+}
+
 bool FolderSource::refuses(const std::string& name) const {
     std::string normal = normalBundleName(name);
-    return normal.empty() || pathInside(_canonical, normal).empty();
+    if (normal.empty()) return true;
+    return !plainFile(normal) && pathInsideCanonical(_canonical, normal).empty();
 }
 
 std::string FolderSource::filePath(const std::string& name) const {
     std::string normal = normalBundleName(name);
     if (normal.empty()) return {};
     // Links are followed first, so one that points out of the folder is refused here.
-    std::string full = pathInside(_canonical, normal);
+    std::string full = pathInsideCanonical(_canonical, normal);
     std::error_code ec;
     if (full.empty() || !fs::is_regular_file(full, ec)) return {};
     return full;
 }
 
-bool FolderSource::contains(const std::string& name) const { return !filePath(name).empty(); }
+bool FolderSource::contains(const std::string& name) const {
+    std::string normal = normalBundleName(name);
+    if (normal.empty()) return false;
+    return plainFile(normal) || !filePath(normal).empty();
+}
 
 std::optional<std::string> FolderSource::read(const std::string& name) const {
     std::string full = filePath(name);
     if (full.empty()) return std::nullopt;
-    std::ifstream in(full, std::ios::binary);
+    // One read of the whole file into a text of its size.
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace rt

@@ -2,21 +2,22 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "runtime/Bitmap.h"
 #include "runtime/Button.h"
 #include "runtime/FolderSource.h"
+#include "runtime/JsonTree.h"
 #include "runtime/Shape.h"
 #include "runtime/TextField.h"
 
 namespace rt {
-
-using nlohmann::json;
 
 // ---------------------------------------------------------------- registry
 
@@ -68,17 +69,23 @@ std::string shortNumber(double v) {
     return out.str();
 }
 
-double num(const json& j, const char* key, double dflt, const Ctx& ctx) {
-    if (!j.is_object())
-        ctx.fail(std::string("looked for '") + key + "' in something not an object");
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return dflt;
-    if (!it->is_number()) ctx.fail(std::string("'") + key + "' is not a number");
-    return it->get<double>();
+// The member `key` of `j` when it is there and not null; `j` must be an object.
+const JsonValue* member(const JsonValue& j, const char* key, const Ctx& ctx) {
+    if (!j.isObject()) ctx.fail(std::string("looked for '") + key + "' in something not an object");
+    const JsonValue* v = j.find(key);
+    return v && !v->isNull() ? v : nullptr;
+}
+
+double num(const JsonValue& j, const char* key, double dflt, const Ctx& ctx) {
+    const JsonValue* v = member(j, key, ctx);
+    if (!v) return dflt;
+    if (!v->isNumber()) ctx.fail(std::string("'") + key + "' is not a number");
+    return v->number();
 }
 
 // A number that must lie in [lo, hi].
-double ranged(const json& j, const char* key, double dflt, double lo, double hi, const Ctx& ctx) {
+double ranged(const JsonValue& j, const char* key, double dflt, double lo, double hi,
+              const Ctx& ctx) {
     double v = num(j, key, dflt, ctx);
     if (!(v >= lo && v <= hi))
         ctx.fail(std::string("'") + key + "' is " + shortNumber(v) + ", not from " +
@@ -87,72 +94,96 @@ double ranged(const json& j, const char* key, double dflt, double lo, double hi,
 }
 
 // A whole number in [lo, hi], checked before it becomes an int.
-int whole(const json& j, const char* key, int dflt, double lo, double hi, const Ctx& ctx) {
+int whole(const JsonValue& j, const char* key, int dflt, double lo, double hi, const Ctx& ctx) {
     double v = ranged(j, key, dflt, lo, hi, ctx);
     if (v != std::floor(v))
         ctx.fail(std::string("'") + key + "' is " + shortNumber(v) + ", not a whole number");
     return static_cast<int>(v);
 }
 
-std::string str(const json& j, const char* key, const std::string& dflt, const Ctx& ctx) {
-    if (!j.is_object())
-        ctx.fail(std::string("looked for '") + key + "' in something not an object");
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return dflt;
-    if (!it->is_string()) ctx.fail(std::string("'") + key + "' is not a text");
-    return it->get<std::string>();
+std::string str(const JsonValue& j, const char* key, const std::string& dflt, const Ctx& ctx) {
+    const JsonValue* v = member(j, key, ctx);
+    if (!v) return dflt;
+    if (!v->isString()) ctx.fail(std::string("'") + key + "' is not a text");
+    return std::string(v->string());
 }
 
-bool boolean(const json& j, const char* key, bool dflt, const Ctx& ctx) {
-    if (!j.is_object())
-        ctx.fail(std::string("looked for '") + key + "' in something not an object");
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return dflt;
-    if (!it->is_boolean()) ctx.fail(std::string("'") + key + "' is not true or false");
-    return it->get<bool>();
+bool boolean(const JsonValue& j, const char* key, bool dflt, const Ctx& ctx) {
+    const JsonValue* v = member(j, key, ctx);
+    if (!v) return dflt;
+    if (!v->isBoolean()) ctx.fail(std::string("'") + key + "' is not true or false");
+    return v->boolean();
 }
 
-Color color(const std::string& text, const Ctx& ctx) {
+// A value as it would be written, for messages about a scalar.
+std::string written(const JsonValue& v) {
+    switch (v.type()) {
+        case JsonValue::Type::Null:
+            return "null";
+        case JsonValue::Type::Boolean:
+            return v.boolean() ? "true" : "false";
+        case JsonValue::Type::Number:
+            return shortNumber(v.number());
+        case JsonValue::Type::String:
+            return "\"" + std::string(v.string()) + "\"";
+        case JsonValue::Type::Array:
+            return "a list";
+        case JsonValue::Type::Object:
+            return "an object";
+    }
+    return {};
+}
+
+Color color(std::string_view text, const Ctx& ctx) {
     Color c;
-    if (!Color::parse(text, c)) ctx.fail("bad colour '" + text + "'");
+    std::string s(text);
+    if (!Color::parse(s, c)) ctx.fail("bad colour '" + s + "'");
     return c;
 }
 
-Paint paint(const json& j, const Ctx& ctx) {
+// A fill or stroke: absent, a colour, or a linear gradient.
+Paint paint(const JsonValue* j, const Ctx& ctx) {
     Paint p;
-    if (j.is_null()) return p;
-    if (j.is_string()) {
+    if (!j || j->isNull()) return p;
+    if (j->isString()) {
         p.kind = Paint::Kind::Solid;
-        p.color = color(j.get<std::string>(), ctx);
+        p.color = color(j->string(), ctx);
         return p;
     }
-    if (j.is_object() && j.contains("linear") && j["linear"].is_array() &&
-        j["linear"].size() == 4) {
+    const JsonValue* l = j->find("linear");
+    if (l && l->isArray() && l->size() == 4) {
         p.kind = Paint::Kind::Linear;
-        auto& l = j["linear"];
-        for (auto& v : l)
-            if (!v.is_number()) ctx.fail("gradient coordinates must be numbers");
-        p.x0 = l[0];
-        p.y0 = l[1];
-        p.x1 = l[2];
-        p.y1 = l[3];
-        if (!j.contains("stops") || !j["stops"].is_array()) ctx.fail("gradient without stops");
-        for (auto& s : j["stops"]) {
-            if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_string())
+        double at[4];
+        int i = 0;
+        for (const JsonValue& v : *l) {
+            if (!v.isNumber()) ctx.fail("gradient coordinates must be numbers");
+            at[i++] = v.number();
+        }
+        p.x0 = at[0];
+        p.y0 = at[1];
+        p.x1 = at[2];
+        p.y1 = at[3];
+        const JsonValue* stops = j->find("stops");
+        if (!stops || !stops->isArray()) ctx.fail("gradient without stops");
+        for (const JsonValue& s : *stops) {
+            auto first = s.begin();
+            if (!s.isArray() || s.size() != 2 || !first->isNumber() ||
+                !std::next(first)->isString())
                 ctx.fail("gradient stop must be [offset, colour]");
-            p.stops.push_back({s[0].get<double>(), color(s[1].get<std::string>(), ctx)});
+            p.stops.push_back({first->number(), color(std::next(first)->string(), ctx)});
         }
         return p;
     }
     ctx.fail("bad paint");
 }
 
-std::vector<Placement> placements(const json& j, int frames, const Ctx& ctx) {
+std::vector<Placement> placements(const JsonValue* j, int frames, const Ctx& ctx) {
     std::vector<Placement> out;
-    if (j.is_null()) return out;
-    if (!j.is_array()) ctx.fail("placements must be a list");
-    for (auto& e : j) {
-        if (!e.is_object()) ctx.fail("a placement must be an object");
+    if (!j || j->isNull()) return out;
+    if (!j->isArray()) ctx.fail("placements must be a list");
+    out.reserve(j->size());
+    for (const JsonValue& e : *j) {
+        if (!e.isObject()) ctx.fail("a placement must be an object");
         Placement p;
         p.name = str(e, "name", "", ctx);
         p.symbol = str(e, "symbol", "", ctx);
@@ -170,23 +201,24 @@ std::vector<Placement> placements(const json& j, int frames, const Ctx& ctx) {
     return out;
 }
 
-std::map<int, std::vector<std::string>> frameLists(const json& j, const char* what,
+std::map<int, std::vector<std::string>> frameLists(const JsonValue* j, const char* what,
                                                    const Ctx& ctx) {
     std::map<int, std::vector<std::string>> out;
-    if (j.is_null()) return out;
-    if (!j.is_object()) ctx.fail(std::string("'") + what + "' must be an object");
-    for (auto& [k, v] : j.items()) {
+    if (!j || j->isNull()) return out;
+    if (!j->isObject()) ctx.fail(std::string("'") + what + "' must be an object");
+    for (const JsonValue& v : *j) {
+        std::string k(v.key());
         int f = 0;
         auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), f);
         if (ec != std::errc() || end != k.data() + k.size())
             ctx.fail(std::string(what) + ": '" + k + "' is not a frame number");
-        if (v.is_string()) {
-            out[f].push_back(v.get<std::string>());
-        } else if (v.is_array()) {
-            for (auto& t : v) {
-                if (!t.is_string())
+        if (v.isString()) {
+            out[f].emplace_back(v.string());
+        } else if (v.isArray()) {
+            for (const JsonValue& t : v) {
+                if (!t.isString())
                     ctx.fail(std::string(what) + " on frame " + k + " must be texts");
-                out[f].push_back(t.get<std::string>());
+                out[f].emplace_back(t.string());
             }
         } else {
             ctx.fail(std::string(what) + " on frame " + k + " must be a text or a list");
@@ -196,40 +228,49 @@ std::map<int, std::vector<std::string>> frameLists(const json& j, const char* wh
 }
 
 // "markColours": one combining mark (a text of one character) to a colour.
-std::shared_ptr<const MarkColours> markColours(const json& j, const Ctx& ctx) {
-    auto it = j.find("markColours");
-    if (it == j.end()) return nullptr;
-    if (!it->is_object()) ctx.fail("'markColours' must be an object");
+std::shared_ptr<const MarkColours> markColours(const JsonValue& j, const Ctx& ctx) {
+    const JsonValue* it = j.find("markColours");
+    if (!it) return nullptr;
+    if (!it->isObject()) ctx.fail("'markColours' must be an object");
     auto out = std::make_shared<MarkColours>();
-    for (auto& [mark, c] : it->items()) {
+    for (const JsonValue& c : *it) {
+        std::string mark(c.key());
         const char* p = mark.c_str();
         gunichar ch = g_utf8_get_char_validated(p, static_cast<gssize>(mark.size()));
         if (mark.empty() || ch == static_cast<gunichar>(-1) || ch == static_cast<gunichar>(-2) ||
             g_utf8_next_char(p) != p + mark.size() ||
             g_unichar_type(ch) != G_UNICODE_NON_SPACING_MARK)
             ctx.fail("markColours: '" + mark + "' is not one combining mark");
-        if (!c.is_string()) ctx.fail("markColours: the colour of '" + mark + "' must be a text");
-        out->push_back({static_cast<char32_t>(ch), color(c.get<std::string>(), ctx)});
+        if (!c.isString()) ctx.fail("markColours: the colour of '" + mark + "' must be a text");
+        // A mark given twice keeps its last colour.
+        Color colour = color(c.string(), ctx);
+        auto same = std::find_if(out->begin(), out->end(), [&](const MarkColour& m) {
+            return m.mark == static_cast<char32_t>(ch);
+        });
+        if (same != out->end())
+            same->color = colour;
+        else
+            out->push_back({static_cast<char32_t>(ch), colour});
     }
     return out;
 }
 
-SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
+SymbolDef parseSymbol(const std::string& name, const JsonValue& j, const Ctx& ctx,
                       const std::shared_ptr<const MarkColours>& marks) {
     SymbolDef d;
     d.name = name;
-    if (!j.is_object()) ctx.fail("is not an object");
+    if (!j.isObject()) ctx.fail("is not an object");
     d.kind = str(j, "kind", "", ctx);
     d.className = str(j, "class", "", ctx);
     if (d.kind == "clip") {
         if (num(j, "frames", 1, ctx) < 1) ctx.fail("has no frames");
         d.frames = whole(j, "frames", 1, 1, kMostFrames, ctx);
-        if (auto it = j.find("labels"); it != j.end()) {
-            if (!it->is_object()) ctx.fail("'labels' must be an object");
-            for (auto& [label, frame] : it->items()) {
-                if (!frame.is_number_integer())
-                    ctx.fail("label '" + label + "' has no frame number");
-                double at = frame.get<double>();
+        if (const JsonValue* it = j.find("labels")) {
+            if (!it->isObject()) ctx.fail("'labels' must be an object");
+            for (const JsonValue& frame : *it) {
+                std::string label(frame.key());
+                if (!frame.isInteger()) ctx.fail("label '" + label + "' has no frame number");
+                double at = frame.number();
                 if (at < 1 || at > d.frames)
                     ctx.fail("label '" + label + "' on frame " + shortNumber(at) +
                              " outside frames 1.." + std::to_string(d.frames));
@@ -240,30 +281,31 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
                 d.labelAt[f] = label;
             }
         }
-        d.children = placements(j.value("children", json()), d.frames, ctx);
-        if (auto it = j.find("sounds"); it != j.end()) {
-            if (!it->is_array()) ctx.fail("'sounds' must be a list");
-            for (auto& s : *it) {
-                if (!s.is_object()) ctx.fail("a sound entry must be an object");
+        d.children = placements(j.find("children"), d.frames, ctx);
+        if (const JsonValue* it = j.find("sounds")) {
+            if (!it->isArray()) ctx.fail("'sounds' must be a list");
+            for (const JsonValue& s : *it) {
+                if (!s.isObject()) ctx.fail("a sound entry must be an object");
                 double at = num(s, "frame", 0, ctx);
                 if (!(at >= 1 && at <= d.frames) || at != std::floor(at))
                     ctx.fail("sound on frame " + shortNumber(at) + " outside the frames");
                 d.sounds[static_cast<int>(at)].push_back(str(s, "sound", "", ctx));
             }
         }
-        d.actions = frameLists(j.value("actions", json()), "actions", ctx);
-        if (auto it = j.find("props"); it != j.end()) {
-            if (!it->is_object()) ctx.fail("'props' must be an object");
-            for (auto& [k, v] : it->items()) {
-                if (!v.is_string()) ctx.fail("prop '" + k + "' must be a text");
-                d.props[k] = v.get<std::string>();
+        d.actions = frameLists(j.find("actions"), "actions", ctx);
+        if (const JsonValue* it = j.find("props")) {
+            if (!it->isObject()) ctx.fail("'props' must be an object");
+            for (const JsonValue& v : *it) {
+                std::string k(v.key());
+                if (!v.isString()) ctx.fail("prop '" + k + "' must be a text");
+                d.props[k] = std::string(v.string());
             }
         }
     } else if (d.kind == "button") {
-        d.up = placements(j.value("up", json()), 1, ctx);
-        d.over = placements(j.value("over", json()), 1, ctx);
-        d.down = placements(j.value("down", json()), 1, ctx);
-        d.hit = placements(j.value("hit", json()), 1, ctx);
+        d.up = placements(j.find("up"), 1, ctx);
+        d.over = placements(j.find("over"), 1, ctx);
+        d.down = placements(j.find("down"), 1, ctx);
+        d.hit = placements(j.find("hit"), 1, ctx);
         if (d.up.empty() && d.hit.empty()) ctx.fail("button has neither an up look nor a hit area");
     } else if (d.kind == "text") {
         TextStyle& t = d.text;
@@ -295,17 +337,17 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
         t.multiline = boolean(j, "multiline", false, ctx);
         t.input = boolean(j, "input", false, ctx);
         t.restrict = str(j, "restrict", "", ctx);
-        if (j.contains("background")) t.background = color(str(j, "background", "", ctx), ctx);
-        if (j.contains("border")) t.border = color(str(j, "border", "", ctx), ctx);
+        if (j.find("background")) t.background = color(str(j, "background", "", ctx), ctx);
+        if (j.find("border")) t.border = color(str(j, "border", "", ctx), ctx);
         if (boolean(j, "vowelColours", false, ctx)) {
             if (!marks) ctx.fail("asks for vowelColours but the bundle has no 'markColours'");
             t.markColours = marks;
         }
     } else if (d.kind == "shape") {
-        auto it = j.find("items");
-        if (it != j.end()) {
-            if (!it->is_array()) ctx.fail("'items' must be a list");
-            for (auto& e : *it) {
+        if (const JsonValue* it = j.find("items")) {
+            if (!it->isArray()) ctx.fail("'items' must be a list");
+            d.items.reserve(it->size());
+            for (const JsonValue& e : *it) {
                 ShapeItem s;
                 std::string type = str(e, "type", "", ctx);
                 if (type == "rect") {
@@ -328,19 +370,21 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
                     s.ry = num(e, "ry", 0, ctx);
                 } else if (type == "poly" || type == "line") {
                     s.type = type == "poly" ? ShapeItem::Type::Poly : ShapeItem::Type::Line;
-                    auto pts = e.value("points", json::array());
-                    if (!pts.is_array() || pts.size() % 2 != 0 || pts.size() < 4)
+                    const JsonValue* pts = e.find("points");
+                    size_t count = pts && pts->isArray() ? pts->size() : 0;
+                    if ((pts && !pts->isArray()) || count % 2 != 0 || count < 4)
                         ctx.fail(type + " needs an even list of at least four coordinates");
-                    for (auto& v : pts) {
-                        if (!v.is_number()) ctx.fail(type + " coordinates must be numbers");
-                        s.points.push_back(v.get<double>());
+                    s.points.reserve(count);
+                    for (const JsonValue& v : *pts) {
+                        if (!v.isNumber()) ctx.fail(type + " coordinates must be numbers");
+                        s.points.push_back(v.number());
                     }
                     s.closed = boolean(e, "closed", type == "poly", ctx);
                 } else {
                     ctx.fail("unknown shape item '" + type + "'");
                 }
-                s.fill = paint(e.value("fill", json()), ctx);
-                s.stroke = paint(e.value("stroke", json()), ctx);
+                s.fill = paint(e.find("fill"), ctx);
+                s.stroke = paint(e.find("stroke"), ctx);
                 s.lineWidth = num(e, "lineWidth", 1, ctx);
                 d.items.push_back(std::move(s));
             }
@@ -356,7 +400,7 @@ SymbolDef parseSymbol(const std::string& name, const json& j, const Ctx& ctx,
 }
 
 // A file the library names, by the bundle's path rule: its name inside the bundle.
-std::string bundleFile(const ByteSource& bundle, const json& entry, const std::string& what,
+std::string bundleFile(const ByteSource& bundle, const JsonValue& entry, const std::string& what,
                        const Ctx& ctx) {
     std::string file = str(entry, "file", "", ctx);
     if (file.empty()) ctx.fail(what + " names no file");
@@ -371,77 +415,80 @@ std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
     std::string path = bundle->describe("library.json");
     auto text = bundle->read("library.json");
     if (!text) throw BundleError("lectern: " + path + ": cannot be read");
-    return parse(*text, std::move(bundle), registry, path, true);
+    return parse(std::move(*text), std::move(bundle), registry, path, true);
 }
 
 std::shared_ptr<Library> Library::load(const std::string& path, const Registry* registry) {
     return load(openBundle(path), registry);
 }
 
-std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& dir,
+std::shared_ptr<Library> Library::parse(std::string text, const std::string& dir,
                                         const Registry* registry, const std::string& fileName,
                                         bool checkFiles) {
-    return parse(text, std::make_shared<FolderSource>(dir), registry, fileName, checkFiles);
+    return parse(std::move(text), std::make_shared<FolderSource>(dir), registry, fileName,
+                 checkFiles);
 }
 
-std::shared_ptr<Library> Library::parse(const std::string& text,
-                                        std::shared_ptr<const ByteSource> bundle,
+std::shared_ptr<Library> Library::parse(std::string text, std::shared_ptr<const ByteSource> bundle,
                                         const Registry* registry, const std::string& fileName,
                                         bool checkFiles) {
     Ctx ctx{fileName, ""};
-    json j;
+    std::optional<JsonTree> tree;
     try {
-        j = json::parse(text);
-    } catch (const json::exception& e) {
+        tree.emplace(std::move(text));
+    } catch (const JsonError& e) {
         // Syntax faults and numbers beyond a double's range (9e999) alike.
         ctx.fail(std::string("not valid JSON (") + e.what() + ")");
     }
-    if (!j.is_object()) ctx.fail("not a symbol library");
-    if (auto it = j.find("format"); it != j.end() && !(it->is_number() && it->get<double>() == 1))
-        ctx.fail("'format' is " + it->dump() + ", and this program reads format 1 only");
+    const JsonValue& j = tree->root();
+    if (!j.isObject()) ctx.fail("not a symbol library");
+    if (const JsonValue* it = j.find("format"); it && !(it->isNumber() && it->number() == 1))
+        ctx.fail("'format' is " + written(*it) + ", and this program reads format 1 only");
     auto lib = std::make_shared<Library>();
     lib->_bundle = std::move(bundle);
     lib->_registry = registry;
     lib->_root = str(j, "root", "", ctx);
-    if (auto it = j.find("stage"); it != j.end()) {
-        if (!it->is_object()) ctx.fail("'stage' must be an object");
+    if (const JsonValue* it = j.find("stage")) {
+        if (!it->isObject()) ctx.fail("'stage' must be an object");
         lib->_stageW = ranged(*it, "width", 750, 1, kMostStageUnits, ctx);
         lib->_stageH = ranged(*it, "height", 1334, 1, kMostStageUnits, ctx);
         lib->_fps = ranged(*it, "fps", 60, kFewestFps, kMostFps, ctx);
         std::string bg = str(*it, "background", "#ffffff", ctx);
         lib->_background = color(bg, ctx);
     }
-    if (auto it = j.find("fonts"); it != j.end()) {
-        if (!it->is_array()) ctx.fail("'fonts' must be a list");
-        for (auto& f : *it) {
+    if (const JsonValue* it = j.find("fonts")) {
+        if (!it->isArray()) ctx.fail("'fonts' must be a list");
+        for (const JsonValue& f : *it) {
             std::string family = str(f, "family", "", ctx);
             if (family.empty()) ctx.fail("a font names no family");
             lib->_fonts.push_back({family, bundleFile(*lib->_bundle, f, "font " + family, ctx)});
         }
     }
-    if (auto it = j.find("sounds"); it != j.end()) {
-        if (!it->is_object()) ctx.fail("'sounds' must be an object");
-        for (auto& [id, s] : it->items())
+    // A name given twice keeps its last entry.
+    if (const JsonValue* it = j.find("sounds")) {
+        if (!it->isObject()) ctx.fail("'sounds' must be an object");
+        for (const JsonValue& s : *it) {
+            std::string id(s.key());
             lib->_sounds[id] = {bundleFile(*lib->_bundle, s, "sound " + id, ctx),
                                 ranged(s, "ms", 0, 0, kMostSoundMs, ctx)};
+        }
     }
-    if (auto it = j.find("images"); it != j.end()) {
-        if (!it->is_object()) ctx.fail("'images' must be an object");
-        for (auto& [id, s] : it->items())
+    if (const JsonValue* it = j.find("images")) {
+        if (!it->isObject()) ctx.fail("'images' must be an object");
+        for (const JsonValue& s : *it) {
+            std::string id(s.key());
             lib->_images[id] = {bundleFile(*lib->_bundle, s, "image " + id, ctx),
                                 ranged(s, "width", 0, 0, kMostUnits, ctx),
                                 ranged(s, "height", 0, 0, kMostUnits, ctx)};
+        }
     }
     auto marks = markColours(j, ctx);
-    auto syms = j.find("symbols");
-    if (syms == j.end() || !syms->is_object()) ctx.fail("no 'symbols'");
-    for (auto& [name, s] : syms->items()) {
+    const JsonValue* syms = j.find("symbols");
+    if (!syms || !syms->isObject()) ctx.fail("no 'symbols'");
+    for (const JsonValue& s : *syms) {
+        std::string name(s.key());
         Ctx sc{fileName, name};
-        try {
-            lib->_symbols.emplace(name, parseSymbol(name, s, sc, marks));
-        } catch (const json::exception& e) {
-            sc.fail(std::string("malformed (") + e.what() + ")");
-        }
+        lib->_symbols.insert_or_assign(name, parseSymbol(name, s, sc, marks));
     }
     lib->validate(fileName, checkFiles);
     return lib;

@@ -119,6 +119,25 @@ TEST(FolderSource, FollowsLinksOnlyWhereTheyStayInside) {
     EXPECT_EQ(f.filePath("images/out.png"), "");
 }
 
+// A name is found in the folder's listing once; a file that has become a link since is still
+// refused when it is opened, and a file added later is still found.
+TEST(FolderSource, OpensByTheRuleWhateverItListedBefore) {
+    Scratch s;
+    fs::create_directories(s.dir / "bundle" / "sounds");
+    std::ofstream(s.dir / "bundle" / "sounds" / "a.opus") << "A";
+    std::ofstream(s.dir / "outside.opus") << "secret";
+    rt::FolderSource f((s.dir / "bundle").string());
+    EXPECT_TRUE(f.contains("sounds/a.opus"));
+    EXPECT_FALSE(f.refuses("sounds/a.opus"));
+    fs::remove(s.dir / "bundle" / "sounds" / "a.opus");
+    fs::create_symlink(s.dir / "outside.opus", s.dir / "bundle" / "sounds" / "a.opus");
+    EXPECT_FALSE(f.read("sounds/a.opus"));
+    EXPECT_EQ(f.filePath("sounds/a.opus"), "");
+    std::ofstream(s.dir / "bundle" / "sounds" / "b.opus") << "B";
+    EXPECT_TRUE(f.contains("sounds/b.opus"));
+    EXPECT_EQ(f.read("sounds/b.opus"), "B");
+}
+
 // The builder's packer and this reader agree: every file of the fixture folder comes out of its
 // archive byte for byte, and nothing else is in it.
 TEST(ArchiveSource, ThePackedFixtureHoldsTheFolderByteForByte) {
