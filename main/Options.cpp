@@ -4,29 +4,46 @@
 #include <filesystem>
 #include <string_view>
 
+#if LECTERN_AUTOMATION
 #include "platform/headless/HeadlessConfig.h"
+#endif
 
 namespace lectern {
 
+namespace {
+constexpr bool kAutomation = LECTERN_AUTOMATION;
+}  // namespace
+
 std::string usageText() {
-    return "usage: lectern [options]\n"
-           "  --headless           run on the deterministic host (needs --script)\n"
-           "  --script FILE|-      obey automation commands from FILE or standard input\n"
-           "  --assets DIR|FILE    the asset bundle, its folder or its archive (default: next to\n"
-           "                       the program)\n"
-           "  --data-dir DIR       where the persistent store lives (default: the preference "
-           "folder)\n"
-           "  --platform NAME      the platform kind to report (default: the host's own)\n"
-           "  --seed N             seed of the random source\n"
-           "  --set KEY=VALUE      headless service behaviour:\n"
-           "                         core.supported, rating.supported, share.supported,\n"
-           "                         tracking.supported, store.failWrites = true|false\n"
-           "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
-           "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
-           "                         tracking.answer = denied|authorized|restricted|notDetermined\n"
-           "                         parent.gate = on|off (the window host too)\n"
-           "                         display.safe = TOP,RIGHT,BOTTOM,LEFT (design units, 0,0,0,0)\n"
-           "  --help               this text\n";
+    std::string text = "usage: lectern [options]\n";
+    if (kAutomation)
+        text +=
+            "  --headless           run on the deterministic host (needs --script)\n"
+            "  --script FILE|-      obey automation commands from FILE or standard input\n";
+    text +=
+        "  --assets DIR|FILE    the asset bundle, its folder or its archive (default: next to\n"
+        "                       the program)\n"
+        "  --data-dir DIR       where the persistent store lives (default: the preference "
+        "folder)\n"
+        "  --platform NAME      the platform kind to report (default: the host's own)\n"
+        "  --seed N             seed of the random source\n";
+    if (kAutomation)
+        text +=
+            "  --set KEY=VALUE      headless service behaviour:\n"
+            "                         core.supported, rating.supported, share.supported,\n"
+            "                         tracking.supported, store.failWrites = true|false\n"
+            "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
+            "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
+            "                         tracking.answer = "
+            "denied|authorized|restricted|notDetermined\n"
+            "                         parent.gate = on|off (the window host too)\n"
+            "                         display.safe = TOP,RIGHT,BOTTOM,LEFT (design units, "
+            "0,0,0,0)\n";
+    else
+        text += "  --set parent.gate=on|off  the parent gate in front of what leaves the app\n";
+    text += "  --help               this text\n";
+    if (!kAutomation) text += "(built without the headless host and the automation driver)\n";
+    return text;
 }
 
 std::string executableDir(const char* argv0) {
@@ -66,6 +83,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             value = argv[++i];
             return true;
         };
+        if (!kAutomation && (name == "--headless" || name == "--script"))
+            return fail("option " + name +
+                        ": this build has no headless host or automation "
+                        "(configured with LECTERN_AUTOMATION=OFF)");
         if (name == "--help" || name == "-h") {
             if (!flag(o.help)) return fail("option " + name + " takes no value");
         } else if (name == "--headless") {
@@ -93,9 +114,15 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                     return fail("option --set needs KEY=VALUE, got '" + value + "'");
                 std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
                 // Checked here so that a typo stops the run before anything starts.
+#if LECTERN_AUTOMATION
                 platform::HeadlessConfig scratch;
                 std::string why;
                 if (!scratch.apply(key, setting, why)) return fail(why);
+#else
+                if (key != "parent.gate" || (setting != "on" && setting != "off"))
+                    return fail("option --set: this build takes only parent.gate=on|off, got '" +
+                                value + "'");
+#endif
                 o.sets[key] = setting;
             }
         } else {

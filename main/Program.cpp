@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#if LECTERN_AUTOMATION
 #include "main/HeadlessRun.h"
+#endif
 #include "main/Options.h"
 #include "main/SdlRun.h"
 
@@ -19,7 +21,9 @@ int runProgram(int argc, const char* const* argv) {
         std::cout << usageText();
         return 0;
     }
+#if LECTERN_AUTOMATION
     if (options->headless) return runHeadless(*options);
+#endif
     return runSdl(*options);
 }
 

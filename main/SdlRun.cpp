@@ -1,20 +1,18 @@
 #include "main/SdlRun.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 
 #include "app/Constants.h"
 #include "main/AppRunner.h"
-#include "main/Driver.h"
-#include "main/SdlScriptHost.h"
 #include "platform/common/DataDir.h"
-#include "platform/desktop/DesktopScriptInput.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlPlatformServices.h"
+
+#if LECTERN_AUTOMATION
+#include "main/SdlScriptHost.h"
+#endif
 
 namespace lectern {
 
@@ -29,13 +27,15 @@ int runSdl(const Options& options) {
                       << ": only the headless host has this setting; ignored\n";
     }
     int scriptFd = -1;
+#if LECTERN_AUTOMATION
     if (!options.script.empty()) {
-        scriptFd = options.script == "-" ? STDIN_FILENO : ::open(options.script.c_str(), O_RDONLY);
+        scriptFd = openScript(options.script);
         if (scriptFd < 0) {
             std::cerr << "lectern: option --script: cannot read '" << options.script << "'\n";
             return 2;
         }
     }
+#endif
     const std::string assets =
         options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
     const std::string cacheDir = platform::cacheDir(options.dataDir);
@@ -66,15 +66,12 @@ int runSdl(const Options& options) {
         host->attach(runner->stage());
         runner->start(host->services());
         host->showFirstFrame();
-        if (scriptFd < 0) {
+#if LECTERN_AUTOMATION
+        if (scriptFd >= 0)
+            code = runWindowScript(*host, scriptFd);
+        else
+#endif
             host->run();
-        } else {
-            SdlScriptHost scriptHost(*host);
-            platform::desktop::DesktopScriptInput input(scriptFd, *host);
-            std::istream in(&input);
-            std::ios::sync_with_stdio(false);
-            code = runScript(scriptHost, in, std::cout);
-        }
     }
     // The app's tree goes before the host: its clips may still call the services as they die.
     runner.reset();

@@ -1,6 +1,13 @@
 #include "main/SdlScriptHost.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "main/Driver.h"
 #include "platform/common/StoreFile.h"
+#include "platform/desktop/DesktopScriptInput.h"
 #include "runtime/Stage.h"
 #include "runtime/render/Renderer.h"
 
@@ -54,6 +61,18 @@ bool SdlScriptHost::shot(const std::string& file, std::string& error) {
         return false;
     }
     return true;
+}
+
+int openScript(const std::string& path) {
+    return path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
+}
+
+int runWindowScript(platform::sdl::SdlHost& host, int fd) {
+    SdlScriptHost scriptHost(host);
+    platform::desktop::DesktopScriptInput input(fd, host);
+    std::istream in(&input);
+    std::ios::sync_with_stdio(false);
+    return runScript(scriptHost, in, std::cout);
 }
 
 }  // namespace lectern

@@ -43,4 +43,10 @@ class SdlScriptHost : public ScriptHost {
     platform::sdl::SdlHost& _host;
 };
 
+// Opens the script of `--script FILE|-` for reading: its file descriptor, -1 when it cannot be
+// read.
+int openScript(const std::string& path);
+// Obeys the script from `fd` against the open window; the process exit code.
+int runWindowScript(platform::sdl::SdlHost& host, int fd);
+
 }  // namespace lectern
