@@ -34,6 +34,9 @@ class Audio {
     virtual int play(const std::string& soundId) = 0;
     virtual void stop(int channel) = 0;
     virtual void stopAll() = 0;
+    // Whether the channel a play returned still sounds (false for -1, and once it has ended or
+    // was stopped).
+    virtual bool isPlaying(int channel) const = 0;
     // The recordings the screen shown may play (a page was entered): they are decoded ahead,
     // off the UI thread, and kept while the screen lasts.
     virtual void prepare(const std::vector<std::string>& soundIds) = 0;

@@ -1,19 +1,31 @@
 #include "app/timeline/excercise.h"
 
 #include "app/Lectern.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
+#include "runtime/Stage.h"
 
 namespace app {
 
 namespace {
 const char* const kRecording = "Excercise";
-}
+const char* const kWatch = "excercise.watch";
+}  // namespace
 
 excercise::excercise() {
     addFrameScript(1, [this] {
         addEventListener(rt::EventType::Click, "excercise.playHandler",
                          [this](rt::Event& e) { playHandler(e); });
     });
+}
+
+void excercise::watch() {
+    const platform::Audio* audio = platform::services().audio;
+    bool sounding = audio && audio->isPlaying(_channel);
+    if (SpeakingItem::current() == this && sounding) return;
+    // Another tap, a pause or a page turn has put it out already; otherwise its sound ended.
+    if (SpeakingItem::current() == this) SpeakingItem::reelStopped(*this);
+    if (rt::Stage* st = stage()) st->removeEnterFrame(kWatch);
 }
 
 void excercise::addRecordings(std::vector<std::string>& out) const { out.push_back(kRecording); }
@@ -29,6 +41,15 @@ void excercise::playHandler(rt::Event&) {
         }
     }
     Lectern::SndChannel = channel;
+    _channel = channel;
+    if (channel < 0) return;
+    SpeakingItem::light(*this, *this);
+    if (rt::Stage* st = stage()) {
+        std::weak_ptr<excercise> weak = std::static_pointer_cast<excercise>(self());
+        st->addEnterFrame(kWatch, weak, [weak] {
+            if (auto button = weak.lock()) button->watch();
+        });
+    }
 }
 
 }  // namespace app

@@ -42,6 +42,11 @@ void HeadlessAudio::stopAll() {
     _recorder.sound(SoundEvent::Kind::StopAll, {});
 }
 
+bool HeadlessAudio::isPlaying(int channel) const {
+    auto it = _channels.find(channel);
+    return it != _channels.end() && running(it->second);
+}
+
 std::vector<std::string> HeadlessAudio::playing() const {
     std::vector<std::string> ids;
     for (const auto& [channel, c] : _channels)

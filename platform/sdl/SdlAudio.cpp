@@ -126,6 +126,11 @@ void SdlAudio::stopAll() {
     if (_open) Mix_HaltChannel(-1);
 }
 
+bool SdlAudio::isPlaying(int channel) const {
+    return _open && channel >= 0 && channel < static_cast<int>(_voices.size()) &&
+           Mix_Playing(channel) != 0;
+}
+
 std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;

@@ -32,6 +32,7 @@ class SdlAudio : public Audio {
     int play(const std::string& soundId) override;
     void stop(int channel) override;
     void stopAll() override;
+    bool isPlaying(int channel) const override;
     void prepare(const std::vector<std::string>& soundIds) override { _decoded.prepare(soundIds); }
     void releaseMemory() override;
     uint64_t decodedBytes() const override { return _decoded.bytes(); }

@@ -79,5 +79,41 @@ TEST_F(Speaking, TheLetterGamesTileLightsWhileItsLetterIsHeard) {
     EXPECT_FALSE(app->shown(tile + ".mcLit"));
 }
 
+// The exercise button plays one whole recording outside any reel: its halo shows while that
+// recording sounds and goes out when it ends or is stopped.
+TEST_F(Speaking, TheExerciseButtonGlowsWhileTheExerciseIsHeard) {
+    const std::string button = "mcCon.excercise";
+    int page = 0;
+    for (int p = 1; p <= app->clip("mcCon")->totalFrames() && !page; ++p) {
+        toPage(p);
+        if (app->shown(button)) page = p;
+    }
+    ASSERT_GT(page, 0) << "no page with the exercise button";
+    ASSERT_NE(app->node(button + ".mcLit"), nullptr);
+    EXPECT_FALSE(app->shown(button + ".mcLit"));
+    auto heard = [&] {
+        auto playing = app->host().audio().playing();
+        return std::find(playing.begin(), playing.end(), "Excercise") != playing.end();
+    };
+    app->click(button);
+    ASSERT_TRUE(heard());
+    EXPECT_TRUE(app->shown(button + ".mcLit"));
+    app->advance(1000);
+    EXPECT_TRUE(app->shown(button + ".mcLit"));
+    int frames = 0;
+    for (; frames < 60 * 120 && heard(); ++frames) app->frames(1);
+    ASSERT_FALSE(heard());
+    app->frames(1);
+    EXPECT_FALSE(app->shown(button + ".mcLit"));
+    EXPECT_EQ(SpeakingItem::current(), nullptr);
+
+    app->click(button);
+    EXPECT_TRUE(app->shown(button + ".mcLit"));
+    app->click("btnPause");
+    EXPECT_FALSE(app->shown(button + ".mcLit"));
+    app->frames(2);
+    EXPECT_FALSE(app->shown(button + ".mcLit"));
+}
+
 }  // namespace
 }  // namespace app::testing

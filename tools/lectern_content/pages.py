@@ -487,7 +487,7 @@ class PageBuilder:
         self.put(place(self.lib.clip(f"Page{page.number:02d}_lines", children)), frame)
         speaker = [dict(it) for it in art.iconSpeaker(c["white"])]
         label = self.content.screens["exercise"]["button"]
-        button = look.pillClip("excercise", label, w=440, h=96, fill=c["accent"], icon=speaker)
+        button = look.pillClip("excercise", label, w=440, h=96, fill=c["accent"], icon=speaker, glow=True)
         self.put(place(button, name="excercise", x=(W - 440) / 2, y=BOTTOM - 170), frame)
 
     # ------------------------------------------------------------------ index, welcome, closing

@@ -9,6 +9,8 @@ from .library import place
 # Text against what stands behind it: normal text at least 4.5 : 1, text of 40 units and more
 # at least 3 : 1.
 LEAST_CONTRAST, LEAST_CONTRAST_LARGE, LARGE_TEXT = 4.5, 3.0, 40
+# How far the halo of a speaking control reaches beyond it.
+GLOW = 12
 
 
 def luminance(colour):
@@ -127,10 +129,18 @@ class Look:
                 place(text, x=12, y=3)]
         return self.lib.button(name, up, down=down)
 
-    def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None, size=None):
-        """A clip that looks like a pill button (for controls that are clips in the app)."""
+    def pillClip(self, name, label, w=300, h=88, fill=None, icon=None, cls=None, size=None, glow=False):
+        """A clip that looks like a pill button (for controls that are clips in the app). With
+        `glow`, a soft halo in the pressed-item colour stands behind it, hidden (`mcLit`): the app
+        shows it while the control's recording plays."""
         fill = fill or self.c["teal"]
-        children = [place(self.pill(w, h, fill))]
+        children = []
+        if glow:
+            g = GLOW
+            children.append(place(self.lib.shape([art.rect(-g, -g, w + 2 * g, h + 2 * g, self.c["cellDown"],
+                                                           h / 2 + g, self.c["accent"], 4)]),
+                                  name="mcLit", visible=False))
+        children.append(place(self.pill(w, h, fill)))
         x = 18
         if icon:
             children.append(place(self.lib.shape(icon), x=8, y=0))
