@@ -38,6 +38,7 @@ def check(condition, message):
 class VirtualScreen:
     def __init__(self, width=1280, height=1024):
         self.proc = None
+        self.width, self.height = width, height
         for number in range(90 + os.getpid() % 50, 200):
             if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
