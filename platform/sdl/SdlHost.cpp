@@ -51,7 +51,8 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     _log = std::make_unique<SdlLog>(_recorder.get());
     _audio =
         std::make_unique<SdlAudio>(library.sounds(), library.bundlePtr(), *_log, _recorder.get());
-    std::string dataDir = _config.dataDir.empty() ? prefFolder(*_log) : _config.dataDir;
+    _dataDir = _config.dataDir.empty() ? prefFolder(*_log) : _config.dataDir;
+    const std::string& dataDir = _dataDir;
     _store = std::make_unique<SqliteStoreService>(dataDir, _log.get());
     _device = std::make_unique<SdlDevice>(_config.platformKind);
     _tracking = std::make_unique<SdlTracking>();
@@ -105,6 +106,7 @@ bool SdlHost::open(std::string& error) {
             cairo_scale(cr, box.scale, box.scale);
             rt::render::drawStage(cr, *_stage, _library.background());
         });
+    _window->keepPlaceIn(_dataDir + "/window.json");
     if (!_window->open("Lectern", error)) return false;
     _input = std::make_unique<SdlInput>(
         *this, [this](double x, double y) { return _window->fromWindow(x, y); },
@@ -248,6 +250,13 @@ void SdlHost::namedKey(const std::string& name) {
     syncTextInput();
 }
 
+void SdlHost::wheel(double x, double y, double notches) {
+    if (!_stage || _background) return;
+    catchUp();
+    _stage->wheel(x, y, notches);
+    runPosted();
+}
+
 void SdlHost::catchUp() {
     runPosted();
     if (_background) return;
@@ -288,8 +297,12 @@ void SdlHost::handle(const SDL_Event& event) {
     } else if (event.type == SDL_WINDOWEVENT && _window && event.window.windowID == _window->id()) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                _window->notePlace();
                 _window->draw();
                 if (_stage) _stage->markDrawn();
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                _window->notePlace();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 _window->refresh();

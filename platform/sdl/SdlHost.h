@@ -87,6 +87,7 @@ class SdlHost : public SdlInput::Sink {
     void key(int charCode) override;
     void type(const std::string& utf8) override;
     void namedKey(const std::string& name) override;
+    void wheel(double x, double y, double notches) override;
     bool takesText() const override { return _textInput; }
 
     // A phone's life (SDL's application events, or the automation's `app` commands): in the
@@ -120,6 +121,7 @@ class SdlHost : public SdlInput::Sink {
     double frameMs() const;
 
     SdlHostConfig _config;
+    std::string _dataDir;  // the app's data folder: the store, the window's place
     const rt::Library& _library;
     rt::Stage* _stage = nullptr;
     uint64_t _t0 = 0;  // performance-counter ticks at t = 0

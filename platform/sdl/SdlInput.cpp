@@ -112,6 +112,17 @@ bool SdlInput::handle(const SDL_Event& e) {
             _sink.pointerMove(p.x, p.y);
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            // A touchpad turns by fractions of a notch; a plain wheel's whole notches are the same
+            // either way.
+            double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return true;
+            rt::Point p = _fromWindow(e.wheel.mouseX, e.wheel.mouseY);
+            _sink.wheel(p.x, p.y, notches);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -10,9 +10,9 @@ union SDL_Event;
 namespace platform::sdl {
 
 // Reduces SDL's mouse, finger and keyboard events to what the stage understands: one pointer in
-// design units (down, move, up), key-downs with a character code, and typed text. The first
-// finger or a pressed left button owns the pointer until it lifts; other fingers and the other
-// device are ignored meanwhile, because the app follows a single press.
+// design units (down, move, up), the wheel, key-downs with a character code, and typed text. The
+// first finger or a pressed left button owns the pointer until it lifts; other fingers and the
+// other device are ignored meanwhile, because the app follows a single press.
 class SdlInput {
   public:
     class Sink {
@@ -21,6 +21,12 @@ class SdlInput {
         // A key without a character: "back" is the phone's back key, the others are named as
         // the automation's `key NAME`.
         virtual void namedKey(const std::string& name) { (void)name; }
+        // The mouse wheel turned `notches` away from the user (negative: toward) at x, y.
+        virtual void wheel(double x, double y, double notches) {
+            (void)x;
+            (void)y;
+            (void)notches;
+        }
         // Whether a field takes typed text now (SDL then types the characters keys make).
         virtual bool takesText() const { return false; }
         virtual void pointerDown(double x, double y) = 0;

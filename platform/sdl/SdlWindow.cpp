@@ -5,19 +5,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::sdl {
 
 namespace {
-// A portrait phone's proportions at a size most desktop screens show whole.
+// The window's size where no display tells its own: a portrait phone's proportions at a size
+// most desktop screens show whole.
 constexpr int kDefaultW = 450;
 constexpr int kDefaultH = 800;
+
+std::vector<WindowPlace> usableDisplays() {
+    std::vector<WindowPlace> displays;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    return displays;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(double designW, double designH, rt::Color background, Paint paint)
     : _designW(designW), _designH(designH), _background(background), _paint(std::move(paint)) {}
 
 SdlWindow::~SdlWindow() {
+    keepPlace();
     if (_surface) cairo_surface_destroy(_surface);
     if (_texture) SDL_DestroyTexture(_texture);
     if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -25,20 +39,31 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::open(const std::string& title, std::string& error) {
-    int w = kDefaultW, h = kDefaultH;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * 9 / 10) {
-        // A short screen gets a smaller window of the same shape rather than one that overflows.
-        h = usable.h * 9 / 10;
-        w = h * kDefaultW / kDefaultH;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kDefaultW, h = kDefaultH;
+    std::vector<WindowPlace> displays = usableDisplays();
+    if (!_placeFile.empty()) _keptPlace = WindowPlace::read(_placeFile);
+    if (_keptPlace) {
+        // A display may be gone or smaller since: the window comes back where it can be seen.
+        WindowPlace p = _keptPlace->fitted(displays);
+        x = p.x;
+        y = p.y;
+        w = p.width;
+        h = p.height;
+    } else if (!displays.empty()) {
+        WindowPlace p = WindowPlace::first(displays.front(), _designW, _designH);
+        w = p.width;
+        h = p.height;
     }
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    _window = SDL_CreateWindow(title.c_str(), x, y, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(_window, 120, 120);
+    SDL_SetWindowMinimumSize(_window, WindowPlace::kMinSize, WindowPlace::kMinSize);
+    notePlace();
+    // Where the window system puts it shows in the events to come.
+    if (_keptPlace) _placing = WindowPlace{x, y, w, h};
     // No vsync: the host paces its own frames and sleeps when nothing moves, which a blocking
     // present would defeat.
     _renderer = SDL_CreateRenderer(_window, -1, 0);
@@ -54,6 +79,49 @@ void SdlWindow::toggleFullScreen() {
     if (!_window) return;
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::settle() {
+    WindowPlace p = *_placing;
+    _placing.reset();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0 ||
+        !(top || left || bottom || right))
+        return;
+    // A window manager puts a new window's frame where its inside was asked to be, and the
+    // frame may not fit where the inside did. With the frame known, the frame is brought onto
+    // the displays and the inside stands where it was kept, as far as that allows.
+    WindowPlace frame{p.x - left, p.y - top, p.width + left + right, p.height + top + bottom};
+    frame = frame.fitted(usableDisplays());
+    WindowPlace inside{frame.x + left, frame.y + top, frame.width - left - right,
+                       frame.height - top - bottom};
+    if (inside.width != p.width || inside.height != p.height)
+        SDL_SetWindowSize(_window, inside.width, inside.height);
+    SDL_SetWindowPosition(_window, inside.x, inside.y);
+}
+
+void SdlWindow::notePlace() {
+    if (!_window) return;
+    // The first move is the window system placing it; the place it settles at is noted next.
+    if (_placing) {
+        settle();
+        return;
+    }
+    // Full screen and maximised are the desktop's sizes, not the window's own.
+    if (SDL_GetWindowFlags(_window) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))
+        return;
+    WindowPlace p;
+    SDL_GetWindowPosition(_window, &p.x, &p.y);
+    SDL_GetWindowSize(_window, &p.width, &p.height);
+    _place = p;
+}
+
+void SdlWindow::keepPlace() {
+    notePlace();
+    // Written only when it changed: a start and a close alone leave the file as it was.
+    if (_placeFile.empty() || !_place || _place == _keptPlace) return;
+    if (_place->write(_placeFile)) _keptPlace = _place;
 }
 
 unsigned SdlWindow::id() const { return _window ? SDL_GetWindowID(_window) : 0; }

@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/Letterbox.h"
+#include "platform/sdl/WindowPlace.h"
 #include "runtime/Geometry.h"
 
 struct SDL_Window;
@@ -27,8 +29,15 @@ class SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Opens the window; false with a one-line reason when it cannot.
+    // The window's size and place are kept in `file`: read when it opens (and brought onto the
+    // displays there are then), written when it closes. Without it, every start is a first.
+    void keepPlaceIn(std::string file) { _placeFile = std::move(file); }
+    // Opens the window where it was kept, else at the largest size of the design area's shape
+    // that the display has room for; false with a one-line reason when it cannot.
     bool open(const std::string& title, std::string& error);
+    // The window was moved or resized: a size of its own (not full screen, not maximised) is the
+    // one to keep.
+    void notePlace();
 
     // Between a window and the whole screen (the desktop's own resolution, letterboxed).
     void toggleFullScreen();
@@ -64,6 +73,15 @@ class SdlWindow {
     // area is not on it.
     SDL_Rect pixelsOf(const rt::Rect& area) const;
 
+    void keepPlace();
+    // Moves a window that opened at a kept place to where its inside stood, its frame in view.
+    void settle();
+
+    std::string _placeFile;
+    // The place read at the start, and the window's own size and place since.
+    std::optional<WindowPlace> _keptPlace, _place;
+    // Where the inside of a window opened at a kept place is to stand, until it does.
+    std::optional<WindowPlace> _placing;
     double _designW, _designH;
     rt::Color _background;
     Paint _paint;

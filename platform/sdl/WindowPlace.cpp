@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace platform::sdl {
@@ -49,6 +51,35 @@ std::optional<WindowPlace> WindowPlace::parse(const std::string& text) {
 std::string WindowPlace::format() const {
     nlohmann::json j = {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
     return j.dump() + "\n";
+}
+
+std::optional<WindowPlace> WindowPlace::read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    // A place is a line; anything far longer was never written here.
+    constexpr std::streamsize kLongest = 4096;
+    std::string chunk(kLongest + 1, '\0');
+    in.read(chunk.data(), kLongest + 1);
+    if (in.gcount() > kLongest) return std::nullopt;
+    chunk.resize(static_cast<size_t>(in.gcount()));
+    return parse(chunk);
+}
+
+bool WindowPlace::write(const std::string& file) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(file);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    fs::path temp = target;
+    temp += ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << format();
+        if (!out.flush()) return false;
+    }
+    // A run ended mid-write leaves the place before, never half of one.
+    fs::rename(temp, target, ec);
+    return !ec;
 }
 
 WindowPlace WindowPlace::first(const WindowPlace& usable, double designW, double designH) {

@@ -16,6 +16,10 @@ struct WindowPlace {
     // text that is not one, or whose numbers no window could have.
     static std::optional<WindowPlace> parse(const std::string& text);
     std::string format() const;
+    // The place kept in `file`; null when there is none or it cannot be read as one.
+    static std::optional<WindowPlace> read(const std::string& file);
+    // Keeps the place in `file`, whole or not at all; false when it cannot be written.
+    bool write(const std::string& file) const;
 
     // The first window on a display with `usable` free space: the largest of the design area's
     // shape that leaves a tenth of the space free, centred.

@@ -149,7 +149,171 @@ def keys(args, screen, work):
         app.close()
 
 
-CASES = {"keys": case_keys}
+def headless(args, work, script):
+    """Runs the headless program on the case's data folder (the window's store and place)."""
+    out = subprocess.run(
+        [args.exe, "--headless", "--assets", args.assets, "--data-dir",
+         os.path.join(work, "data"), "--script", "-"],
+        input=script, capture_output=True, text=True, timeout=120)
+    check(out.returncode == 0, f"the headless run failed: {out.stderr.strip()}")
+
+
+def wheel(app, x, y, button, turns=1):
+    """Turns the wheel with the pointer at design units x, y: button 4 away from the user, 5
+    toward."""
+    sx, sy = app.to_screen(x, y)
+    # Not --sync: that waits for a motion, and there is none when the pointer is there already.
+    app.xdotool("mousemove", str(sx), str(sy))
+    app.ask("wait 50")
+    app.xdotool("click", "--repeat", str(turns), "--delay", "30", str(button))
+    app.ask("wait 150")
+
+
+def y_of(app, path):
+    return app.ask(f"get {path}")["y"]
+
+
+def case_wheel(args, screen, work):
+    """The wheel scrolls the index and the bookmark list under the pointer, a step a notch,
+    within their range, and nothing beside them."""
+    harness.require_real_bundle(args)
+    # Twelve bookmarks, made on the headless host in the same store.
+    marks = "".join("click btnNext\nwait 1000\nclick mcCon.mcBookMe.mcBookMark\nwait 200\n"
+                    for _ in range(12))
+    headless(args, work, "wait 600\nclick btnPlay\nwait 900\n" + marks + "quit\n")
+    app = App(screen, args.exe, args.assets, work)
+    try:
+        harness.enter_reader(app, screen, args)
+        index = "mcCon.clip"
+        top = y_of(app, index)
+        wheel(app, 375, 700, 5)
+        step = top - y_of(app, index)
+        check(step > 50, f"a notch toward the user moved the index by {step}")
+        wheel(app, 375, 700, 5, 3)
+        check(y_of(app, index) == top - 4 * step, f"four notches gave {y_of(app, index)}")
+        Shot(screen, os.path.join(args.out, "desktop_wheel_index.png"))
+        wheel(app, 375, 700, 4)
+        check(y_of(app, index) == top - 3 * step, f"a notch back gave {y_of(app, index)}")
+        wheel(app, 375, 1290, 5, 2)
+        check(y_of(app, index) == top - 3 * step, "the wheel over the bottom bar moved the index")
+        wheel(app, 375, 700, 5, 40)
+        end = y_of(app, index)
+        wheel(app, 375, 700, 5)
+        check(y_of(app, index) == end < top - 3 * step, f"the index went past its end: {end}")
+        wheel(app, 375, 700, 4, 40)
+        check(y_of(app, index) == top, "the index did not come back to its start")
+
+        # The bookmark list, over page 20.
+        press(app, "2", "0", "Return")
+        check(page_of(app) == 20, f"the keys went to page {page_of(app)}")
+        app.click_node("mcCon.mcBookMe.btnBookmarks")
+        app.ask("wait 300")
+        rows = "mcCon.mcBookMe.mcWinBookList.mcCon"
+        count = len(app.ask(f"get {rows}")["children"])
+        check(count == 12, f"the list shows {count} rows")
+        first = app.ask(f"get {rows}.#0")["bounds"]
+        top = y_of(app, rows)
+        wheel(app, 375, first[1] + first[3] / 2, 5)
+        check(y_of(app, rows) == top - step, f"a notch over the rows moved them to {y_of(app, rows)}")
+        Shot(screen, os.path.join(args.out, "desktop_wheel_bookmarks.png"))
+        title = app.ask("get mcCon.mcBookMe.mcWinBookList")["bounds"]
+        wheel(app, 375, title[1] + 20, 5)
+        check(y_of(app, rows) == top - step, "the wheel over the window's title moved the rows")
+        check(page_of(app) == 20, "the wheel turned the page")
+    finally:
+        app.close()
+
+
+def window_box(app):
+    """The window's inside on the screen, as the X server has it (xwininfo)."""
+    out = subprocess.run(["xwininfo", "-id", app.window], env=app.screen.env(),
+                         capture_output=True, text=True, timeout=20).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                          "Width", "Height"))
+
+
+def close_from_frame(app):
+    """Closes the window as its frame's close button does, and waits for the program to end."""
+    subprocess.run(["wmctrl", "-c", "Lectern"], env=app.screen.env(), check=True, timeout=20)
+    for _ in range(100):
+        if app.proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    check(app.proc.poll() == 0, f"closing the window ended the program with {app.proc.poll()}")
+    app.close()
+
+
+def started(args, screen, work):
+    app = App(screen, args.exe, args.host_bundle, work)
+    app.ask("wait 300")
+    return app
+
+
+def case_place(args, screen, work):
+    """The first window fits the screen; a size and place given to it are there at the next
+    start; full screen is not kept; a kept place off every display comes back onto the screen;
+    a broken file gives the first size again."""
+    with WindowManager(screen):
+        place(args, screen, work)
+
+
+def place(args, screen, work):
+    kept = os.path.join(work, "data", "window.json")
+
+    def first_size(w, h):
+        # The largest of the design's shape with a tenth of the screen's height free.
+        return abs(h - 0.9 * screen.height) <= 1 and abs(w - h * harness.DESIGN_W / harness.DESIGN_H) <= 1
+
+    app = started(args, screen, work)
+    _, _, w, h = window_box(app)
+    check(first_size(w, h), f"the first window is {w}x{h} on a {screen.width}x{screen.height} screen")
+    app.xdotool("windowsize", "--sync", app.window, "600", "700")
+    app.xdotool("windowmove", "--sync", app.window, "100", "60")
+    app.ask("wait 300")
+    moved = window_box(app)
+    check(moved[2:] == (600, 700), f"the window did not take the size: {moved}")
+    Shot(screen, os.path.join(args.out, "desktop_place_resized.png"))
+    close_from_frame(app)
+    check(os.path.exists(kept), "closing the window kept no place")
+
+    app = started(args, screen, work)
+    again = window_box(app)
+    check(again == moved, f"the window came back at {again}, not {moved}")
+    # Full screen is the screen's size, not the window's.
+    press(app, "F11")
+    app.ask("wait 300")
+    check(window_box(app)[2:] == (screen.width, screen.height), "F11 did not fill the screen")
+    close_from_frame(app)
+
+    app = started(args, screen, work)
+    check(window_box(app) == moved, f"after full screen it came back at {window_box(app)}")
+    app.close()
+
+    # A place on a display that is gone, taller than this screen: all of it, frame and all, on
+    # the screen.
+    with open(kept, "w") as f:
+        f.write('{"x": 3000, "y": 2500, "width": 640, "height": 1900}')
+    app = started(args, screen, work)
+    x, y, w, h = window_box(app)
+    check(0 <= x and x + w <= screen.width and 0 < y and y + h <= screen.height,
+          f"a place off the screen came back at {(x, y, w, h)}")
+    check(w == 640, f"the width changed to {w} though it fits")
+    Shot(screen, os.path.join(args.out, "desktop_place_fitted.png"))
+    app.close()
+
+    with open(kept, "w") as f:
+        f.write('{"x": 3000, "y": ')
+    app = started(args, screen, work)
+    _, _, w, h = window_box(app)
+    check(first_size(w, h), f"a broken file gave {w}x{h}, not the first size")
+    app.close()
+
+
+CASES = {"keys": case_keys, "wheel": case_wheel, "place": case_place}
 
 
 def main():

@@ -44,8 +44,9 @@ add_test(NAME e2e.sound_loop
 set_tests_properties(e2e.sound_loop PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
   RUN_SERIAL TRUE)
 
-# The window as a desktop program: real keys and wheel turns through xdotool, on the real bundle.
-foreach(case keys)
+# The window as a desktop program under a window manager: real keys and wheel turns through
+# xdotool, full screen, and the size and place it is given kept for its next start.
+foreach(case keys wheel place)
   add_test(NAME e2e.desktop_${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_desktop.py ${case}
             --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/e2e-out)

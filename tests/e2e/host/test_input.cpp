@@ -20,6 +20,10 @@ struct Calls : SdlInput::Sink {
     void pointerUp(double x, double y) override { add("up", x, y); }
     void key(int code) override { log.push_back("key " + std::to_string(code)); }
     void type(const std::string& utf8) override { log.push_back("type " + utf8); }
+    void wheel(double x, double y, double notches) override {
+        add("wheel", x, y);
+        log.back() += " " + std::to_string(notches);
+    }
     void add(const char* what, double x, double y) {
         log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(x)) + " " +
                       std::to_string(static_cast<int>(y)));
@@ -52,6 +56,19 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID tou
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event wheel(int x, int y, int notches, float precise, Uint32 direction = SDL_MOUSEWHEEL_NORMAL,
+                Uint32 mouse = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = mouse;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    e.wheel.y = notches;
+    e.wheel.preciseY = precise;
+    e.wheel.direction = direction;
     return e;
 }
 
@@ -157,6 +174,19 @@ TEST_F(InputTest, KeysWithoutCharactersAreNamedAndOthersAreShortcutsWhileNothing
         calls.typing = c.typing;
         EXPECT_EQ(feed({keyDown(c.sym, c.mod)}), c.log);
     }
+}
+
+TEST_F(InputTest, TheWheelTurnsWhereThePointerIsByNotchesAwayFromTheUser) {
+    EXPECT_EQ(feed({wheel(10, 20, 1, 1), wheel(10, 20, -2, -2), wheel(5, 6, 0, -0.25f),
+                    wheel(5, 6, 1, 1, SDL_MOUSEWHEEL_FLIPPED), wheel(5, 6, 0, 0),
+                    wheel(5, 6, 1, 1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)}),
+              (Log{"wheel 20 40 1.000000", "wheel 20 40 -2.000000", "wheel 10 12 -0.250000",
+                   "wheel 10 12 -1.000000"}));
+    // The wheel holds no press: a drag under way goes on.
+    calls.log.clear();
+    EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, 1, 1), wheel(1, 1, -1, -1),
+                    button(SDL_MOUSEBUTTONUP, 2, 2)}),
+              (Log{"down 2 2", "wheel 2 2 -1.000000", "up 4 4"}));
 }
 
 TEST_F(InputTest, OtherEventsAreNotInput) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +44,25 @@ TEST(WindowPlace, ReadsWhatItWritesAndNothingBroken) {
     }
     WindowPlace kept{-300, 25, 640, 1100};
     EXPECT_EQ(WindowPlace::parse(kept.format()), kept);
+}
+
+TEST(WindowPlace, IsKeptInItsFileWholeAndABrokenFileIsNone) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("lectern-place-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string file = (dir / "data" / "window.json").string();
+    EXPECT_EQ(WindowPlace::read(file), std::nullopt);  // nothing kept yet
+    WindowPlace kept{12, 34, 560, 990};
+    ASSERT_TRUE(kept.write(file));  // its folder made on the way
+    EXPECT_EQ(WindowPlace::read(file), kept);
+    EXPECT_FALSE(fs::exists(file + ".new"));
+    for (const std::string& broken :
+         {std::string(R"({"x":12,"y":34,"width":5)"), std::string("\0\1\2"),
+          R"({"x":12,"y":34,"width":560,"height":990})" + std::string(5000, ' ')}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+        EXPECT_EQ(WindowPlace::read(file), std::nullopt) << broken.substr(0, 40);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(WindowPlace, TheFirstWindowIsTheLargestOfTheDesignsShapeWithRoomLeft) {
