@@ -11,6 +11,7 @@
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
+#include "runtime/render/Occlusion.h"
 #include "runtime/render/ShapeCache.h"
 #include "runtime/render/ShapePaint.h"
 #include "runtime/render/TextLayout.h"
@@ -107,31 +108,85 @@ Rect textBox(const TextField& t) {
     return {0, 0, std::max(st.width, t.textWidth()), std::max(st.height, t.textHeight())};
 }
 
-void drawContent(cairo_t* cr, const Node& node) {
+void drawTree(cairo_t* cr, const Node& node, Occlusion& occlusion);
+
+// A paint that is drawn whole or not at all: text, whose marks may reach past any box given for
+// them, is never cut by the occlusion clip.
+bool textShows(cairo_t* cr, const TextField& text, Occlusion& occlusion) {
+    if (occlusion.listing()) {
+        occlusion.list(cr, textBox(text), text.style().size);
+        return false;
+    }
+    return occlusion.next();
+}
+
+void drawContent(cairo_t* cr, const Node& node, Occlusion& occlusion) {
     switch (node.kind()) {
         case NodeKind::Clip:
             break;
         case NodeKind::Button:
-            if (Clip* look = static_cast<const Button&>(node).currentLook()) drawNode(cr, *look);
+            if (Clip* look = static_cast<const Button&>(node).currentLook())
+                drawTree(cr, *look, occlusion);
             break;
         case NodeKind::Text: {
             const auto& text = static_cast<const TextField&>(node);
-            if (touchesClip(cr, textBox(text), text.style().size)) drawText(cr, text);
+            if (touchesClip(cr, textBox(text), text.style().size) && textShows(cr, text, occlusion))
+                drawText(cr, text);
             break;
         }
         case NodeKind::Shape: {
             const auto& shape = static_cast<const Shape&>(node);
-            if (touchesClip(cr, shape.localBounds(), 2)) drawShape(cr, shape);
+            if (touchesClip(cr, shape.localBounds(), 2)) drawShape(cr, shape, occlusion);
             break;
         }
         case NodeKind::Bitmap: {
             const auto& bitmap = static_cast<const Bitmap&>(node);
-            if (touchesClip(cr, {0, 0, bitmap.boxWidth(), bitmap.boxHeight()}, 2))
-                drawBitmap(cr, bitmap, 1.0);
+            Rect box{0, 0, bitmap.boxWidth(), bitmap.boxHeight()};
+            if (!touchesClip(cr, box, 2)) break;
+            if (occlusion.listing()) {
+                occlusion.list(cr, box, 2);
+                break;
+            }
+            if (occlusion.next()) drawBitmap(cr, bitmap, 1.0);
             break;
         }
     }
-    for (const auto& child : node.children()) drawNode(cr, *child);
+    for (const auto& child : node.children()) drawTree(cr, *child, occlusion);
+}
+
+void drawTree(cairo_t* cr, const Node& node, Occlusion& occlusion) {
+    if (!drawable(node)) return;
+    cairo_save(cr);
+    if (const Rect* m = node.mask()) {
+        cairo_rectangle(cr, m->x, m->y, m->w, m->h);
+        cairo_clip(cr);
+    }
+    cairo_translate(cr, node.x(), node.y());
+    cairo_scale(cr, node.scaleX(), node.scaleY());
+    double alpha = std::min(1.0, node.alpha());
+    if (alpha >= 1) {
+        drawContent(cr, node, occlusion);
+    } else if (node.kind() == NodeKind::Bitmap && node.children().empty()) {
+        const auto& bitmap = static_cast<const Bitmap&>(node);
+        Rect box{0, 0, bitmap.boxWidth(), bitmap.boxHeight()};
+        if (occlusion.listing()) {
+            occlusion.list(cr, box, 2);
+        } else {
+            if (occlusion.next()) drawBitmap(cr, bitmap, alpha);
+        }
+    } else if (occlusion.listing()) {
+        occlusion.enterTranslucent();
+        drawContent(cr, node, occlusion);
+        occlusion.leaveTranslucent();
+    } else {
+        // Overlapping parts of a translucent node must not show through each other: the node
+        // is drawn opaque into a group that is then blended once.
+        cairo_push_group(cr);
+        drawContent(cr, node, occlusion);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
 }
 
 Image blankImage() {
@@ -169,43 +224,35 @@ bool usableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 }  // namespace
 
 void drawNode(cairo_t* cr, const Node& node) {
-    if (!drawable(node)) return;
-    cairo_save(cr);
-    if (const Rect* m = node.mask()) {
-        cairo_rectangle(cr, m->x, m->y, m->w, m->h);
-        cairo_clip(cr);
-    }
-    cairo_translate(cr, node.x(), node.y());
-    cairo_scale(cr, node.scaleX(), node.scaleY());
-    double alpha = std::min(1.0, node.alpha());
-    if (alpha >= 1) {
-        drawContent(cr, node);
-    } else if (node.kind() == NodeKind::Bitmap && node.children().empty()) {
-        drawBitmap(cr, static_cast<const Bitmap&>(node), alpha);
-    } else {
-        // Overlapping parts of a translucent node must not show through each other: the node
-        // is drawn opaque into a group that is then blended once.
-        cairo_push_group(cr);
-        drawContent(cr, node);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, alpha);
-    }
-    cairo_restore(cr);
+    Occlusion off;
+    drawTree(cr, node, off);
 }
 
-void drawStage(cairo_t* cr, const Stage& stage, Color background) {
+void drawStage(cairo_t* cr, const Stage& stage, Color background, FrameCounts* counts) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, stage.width(), stage.height());
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    setColor(cr, background);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // Curves flattened to within 0.3 device pixels look the same as at cairo's 0.1 and cost
     // fewer segments to fill.
     cairo_set_tolerance(cr, 0.3);
-    if (const Clip* root = stage.root()) drawNode(cr, *root);
+    Rect whole{0, 0, stage.width(), stage.height()};
+    Occlusion occlusion;
+    occlusion.start();
+    occlusion.list(cr, whole, 0);
+    if (const Clip* root = stage.root()) drawTree(cr, *root, occlusion);
+    occlusion.finishListing();
+    if (occlusion.next()) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        setColor(cr, background);
+        if (auto shows = occlusion.showing(occlusion.box()))
+            fillBoxes(cr, *shows);
+        else
+            cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    if (const Clip* root = stage.root()) drawTree(cr, *root, occlusion);
     cairo_restore(cr);
+    if (counts) *counts = {occlusion.paints(), occlusion.skipped(), occlusion.partial()};
 }
 
 Image renderStage(const Stage& stage, double scale, Color background) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "runtime/Geometry.h"
 #include "runtime/Image.h"
 
@@ -16,8 +18,18 @@ namespace rt::render {
 // screenshots and snapshots all go through it.
 void drawNode(cairo_t* cr, const Node& node);
 
-// The whole display: the stage's background, then its root, with `scale` pixels per design unit.
-void drawStage(cairo_t* cr, const Stage& stage, Color background);
+// What a drawing of the display painted: every fill, picture and label it met, those left out
+// whole because later opaque paints hide them, and those drawn only in the part that shows.
+struct FrameCounts {
+    size_t paints = 0;
+    size_t skipped = 0;
+    size_t partial = 0;
+};
+
+// The whole display: the stage's background, then its root, in the current user space of `cr`
+// (design units). Paints that later opaque paints hide are left out, wholly or in part; the
+// pixels are those of drawing everything.
+void drawStage(cairo_t* cr, const Stage& stage, Color background, FrameCounts* counts = nullptr);
 
 // Renders the stage into an image of round(width * scale) x round(height * scale) pixels.
 Image renderStage(const Stage& stage, double scale = 1.0, Color background = {1, 1, 1, 1});

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runtime/Shape.h"
+#include "runtime/render/Occlusion.h"
 #include "runtime/render/ShapePaint.h"
 
 namespace rt {
@@ -64,17 +65,47 @@ std::shared_ptr<Shape::RasterCache> makeCache(const Shape& shape, double sx, dou
 
 }  // namespace
 
-void drawShape(cairo_t* cr, const Shape& shape) {
+void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     Rect b = shape.localBounds();
     double pixels = b.w * m.xx * b.h * m.yy;
     bool cacheable = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && b.w > 0 && b.h > 0 &&
                      pixels <= kMaxCachedPixels;
+    Rect parts[2];
+    double margins[2];
     if (!cacheable) {
-        paintItems(cr, shape);
+        // Item by item, so that a large fill under another (a card's shadow) is left out where
+        // the item above covers it.
+        for (const ShapeItem& item : shape.items()) {
+            if (occlusion.listing()) {
+                occlusion.list(cr, item.bounds(), kPad);
+                for (int k = 0, n = opaqueParts(item, parts, margins); k < n; ++k)
+                    occlusion.cover(cr, parts[k], {}, margins[k] * cairo_get_tolerance(cr));
+                continue;
+            }
+            if (!occlusion.next()) continue;
+            if (auto inner = innerBox(cr, item)) {
+                if (auto shows = occlusion.showing(*inner)) {
+                    paintShapeItem(cr, item, *inner, *shows);
+                    continue;
+                }
+            }
+            paintShapeItem(cr, item);
+        }
         return;
     }
+    if (occlusion.listing()) {
+        occlusion.list(cr, b, kPad);
+        // the picture lands on whole pixels, as below
+        double ox = m.x0 + std::floor(b.x * m.xx - kPad), oy = m.y0 + std::floor(b.y * m.yy - kPad);
+        Point shift{std::round(ox) - ox, std::round(oy) - oy};
+        for (const ShapeItem& item : shape.items())
+            for (int k = 0, n = opaqueParts(item, parts, margins); k < n; ++k)
+                occlusion.cover(cr, parts[k], shift, margins[k] * cairo_get_tolerance(cr));
+        return;
+    }
+    if (!occlusion.next()) return;
     auto* cache = shape.rasterCache();
     if (!cache || cache->version != shape.version() || cache->sx != m.xx || cache->sy != m.yy) {
         auto fresh = makeCache(shape, m.xx, m.yy, cairo_get_tolerance(cr));
@@ -87,9 +118,17 @@ void drawShape(cairo_t* cr, const Shape& shape) {
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache->surface, std::round(m.x0 + cache->originX),
-                             std::round(m.y0 + cache->originY));
-    cairo_paint(cr);
+    double x = std::round(m.x0 + cache->originX), y = std::round(m.y0 + cache->originY);
+    cairo_set_source_surface(cr, cache->surface, x, y);
+    // A picture copied to whole pixels gives the same pixels copied box by box: what later
+    // paints cover is left out.
+    PixelBox whole{static_cast<int>(x), static_cast<int>(y),
+                   static_cast<int>(x) + cairo_image_surface_get_width(cache->surface),
+                   static_cast<int>(y) + cairo_image_surface_get_height(cache->surface)};
+    if (auto shows = occlusion.showing(whole))
+        fillBoxes(cr, *shows);
+    else
+        cairo_paint(cr);
     cairo_restore(cr);
 }
 

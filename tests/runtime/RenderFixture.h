@@ -1,4 +1,5 @@
 #pragma once
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +44,23 @@ inline bool near(const Rgba& p, const Rgba& q, int tol = 3) {
 inline std::string str(const Rgba& p) {
     return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
            std::to_string(p.a) + ")";
+}
+
+// An image of w x h pixels drawn by `paint` with bare cairo, for comparing the renderer's
+// pixels with.
+template <class Paint>
+Image paintedImage(int w, int h, Paint&& paint) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(img.pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_t* cr = cairo_create(s);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return img;
 }
 
 // Pixels darker than mid-grey on a white render: where text ink lies.

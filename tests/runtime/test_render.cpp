@@ -103,6 +103,48 @@ TEST(RenderShapes, LinearGradientRunsFromFirstToLastStop) {
     EXPECT_TRUE(near(pixel(img, 100, 60), kWhitePx));
 }
 
+// A gradient whose stops are one colour is drawn as a plain fill: the pixels are the ones
+// cairo's gradient gives, edges included. (The shape is too large to be kept as a picture, which
+// would blend a translucent colour in two steps.)
+TEST(RenderShapes, AGradientOfOneColourDrawsAsTheGradientDoes) {
+    const Color page{0.969, 0.941, 0.882, 1}, veil{0.29, 0.21, 0.13, 0.15};
+    for (const Color& c : {page, veil}) {
+        Canvas cv(800, 600);
+        ShapeItem s = rectItem(10.3, 20.7, 700.2, 550.4, c);
+        s.r = 12;
+        s.fill.kind = Paint::Kind::Linear;
+        s.fill.y1 = 600;
+        s.fill.stops = {{0, c}, {0.4, c}, {1, c}};
+        auto shape = std::make_shared<Shape>();
+        shape->addItem(s);
+        cv.root().addChild(shape);
+        for (double scale : {1.0, 3.0}) {
+            Image drawn = render::renderStage(*cv.stage, scale);
+            Image bare = paintedImage(drawn.width, drawn.height, [&](cairo_t* cr) {
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_paint(cr);
+                cairo_scale(cr, scale, scale);
+                cairo_set_tolerance(cr, 0.3);
+                cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 600);
+                for (double offset : {0.0, 0.4, 1.0})
+                    cairo_pattern_add_color_stop_rgba(g, offset, c.r, c.g, c.b, c.a);
+                cairo_pattern_set_extend(g, CAIRO_EXTEND_PAD);
+                cairo_set_source(cr, g);
+                cairo_pattern_destroy(g);
+                const double pi = 3.14159265358979323846, r = s.r;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, s.x + s.w - r, s.y + r, r, -pi / 2, 0);
+                cairo_arc(cr, s.x + s.w - r, s.y + s.h - r, r, 0, pi / 2);
+                cairo_arc(cr, s.x + r, s.y + s.h - r, r, pi / 2, pi);
+                cairo_arc(cr, s.x + r, s.y + r, r, pi, 3 * pi / 2);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+            });
+            EXPECT_EQ(drawn.pixels, bare.pixels) << "alpha " << c.a << " at " << scale;
+        }
+    }
+}
+
 TEST(RenderTree, TransformsOfParentAndChildCompose) {
     Canvas cv;
     auto parent = std::make_shared<Clip>();
