@@ -137,6 +137,7 @@ SqliteStore::Load SqliteStore::failure(std::string& reason) const {
 // so a file set aside is the file as it was.
 SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     sqlite3_busy_timeout(_db, _busyTimeoutMs);
+    _damage.clear();
     {
         Statement check(_db, "PRAGMA quick_check");
         if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) return failure(reason);
@@ -149,6 +150,16 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     }
     Load schema = checkSchema(reason);
     if (schema != Load::Ok) return schema;
+    // The quick check reads every page, but not whether the key index matches the table. Where
+    // they disagree the values still read from the table, yet a write goes through the index to
+    // a row of another key, and the value saved would never be read again. The values are kept
+    // and the first write moves the file aside, as when a write finds the damage itself.
+    {
+        Statement check(_db, "PRAGMA integrity_check(1)");
+        if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) return failure(reason);
+        std::string result = check.text(0);
+        if (result != "ok") _damage = result;
+    }
     bool hasTable;
     {
         Statement table(_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
@@ -171,10 +182,12 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     // returned survives a killed process or a power cut; an interrupted one is rolled back on the
     // next open. WAL needs one fsync per commit where the rollback journal needs several (journal,
     // database, folder), which keeps a save cheap enough to do on every bookmark change.
-    if (sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+    // A damaged file is not written at all: it goes aside as it is.
+    if (_damage.empty() && sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
+                                        nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
-    if (!hasTable && sqlite3_exec(_db, kTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (_damage.empty() && !hasTable &&
+        sqlite3_exec(_db, kTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
@@ -205,6 +218,7 @@ SqliteStore::Load SqliteStore::checkSchema(std::string& reason) {
 // Keeps an unreadable file (and its write-ahead log) under a new name instead of overwriting it.
 void SqliteStore::setAside(const std::string& reason) {
     closeDatabase();
+    _damage.clear();
     std::string base = _file + ".corrupt-" + timestamp();
     std::string target = base;
     std::error_code ec;
@@ -232,13 +246,13 @@ bool SqliteStore::flush() {
     if (_file.empty()) return false;
     if (!_db && !openDatabase()) return false;
     std::string error;
-    bool corrupt = false;
-    if (writeAll(error, corrupt)) return true;
+    bool corrupt = !_damage.empty();
+    if (!corrupt && writeAll(error, corrupt)) return true;
     if (corrupt) {
         // A file that passed the check at start can still be found damaged by a write; kept as
         // it is, it would refuse every write from now on. It goes aside like any file that is
         // not a usable store, and the values in memory start a fresh file.
-        setAside("write: " + error);
+        setAside(_damage.empty() ? "write: " + error : "integrity check: " + _damage);
         if (openDatabase() && writeAll(error, corrupt)) return true;
     }
     logLine("write failed: " + error);

@@ -62,6 +62,9 @@ class SqliteStore : public LocalStore {
     sqlite3* _db = nullptr;
     // A file that exists could not be read: its values are unknown, not absent.
     bool _unread = false;
+    // What the full integrity check found in a file whose values could still be read; the first
+    // write sets such a file aside.
+    std::string _damage;
     std::map<std::string, std::string> _values;
 };
 

@@ -142,58 +142,84 @@ TEST_F(StoreTest, UnusableFileIsSetAsideNotOverwritten) {
     }
 }
 
-// A file whose key index disagrees with its table passes the quick check at start, yet every
-// write to it fails as malformed. The first such write sets it aside and the values in memory
-// go to a fresh file, so saving goes on.
-TEST_F(StoreTest, AFileThatAWriteFindsCorruptIsSetAsideAndTheValuesGoOn) {
-    {
-        SqliteStoreService service(dir(), &_log);
-        auto store = service.open("shelf");
-        store->set("arrBookMe", "[false,true]");
-        ASSERT_TRUE(store->flush());
-    }
-    // The index entry's row id is held in its record header (serial type 9: the value 1);
-    // type 8 makes it row 0, which the table does not have.
-    // The key appears twice: in the table's row, followed by its value, and in the index.
-    std::string bytes = slurp(file());
-    size_t index = bytes.find("arrBookMe");
-    if (index != std::string::npos && bytes.compare(index, 10, "arrBookMe[") == 0)
-        index = bytes.find("arrBookMe", index + 1);
-    ASSERT_NE(index, std::string::npos);
-    ASSERT_EQ(bytes[index - 1], '\x09');
-    bytes[index - 1] = '\x08';
-    write(file(), bytes);
-    auto check = [&](const char* pragma) {
-        sqlite3* db = nullptr;
-        sqlite3_open(file().c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
-        std::string verdict = sqlite3_step(st) == SQLITE_ROW
-                                  ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                                  : "no answer";
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return verdict;
-    };
-    ASSERT_EQ(check("PRAGMA quick_check"), "ok");
-    ASSERT_NE(check("PRAGMA integrity_check"), "ok");
-    std::string damaged = slurp(file());
+// The first answer line of a check pragma on a file.
+std::string verdict(const std::string& file, const char* pragma) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
+    std::string answer = sqlite3_step(st) == SQLITE_ROW
+                             ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                             : "no answer";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return answer;
+}
 
-    SqliteStoreService service(dir(), &_log);
-    auto store = service.open("shelf");
-    EXPECT_EQ(store->get("arrBookMe"), "[false,true]");
-    EXPECT_TRUE(others().empty());
-    store->set("arrBookMe", "[true,true]");
-    EXPECT_TRUE(store->flush());
-    auto aside = others();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(slurp(aside[0]) == damaged) << "the file set aside differs from the damaged one";
-    EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[true,true]");
-    ASSERT_EQ(_log.lines.size(), 1u);
-    EXPECT_NE(_log.lines[0].find("set aside"), std::string::npos) << _log.lines[0];
-    store->set("arrBookMe", "[false,false]");
-    EXPECT_TRUE(store->flush());
-    EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[false,false]");
+// A file whose key index disagrees with its table passes the quick check at start. Where the
+// index names a row the table lacks, every write fails as malformed; where the table's row holds
+// another key than the index, a write goes through the index into that row and its value is
+// never read back. Either way the first write sets the file aside and the values in memory go to
+// a fresh file, so saving goes on and what is saved is read again.
+TEST_F(StoreTest, AFileWhoseIndexAndTableDisagreeIsSetAsideAtTheFirstWrite) {
+    struct Case {
+        const char* what;
+        bool tableRow;            // the damage is in the table's row, else in the index entry
+        const char* readAtStart;  // the flags as the table still gives them
+    };
+    for (const Case& c : {Case{"the index entry names row 0", false, "[false,true]"},
+                          Case{"the table row's key is another", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _log.lines.clear();
+        {
+            SqliteStoreService service(dir(), &_log);
+            auto store = service.open("shelf");
+            store->set("arrBookMe", "[false,true]");
+            ASSERT_TRUE(store->flush());
+        }
+        // The key appears twice: in the table's row, followed by its value, and in the index,
+        // whose record header holds the row id (serial type 9: the value 1; type 8 makes it
+        // row 0, which the table does not have).
+        std::string bytes = slurp(file());
+        size_t row = bytes.find("arrBookMe[");
+        size_t index = bytes.find("arrBookMe");
+        if (index == row) index = bytes.find("arrBookMe", row + 1);
+        ASSERT_NE(row, std::string::npos);
+        ASSERT_NE(index, std::string::npos);
+        if (c.tableRow) {
+            bytes[row + 4] = 't';
+        } else {
+            ASSERT_EQ(bytes[index - 1], '\x09');
+            bytes[index - 1] = '\x08';
+        }
+        write(file(), bytes);
+        ASSERT_EQ(verdict(file(), "PRAGMA quick_check"), "ok");
+        ASSERT_NE(verdict(file(), "PRAGMA integrity_check"), "ok");
+
+        {
+            SqliteStoreService service(dir(), &_log);
+            auto store = service.open("shelf");
+            EXPECT_EQ(store->get("arrBookMe"),
+                      c.readAtStart ? std::optional<std::string>(c.readAtStart) : std::nullopt);
+            EXPECT_TRUE(others().empty());
+            EXPECT_TRUE(slurp(file()) == bytes) << "the damaged file was written at start";
+            store->set("arrBookMe", "[true,true]");
+            EXPECT_TRUE(store->flush());
+            auto aside = others();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(slurp(aside[0]) == bytes)
+                << "the file set aside differs from the damaged one";
+            EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[true,true]");
+            ASSERT_EQ(_log.lines.size(), 1u);
+            EXPECT_NE(_log.lines[0].find("set aside"), std::string::npos) << _log.lines[0];
+            store->set("arrBookMe", "[false,false]");
+            EXPECT_TRUE(store->flush());
+        }
+        SqliteStoreService again(dir(), &_log);
+        EXPECT_EQ(again.open("shelf")->get("arrBookMe"), "[false,false]");
+    }
 }
 
 TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
