@@ -1,12 +1,14 @@
 #pragma once
 #include <stdexcept>
+#include <string>
 
 namespace rt {
 
 // A fault in the bundle: the message is one line naming the file, the symbol and the fault.
+// Names in it come from the bundle itself, so a line break in one is shown as "\n" or "\r".
 class BundleError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit BundleError(const std::string& message);
 };
 
 }  // namespace rt

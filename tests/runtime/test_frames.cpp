@@ -203,6 +203,9 @@ TEST(Library, RejectsInconsistentBundlesWithOneLine) {
     } cases[] = {
         {R"({"Root": {"kind": "clip", "children": [{"name": "a", "symbol": "Nope"}]}})",
          "symbol Root: child a places unknown symbol 'Nope'"},
+        // A name with a line break in it still gives one line, the break shown as in JSON.
+        {R"({"Root": {"kind": "clip", "children": [{"name": "a", "symbol": "No\npe\r"}]}})",
+         "symbol Root: child a places unknown symbol 'No\\npe\\r'"},
         {R"({"Root": {"kind": "clip", "frames": 2, "labels": {"x": 3}}})",
          "symbol Root: label 'x' on frame 3 outside frames 1..2"},
         {R"({"Root": {"kind": "clip", "frames": 2, "children": [
