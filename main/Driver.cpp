@@ -364,13 +364,17 @@ std::string runCommand(ScriptHost& host, const std::string& line, bool& quit) {
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool isCommand(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] != '#';
+}
+
 int runScript(ScriptHost& host, std::istream& in, std::ostream& out) {
     std::string line;
     bool quit = host.exitRequested();
     while (!quit && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (!isCommand(line)) continue;
         out << runCommand(host, line, quit) << '\n';
         out.flush();
     }

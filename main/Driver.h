@@ -13,6 +13,9 @@ namespace lectern {
 // app asks to exit. Returns the process exit code.
 int runScript(ScriptHost& host, std::istream& in, std::ostream& out);
 
+// Whether a script line is a command: not blank and not a comment (a '#' first).
+bool isCommand(const std::string& line);
+
 // One command line; returns the answer line (without newline). Sets `quit` when the run ends.
 std::string runCommand(ScriptHost& host, const std::string& line, bool& quit);
 
