@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "main/Fault.h"
 #include "main/NodeReport.h"
 #include "platform/common/ResidentMemory.h"
 #include "platform/common/SqliteStore.h"
@@ -357,7 +359,9 @@ std::string runCommand(ScriptHost& host, const std::string& line, bool& quit) {
     } catch (const CommandError& e) {
         answer = Json{{"ok", false}, {"error", e.message}};
     } catch (const std::exception& e) {
-        // A fault inside the app or a service: the run goes on, as with any bad command.
+        // A fault inside the app or a service: said once in the log, and the run goes on, as
+        // with any bad command.
+        std::cerr << faultLine("the app failed in '" + line + "': ", e) << std::endl;
         answer = Json{{"ok", false}, {"error", std::string("failed: ") + e.what()}};
     }
     if (host.exitRequested()) quit = true;

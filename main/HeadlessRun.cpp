@@ -7,6 +7,7 @@
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Driver.h"
+#include "main/Fault.h"
 #include "main/HeadlessScriptHost.h"
 #include "main/Options.h"
 #include "platform/common/DataDir.h"
@@ -27,15 +28,6 @@ platform::HeadlessConfig configFor(const Options& o, const rt::Library& library)
     std::string ignored;  // every key and value was checked by parseOptions
     for (const auto& [key, value] : o.sets) config.apply(key, value, ignored);
     return config;
-}
-
-// The bundle's own messages already start with "lectern: "; anything else gets it here.
-std::string oneLine(const std::string& prefix, const std::exception& e) {
-    std::string text = e.what();
-    if (text.rfind("lectern: ", 0) != 0) text = "lectern: " + prefix + text;
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
 }
 
 }  // namespace
@@ -62,7 +54,7 @@ int runHeadless(const Options& options) {
     try {
         runner = std::make_unique<AppRunner>(assets, platform::cacheDir(dataDir));
     } catch (const std::exception& e) {
-        std::cerr << oneLine("bundle " + assets + ": ", e) << '\n';
+        std::cerr << faultLine("bundle " + assets + ": ", e) << '\n';
         return 1;
     }
     int code = 1;
@@ -75,7 +67,7 @@ int runHeadless(const Options& options) {
             runner->start(host.services());
             host.runPosted();
         } catch (const std::exception& e) {
-            std::cerr << oneLine("the app failed to start: ", e) << '\n';
+            std::cerr << faultLine("the app failed to start: ", e) << '\n';
             runner.reset();
             platform::setServices({});
             return 1;

@@ -5,6 +5,7 @@
 
 #include "app/Constants.h"
 #include "main/AppRunner.h"
+#include "main/Fault.h"
 #include "platform/common/DataDir.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
@@ -55,7 +56,6 @@ int runSdl(const Options& options) {
     config.applicationId = app::Constants::ANDROID_ID;
     config.parentGate = parentGate;
     config.platformServices = platform::sdl::makePlatformServices;
-    config.platformServices = platform::sdl::makePlatformServices;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     int code = 0;
     std::string error;
@@ -63,15 +63,28 @@ int runSdl(const Options& options) {
         std::cerr << "lectern: " << error << '\n';
         code = 1;
     } else {
-        host->attach(runner->stage());
-        runner->start(host->services());
-        host->showFirstFrame();
+        // A fault that escapes the app ends it here with one line, and the tree and the host
+        // still go down in order; what the store wrote is on disk, each write being whole.
+        code = guarded(
+            "the app failed to start: ",
+            [&] {
+                host->attach(runner->stage());
+                runner->start(host->services());
+                host->showFirstFrame();
+                return 0;
+            },
+            std::cerr);
+        if (code == 0)
+            code = guarded(
+                "the app stopped on a fault: ",
+                [&] {
 #if LECTERN_AUTOMATION
-        if (scriptFd >= 0)
-            code = runWindowScript(*host, scriptFd);
-        else
+                    if (scriptFd >= 0) return runWindowScript(*host, scriptFd);
 #endif
-            host->run();
+                    host->run();
+                    return 0;
+                },
+                std::cerr);
     }
     // The app's tree goes before the host: its clips may still call the services as they die.
     runner.reset();

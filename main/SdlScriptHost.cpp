@@ -71,6 +71,9 @@ int runWindowScript(platform::sdl::SdlHost& host, int fd) {
     SdlScriptHost scriptHost(host);
     platform::desktop::DesktopScriptInput input(fd, host);
     std::istream in(&input);
+    // While it waits for a line the window runs on; a fault the app throws then must reach the
+    // caller, not end the script as if its input had ended.
+    in.exceptions(std::ios::badbit);
     std::ios::sync_with_stdio(false);
     return runScript(scriptHost, in, std::cout);
 }

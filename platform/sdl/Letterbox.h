@@ -10,6 +10,7 @@ struct Letterbox {
     double scale = 1;
     double offsetX = 0, offsetY = 0;  // pixels from the window's top-left to the design origin
     double designW = 0, designH = 0;
+    int pixelW = 0, pixelH = 0;  // the drawable's size
 
     static Letterbox fit(double designW, double designH, int pixelW, int pixelH);
 
@@ -19,6 +20,10 @@ struct Letterbox {
     rt::Rect content() const { return {offsetX, offsetY, designW * scale, designH * scale}; }
     // A window pixel position in design units; points on the borders map outside the area.
     rt::Point toDesign(double px, double py) const { return base().invert({px, py}); }
+    // A position in window coordinates, in design units. Window coordinates are points, and on
+    // a high-density display the drawable has several pixels to a point: the window measures
+    // `windowW` x `windowH` points.
+    rt::Point fromWindow(double wx, double wy, int windowW, int windowH) const;
 };
 
 }  // namespace platform::sdl

@@ -298,6 +298,10 @@ void SdlHost::handle(const SDL_Event& event) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 _window->notePlace();
+                [[fallthrough]];
+            // On a screen of another pixel density the drawable changes size under the same
+            // window size; the picture is made anew at the new one.
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 _window->draw();
                 if (_stage) _stage->markDrawn();
                 break;

@@ -216,12 +216,9 @@ void SdlWindow::refresh() {
 }
 
 rt::Point SdlWindow::fromWindow(double wx, double wy) const {
-    int ww = 1, wh = 1;
+    int ww = 0, wh = 0;
     if (_window) SDL_GetWindowSize(_window, &ww, &wh);
-    // Window coordinates are in points; on a high-density screen a point is several pixels.
-    double px = wx * _pixelW / std::max(ww, 1);
-    double py = wy * _pixelH / std::max(wh, 1);
-    return _box.toDesign(px, py);
+    return _box.fromWindow(wx, wy, ww, wh);
 }
 
 rt::Point SdlWindow::fromNormalized(double nx, double ny) const {

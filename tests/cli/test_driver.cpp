@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "main/Driver.h"
 #include "runtime/Clip.h"
@@ -152,6 +154,29 @@ TEST(Driver, CommentsAndBlankLinesGetNoAnswer) {
     std::ostringstream out;
     lectern::runScript(host, in, out);
     EXPECT_EQ(out.str(), "{\"ok\":true,\"t\":5}\n{\"ok\":true}\n");
+}
+
+// A fault the app throws inside a command (here a timer of its own that fires during `wait`) is
+// said once in the log, as one line; the command answers that it failed and the script goes on.
+TEST(Driver, AFaultInTheAppIsOneLineInTheLogAndTheRunGoesOn) {
+    FakeHost host;
+    host.stage().setTimeout(5, {}, [] { throw std::runtime_error("the clip\nhas gone"); });
+    std::istringstream in("wait 10\nwait 10\n");
+    std::ostringstream out, err;
+    std::streambuf* cerr = std::cerr.rdbuf(err.rdbuf());
+    int code = lectern::runScript(host, in, out);
+    std::cerr.rdbuf(cerr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(err.str(), "lectern: the app failed in 'wait 10': the clip has gone\n");
+    std::istringstream answers(out.str());
+    std::string first, second, rest;
+    ASSERT_TRUE(std::getline(answers, first));
+    ASSERT_TRUE(std::getline(answers, second));
+    EXPECT_FALSE(std::getline(answers, rest));
+    Json failed = Json::parse(first);
+    EXPECT_EQ(failed["ok"], false);
+    EXPECT_EQ(failed["error"], "failed: the clip\nhas gone");
+    EXPECT_EQ(Json::parse(second)["ok"], true);
 }
 
 }  // namespace

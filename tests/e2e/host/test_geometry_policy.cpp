@@ -42,6 +42,39 @@ TEST(Letterbox, MapsWindowPixelsToDesignUnitsAndBordersOutside) {
     EXPECT_GT(box.toDesign(1490, 667).x, 750);
 }
 
+struct PointCase {
+    int windowW, windowH;  // points
+    int pixelW, pixelH;    // the drawable
+    double wx, wy;         // a pointer position, in points
+    double x, y;           // where it falls in design units
+};
+
+TEST(Letterbox, PointerPositionsInPointsMapThroughTheDrawablesPixels) {
+    const PointCase cases[] = {
+        {375, 667, 375, 667, 100, 200, 200, 400},       // one pixel a point, half the design
+        {375, 667, 750, 1334, 187.5, 333.5, 375, 667},  // 2x: the centre
+        {375, 667, 750, 1334, 375, 667, 750, 1334},     // 2x: the far corner
+        {375, 667, 750, 1334, 10, 20, 20, 40},          // 2x: near the origin
+        {750, 667, 1500, 1334, 187.5, 0, 0, 0},         // 2x wide: 187.5 points of border
+        {750, 667, 1500, 1334, 100, 300, -175, 600},    // 2x wide: on the left border
+        {750, 1334, 1125, 2001, 375, 667, 375, 667},    // 1.5x
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " points, " +
+                     std::to_string(c.pixelW) + "x" + std::to_string(c.pixelH) + " pixels, at " +
+                     std::to_string(c.wx) + "," + std::to_string(c.wy));
+        Letterbox box = Letterbox::fit(750, 1334, c.pixelW, c.pixelH);
+        rt::Point p = box.fromWindow(c.wx, c.wy, c.windowW, c.windowH);
+        EXPECT_NEAR(p.x, c.x, 1e-9);
+        EXPECT_NEAR(p.y, c.y, 1e-9);
+    }
+    // A window without a size yet takes a point for a pixel.
+    Letterbox box = Letterbox::fit(750, 1334, 375, 667);
+    rt::Point p = box.fromWindow(100, 200, 0, 0);
+    EXPECT_NEAR(p.x, 200, 1e-9);
+    EXPECT_NEAR(p.y, 400, 1e-9);
+}
+
 TEST(Letterbox, AnEmptyWindowGivesNoNonsense) {
     Letterbox box = Letterbox::fit(750, 1334, 0, 0);
     EXPECT_GT(box.scale, 0);
