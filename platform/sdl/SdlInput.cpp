@@ -116,7 +116,8 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
             // A touchpad turns by fractions of a notch; a plain wheel's whole notches are the same
             // either way.
-            double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+            double notches = e.wheel.preciseY != 0 ? static_cast<double>(e.wheel.preciseY)
+                                                   : static_cast<double>(e.wheel.y);
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             if (notches == 0) return true;
             rt::Point p = _fromWindow(e.wheel.mouseX, e.wheel.mouseY);

@@ -118,7 +118,9 @@ void SdlWindow::notePlace() {
 }
 
 void SdlWindow::keepPlace() {
-    notePlace();
+    // A window closed before the window system placed it keeps the place it was to have: where
+    // it stands then may be only where the frame pushed it.
+    if (!_placing) notePlace();
     // Written only when it changed: a start and a close alone leave the file as it was.
     if (_placeFile.empty() || !_place || _place == _keptPlace) return;
     if (_place->write(_placeFile)) _keptPlace = _place;
