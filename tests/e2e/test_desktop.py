@@ -27,10 +27,13 @@ class WindowManager:
 
     def __init__(self, screen):
         self.screen = screen
-        self.proc = subprocess.Popen(["openbox"], env=screen.env(), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        # It has taken over once it names itself on the root window.
-        for _ in range(100):
+        self.proc = None
+        # It has taken over once it names itself on the root window. A server that has only
+        # just started may turn it away: it is started again.
+        for _ in range(200):
+            if self.proc is None or self.proc.poll() is not None:
+                self.proc = subprocess.Popen(["openbox"], env=screen.env(),
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             out = subprocess.run(["wmctrl", "-m"], env=screen.env(), capture_output=True, text=True)
             if out.returncode == 0 and "Openbox" in out.stdout:
                 return
