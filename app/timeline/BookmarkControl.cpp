@@ -134,6 +134,13 @@ void BookmarkControl::checkMarker() {
 void BookmarkControl::clickHandler(rt::Event&) {
     // The marker's label decides, not the flag: while the marker moves, a tap changes nothing.
     rt::Clip* m = marker();
+    // A tap before the per-frame check has seen the page (turned in this frame, or the control
+    // made in it) is for the page shown: the marker still stands for the page before, or for
+    // none, and acting on it would change another page's flag.
+    if (int shown = parentRef ? parentRef->currentFrame() : frameNumber; shown != frameNumber) {
+        frameNumber = shown;
+        if (m) m->gotoAndStop(BookmarkStore::flag(shown) ? kRed : kGray);
+    }
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
         BookmarkStore::setFlag(frameNumber, true);

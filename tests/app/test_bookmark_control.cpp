@@ -101,7 +101,7 @@ class BookmarkControlTest : public ::testing::Test {
         auto flags = text ? BookmarkStore::decode(*text) : std::nullopt;
         return flags ? *flags : std::vector<bool>();
     }
-    static std::vector<bool> only(std::initializer_list<int> pages) {
+    static std::vector<bool> only(const std::vector<int>& pages) {
         std::vector<bool> flags(21, false);
         for (int p : pages) flags[static_cast<size_t>(p)] = true;
         return flags;
@@ -208,6 +208,39 @@ TEST_F(BookmarkControlTest, AfterFastTurnsTheStandingMarkerShowsTheCurrentPagesF
         EXPECT_EQ(markerLabel(), BookmarkStore::flag(last) ? "red" : "gray") << trace;
         openWindow();
         EXPECT_EQ(app().shown(kAdd), !BookmarkStore::flag(last)) << trace;
+    }
+}
+
+// The per-frame check brings the marker to the page shown one frame after a change. A tap (or
+// the B key) that comes before that frame is for the page the reader shows, never the page
+// checked last, nor entry 0 before the first check.
+TEST_F(BookmarkControlTest, ATapBeforeTheNextFrameIsForThePageShown) {
+    struct Case {
+        std::vector<int> flagged;
+        int from;  // the page the marker stood on; 0: the control made in the same frame
+        int to;
+        std::vector<int> after;
+        const char* marker;
+    } cases[] = {
+        {{}, 3, 4, {4}, "red"},      {{3}, 3, 4, {3, 4}, "red"}, {{4}, 3, 4, {}, "gray"},
+        {{3, 4}, 3, 4, {3}, "gray"}, {{}, 0, 1, {1}, "red"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to);
+        _app.reset();
+        fs::remove_all(_dataDir);
+        fs::create_directories(_dataDir);
+        _app = std::make_unique<AppHarness>(
+            AppHarness::fixture("bookmarks"),
+            [this](platform::HeadlessConfig& config) { config.dataDir = _dataDir.string(); });
+        for (int p : c.flagged) BookmarkStore::setFlag(p, true);
+        if (c.from) turnTo(c.from);
+        pages()->gotoAndStop(c.to);
+        app().key('b');
+        EXPECT_EQ(onDisk(), only(c.after));
+        settle();
+        EXPECT_EQ(markerLabel(), c.marker);
+        EXPECT_EQ(onDisk(), only(c.after));
     }
 }
 
