@@ -30,13 +30,14 @@ double weightOf(const Json& node, const std::string& name) {
 
 void collect(const Json& node, const std::string& path, std::vector<EventPicker::Target>& out) {
     if (!node.value("visible", false)) return;
-    const Json& children = node.value("children", Json::array());
+    const Json& children = member(node, "children");
+    if (!children.is_array()) return;
     for (size_t i = 0; i < children.size(); ++i) {
         const Json& child = children[i];
         if (!child.is_object()) continue;
         std::string name = childPathName(child, i);
         std::string childPath = path.empty() ? name : path + "." + name;
-        const Json& b = child.value("bounds", Json::array());
+        const Json& b = member(child, "bounds");
         bool sized = b.is_array() && b.size() == 4 && b[2].is_number() && b[3].is_number() &&
                      b[2].get<double>() > 0 && b[3].get<double>() > 0;
         double w = weightOf(child, name);
@@ -183,9 +184,9 @@ Command EventPicker::click(const Observation& now) {
     }
     // The pause control is tapped at its centre rather than clicked, so that the answer names
     // what the tap hit and the soak knows whether the pause reached the app.
-    const Json* node = now.node(chosen->path);
-    Json b = node ? node->value("bounds", Json::array()) : Json::array();
-    if (chosen->path == "btnPause" && b.size() == 4) {
+    const Json* node = chosen->path == "btnPause" ? now.node(chosen->path) : nullptr;
+    if (const Json& b = node ? member(*node, "bounds") : member(now.state, "");
+        b.is_array() && b.size() == 4) {
         char text[64];
         std::snprintf(text, sizeof text, "tap %.3f %.3f",
                       b[0].get<double>() + b[2].get<double>() / 2,

@@ -12,20 +12,13 @@ std::string pageText(int page) {
     return page < 10 ? "0" + std::to_string(page) : std::to_string(page);
 }
 
-const Json& field(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object()) return none;
-    auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
 // A clip of the dump that stands still on its frame.
-bool standsStill(const Json& clip) { return field(clip, "playing") == false; }
+bool standsStill(const Json& clip) { return member(clip, "playing") == false; }
 
 std::string labelOf(const Json& clip) {
-    const Json& label = field(clip, "label");
+    const Json& label = member(clip, "label");
     return label.is_string() ? label.get<std::string>() : std::string();
 }
 
@@ -43,8 +36,8 @@ std::vector<std::string> Invariants::check(const Step& step, const Observation& 
     switches(step, now, out);
     clock(step, out);
     if (_storedAtExit) {
-        if (field(now.store, "arrBookMe") != *_storedAtExit)
-            out.push_back("restart: the store read " + field(now.store, "arrBookMe").dump() +
+        if (member(now.store, "arrBookMe") != *_storedAtExit)
+            out.push_back("restart: the store read " + member(now.store, "arrBookMe").dump() +
                           " after a restart, not the " + _storedAtExit->dump() +
                           " it held at the end");
         _storedAtExit.reset();
@@ -64,12 +57,12 @@ void Invariants::answered(const Step& step, std::vector<std::string>& out) const
     }
     if (step.answer.find('\n') != std::string::npos) out.push_back("answer: more than one line");
     Json a = Json::parse(step.answer, nullptr, false);
-    if (!a.is_object() || !field(a, "ok").is_boolean()) {
+    if (!a.is_object() || !member(a, "ok").is_boolean()) {
         out.push_back("answer: not a JSON object with \"ok\"");
         return;
     }
     bool ok = a["ok"].get<bool>();
-    const Json& error = field(a, "error");
+    const Json& error = member(a, "error");
     if (!ok && (!error.is_string() || error.get<std::string>().empty()))
         out.push_back("answer: a refusal without an error");
     if (step.wellFormed && !ok)
@@ -80,8 +73,8 @@ void Invariants::answered(const Step& step, std::vector<std::string>& out) const
 void Invariants::overlays(const Observation& now, std::vector<std::string>& out) const {
     int credits = now.creditsOverlays();
     if (credits > 1) out.push_back("overlays: " + std::to_string(credits) + " credits overlays");
-    if (isTrue(field(now.state, "creditWindow")) != (credits > 0))
-        out.push_back("overlays: creditWindow says " + field(now.state, "creditWindow").dump() +
+    if (isTrue(member(now.state, "creditWindow")) != (credits > 0))
+        out.push_back("overlays: creditWindow says " + member(now.state, "creditWindow").dump() +
                       " with " + std::to_string(credits) + " credits overlays in the tree");
     // The credits overlay and the go-to-page dialog each cover the whole display and take every
     // tap: one at a time. The bookmark window belongs to the page and may lie under either (the
@@ -89,8 +82,8 @@ void Invariants::overlays(const Observation& now, std::vector<std::string>& out)
     if (credits > 0 && now.dialogOpen())
         out.push_back("overlays: the credits overlay and the go-to-page dialog are open together");
     int gates = 0;
-    for (const Json& child : field(now.tree, "children"))
-        if (field(child, "name") == paths::kGate) ++gates;
+    for (const Json& child : member(now.tree, "children"))
+        if (member(child, "name") == paths::kGate) ++gates;
     if (gates > 1) out.push_back("overlays: " + std::to_string(gates) + " parent gates");
     // The gate guards what leaves the book: asked from the credits overlay or a page, never from
     // the dialog, which leads nowhere outside and covers everything else.
@@ -104,36 +97,36 @@ void Invariants::pageControls(const Observation& now, std::vector<std::string>& 
     if (page < 1 || page > total)
         out.push_back("page: the content clip stands on frame " + std::to_string(page) + " of " +
                       std::to_string(total));
-    if (field(now.state, "page") != page)
-        out.push_back("page: state says " + field(now.state, "page").dump() +
+    if (member(now.state, "page") != page)
+        out.push_back("page: state says " + member(now.state, "page").dump() +
                       ", the content clip shows " + std::to_string(page));
     if (const Json* label = now.node(paths::kPageLabel)) {
-        const Json& text = field(*label, "text");
+        const Json& text = member(*label, "text");
         if (text != pageText(page))
             out.push_back("page: the label reads " + text.dump() + " on page " +
                           std::to_string(page));
     }
     if (const Json* prev = now.node("btnPrev");
-        prev && isTrue(field(*prev, "visible")) != (page != 1))
+        prev && isTrue(member(*prev, "visible")) != (page != 1))
         out.push_back("page: previous is " +
-                      std::string(isTrue(field(*prev, "visible")) ? "shown" : "hidden") +
+                      std::string(isTrue(member(*prev, "visible")) ? "shown" : "hidden") +
                       " on page " + std::to_string(page));
     bool nextShown = page == 1 || page != total;
     if (const Json* next = now.node("btnNext");
-        next && isTrue(field(*next, "visible")) != nextShown)
+        next && isTrue(member(*next, "visible")) != nextShown)
         out.push_back("page: next is " +
-                      std::string(isTrue(field(*next, "visible")) ? "shown" : "hidden") +
+                      std::string(isTrue(member(*next, "visible")) ? "shown" : "hidden") +
                       " on page " + std::to_string(page));
 }
 
 void Invariants::bookmarks(const Step& step, const Observation& now,
                            std::vector<std::string>& out) const {
-    const Json& memory = field(now.state, "arrBookMe");
+    const Json& memory = member(now.state, "arrBookMe");
     if (!memory.is_array()) return;
     if (now.pageCount() > 0 && memory.size() != static_cast<size_t>(now.pageCount()) + 1)
         out.push_back("bookmarks: " + std::to_string(memory.size()) + " flags for " +
                       std::to_string(now.pageCount()) + " pages");
-    const Json& disk = field(now.store, "arrBookMe");
+    const Json& disk = member(now.store, "arrBookMe");
     if (!disk.is_array() || disk.size() != memory.size()) {
         out.push_back("bookmarks: the store holds " + disk.dump() + " beside the app's " +
                       memory.dump());
@@ -160,7 +153,7 @@ void Invariants::bookmarks(const Step& step, const Observation& now,
         return;
     std::string label = labelOf(*marker);
     if (label != "gray" && label != "red") {
-        out.push_back("bookmarks: the marker stands on frame " + field(*marker, "frame").dump() +
+        out.push_back("bookmarks: the marker stands on frame " + member(*marker, "frame").dump() +
                       ", neither gray nor red");
         return;
     }
@@ -172,8 +165,8 @@ void Invariants::bookmarks(const Step& step, const Observation& now,
 
 void Invariants::flagChanges(const Observation& before, const Observation& now,
                              std::vector<std::string>& out) const {
-    const Json& was = field(before.state, "arrBookMe");
-    const Json& is = field(now.state, "arrBookMe");
+    const Json& was = member(before.state, "arrBookMe");
+    const Json& is = member(now.state, "arrBookMe");
     if (!is.is_array()) return;
     if (!is.empty() && is[0] == true) out.push_back("bookmarks: entry 0, which is no page, is set");
     if (!was.is_array() || was.size() != is.size()) return;
@@ -196,7 +189,7 @@ void Invariants::sound(const Step& step, const Observation& now, std::vector<std
         _quiet = true;
     else if (step.input)
         _quiet = false;
-    const Json& playing = field(now.sounds, "playing");
+    const Json& playing = member(now.sounds, "playing");
     // Every start of a recording silences what played before it.
     if (playing.is_array() && playing.size() > 1)
         out.push_back("sound: " + playing.dump() + " play at once");
@@ -206,18 +199,18 @@ void Invariants::sound(const Step& step, const Observation& now, std::vector<std
 
 void Invariants::switches(const Step& step, const Observation& now,
                           std::vector<std::string>& out) const {
-    if (isTrue(field(now.state, "textInput")) && !now.dialogOpen())
+    if (isTrue(member(now.state, "textInput")) && !now.dialogOpen())
         out.push_back("text input: on without the go-to-page dialog");
-    if (isTrue(field(now.state, "background")) != step.background)
-        out.push_back("background: state says " + field(now.state, "background").dump());
+    if (isTrue(member(now.state, "background")) != step.background)
+        out.push_back("background: state says " + member(now.state, "background").dump());
     // The switch sets the flag from the frame it lands on, one displayed frame after the tap.
     const Json* loop = now.node("mcLoop");
     if (step.settled && now.onReader() && loop && standsStill(*loop)) {
         std::string label = labelOf(*loop);
         bool on = label == "on";
-        if ((label == "on" || label == "off") && on != isTrue(field(now.state, "LOOPING")))
+        if ((label == "on" || label == "off") && on != isTrue(member(now.state, "LOOPING")))
             out.push_back("loop: the switch shows " + label + ", LOOPING is " +
-                          field(now.state, "LOOPING").dump());
+                          member(now.state, "LOOPING").dump());
     }
 }
 
@@ -227,8 +220,8 @@ void Invariants::clock(const Step& step, std::vector<std::string>& out) const {
         out.push_back("clock: wait " + std::to_string(step.waitMs) + " moved it from " +
                       std::to_string(step.before) + " to " + std::to_string(step.after));
     Json a = Json::parse(step.answer, nullptr, false);
-    if (field(a, "t") != lectern::number(step.after))
-        out.push_back("clock: wait answered t " + field(a, "t").dump() + " at " +
+    if (member(a, "t") != lectern::number(step.after))
+        out.push_back("clock: wait answered t " + member(a, "t").dump() + " at " +
                       std::to_string(step.after));
 }
 

@@ -4,6 +4,13 @@
 
 namespace soak {
 
+const Json& member(const Json& object, const char* key) {
+    static const Json none;
+    if (!object.is_object()) return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 std::string childPathName(const Json& child, size_t index) {
     std::string name = child.value("name", std::string());
     return name.empty() ? "#" + std::to_string(index) : name;
@@ -89,7 +96,9 @@ int Observation::creditsOverlays() const {
 bool Observation::onDrill() const {
     const Json* con = node("mcCon");
     if (!con || !visible(*con)) return false;
-    for (const Json& child : con->value("children", Json::array())) {
+    const Json& children = member(*con, "children");
+    if (!children.is_array()) return false;
+    for (const Json& child : children) {
         Json symbol = child.value("symbol", Json());
         if (symbol == "m4" || symbol == "m4matra") return visible(child);
     }

@@ -44,6 +44,9 @@ inline constexpr const char* kGate = "parentGate";
 inline constexpr const char* kPageLabel = "txtPage";
 }  // namespace paths
 
+// A member of a JSON object without copying it; null when absent or not an object.
+const Json& member(const Json& object, const char* key);
+
 // A child's name in a path: its instance name, or "#K" when it has none.
 std::string childPathName(const Json& child, size_t index);
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "main/Driver.h"
+#include "main/NodeReport.h"
 #include "platform/common/SqliteStore.h"
 
 namespace soak {
@@ -42,7 +43,9 @@ Json SoakApp::ask(const std::string& line) {
 Observation SoakApp::observe() {
     Observation o;
     o.state = ask("state");
-    o.tree = ask("dump");
+    // The driver's `dump` answer is this same report; taken here without its text form, which
+    // would cost more than the event it follows.
+    if (const rt::Node* root = _app->stage().root()) o.tree = lectern::describeNode(*root, true);
     o.store = ask("store");
     o.sounds = ask("sounds");
     return o;

@@ -19,7 +19,7 @@ class SoakApp {
 
     // One command line through the driver; `ended` is set when the app asked to end.
     std::string run(const std::string& line, bool& ended);
-    // `state`, `dump`, `store` and `sounds`, as a script would ask for them.
+    // `state`, `store` and `sounds` as a script would ask for them, and the tree `dump` reports.
     Observation observe();
 
     // The store's file in the data folder, once the app has opened it.
@@ -28,6 +28,8 @@ class SoakApp {
     static Json storedFlags(const std::string& file);
 
     double now() const { return _app->now(); }
+    // The app's own clock, which stands still while the app is in the background.
+    double appNow() { return _app->stage().now(); }
     uint64_t framesShown() const { return _app->host().framesShown(); }
 
   private:

@@ -159,7 +159,7 @@ void SoakRun::start() {
 }
 
 bool SoakRun::pauseObeyed(const Command& command, const std::string& answer) const {
-    if (_background || _readerSince < 0 || _app->now() < _readerSince + kReaderWiringMs)
+    if (_background || _readerSince < 0 || _app->appNow() < _readerSince + kReaderWiringMs)
         return false;
     std::string c = word(command.line);
     if (c == "tap") {
@@ -197,7 +197,7 @@ void SoakRun::note(const Observation& now) {
     const Json& main = now.state.value("main", Json::object());
     if (main.value("label", Json()) == "play") ++_reached.screens["start"];
     if (now.onReader()) {
-        if (_readerSince < 0) _readerSince = _app->now();
+        if (_readerSince < 0) _readerSince = _app->appNow();
         ++_reached.screens[now.page() == 1 ? "index" : "page"];
         _reached.pages.insert(now.page());
     } else {

@@ -63,8 +63,8 @@ class SoakRun {
     Invariants _invariants;
     Observation _now;
     bool _background = false;
-    // When the reader screen was first seen since it last appeared (-1: not on it): its
-    // controls are wired 700 ms after it shows.
+    // When the reader screen was first seen since it last appeared, on the app's clock (-1: not
+    // on it): its controls are wired 700 ms after it shows.
     double _readerSince = -1;
     std::deque<std::pair<std::string, std::string>> _recent;
     Reached _reached;
