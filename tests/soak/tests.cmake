@@ -19,9 +19,15 @@ target_link_libraries(test_soak PRIVATE lectern_soak_lib GTest::gtest_main)
 add_dependencies(test_soak assets)
 gtest_discover_tests(test_soak DISCOVERY_TIMEOUT 60 PROPERTIES LABELS soak)
 
-# A fixed seed and count: the same events every run. The count keeps the sanitizer build's run
-# to about a minute; `lectern_soak --events N` goes on for as long as wanted.
-set(LECTERN_SOAK_EVENTS 3000 CACHE STRING "events of the soak test")
+# A fixed seed and count: the same events every run. The sanitizer build's count keeps its run to
+# about a minute, the optimised build's to some seconds; `lectern_soak --events N` goes on for as
+# long as wanted.
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+  set(soak_events 1200)
+else()
+  set(soak_events 10000)
+endif()
+set(LECTERN_SOAK_EVENTS ${soak_events} CACHE STRING "events of the soak test")
 add_test(NAME soak.run
   COMMAND lectern_soak --seed 20261224 --events ${LECTERN_SOAK_EVENTS} --expect-coverage
           --stall-seconds 60)
