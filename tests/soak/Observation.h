@@ -9,10 +9,10 @@ using Json = nlohmann::ordered_json;
 // What the soak sees of the app after a command, all of it the automation interface's own
 // answers: `state`, the whole tree from `dump`, the flags on disk from `store` and `sounds`.
 struct Observation {
-    Json state;
-    Json tree;
-    Json store;
-    Json sounds;
+    Json state = Json::object();
+    Json tree = Json::object();
+    Json store = Json::object();
+    Json sounds = Json::object();
 
     // The node at a PATH of the dump (instance names joined by '.', "#K" for the K-th child),
     // or null when the tree has none there.
