@@ -27,6 +27,7 @@ class Shape : public Node {
     struct RasterCache;
     RasterCache* rasterCache() const { return _raster.get(); }
     void setRasterCache(std::shared_ptr<RasterCache> cache) const { _raster = std::move(cache); }
+    std::weak_ptr<RasterCache> rasterCacheRef() const { return _raster; }
     unsigned version() const { return _version; }
 
   private:

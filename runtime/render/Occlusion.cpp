@@ -132,6 +132,60 @@ PixelBox Occlusion::box() const {
     return _paints[_current];
 }
 
+std::vector<PixelBox> Occlusion::ownCovers() const {
+    std::vector<PixelBox> own;
+    if (_mode != Mode::Drawing || _current >= _paints.size()) return own;
+    auto [first, last] =
+        std::equal_range(_covers.begin(), _covers.end(), Cover{_current, {}},
+                         [](const Cover& a, const Cover& b) { return a.paint < b.paint; });
+    for (auto c = first; c != last; ++c) own.push_back(c->box);
+    return own;
+}
+
+namespace {
+
+cairo_region_t* regionOf(const std::vector<PixelBox>& boxes) {
+    cairo_region_t* r = cairo_region_create();
+    for (const PixelBox& b : boxes) {
+        cairo_rectangle_int_t c = cairoRect(b);
+        cairo_region_union_rectangle(r, &c);
+    }
+    return r;
+}
+
+std::vector<PixelBox> boxesOf(cairo_region_t* r) {
+    std::vector<PixelBox> out;
+    int n = cairo_region_num_rectangles(r);
+    out.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        cairo_rectangle_int_t c;
+        cairo_region_get_rectangle(r, k, &c);
+        out.push_back({c.x, c.y, c.x + c.width, c.y + c.height});
+    }
+    return out;
+}
+
+}  // namespace
+
+void Occlusion::split(const std::vector<PixelBox>& area, const std::vector<PixelBox>& by,
+                      std::vector<PixelBox>& inside, std::vector<PixelBox>& outside) {
+    if (by.empty()) {
+        inside.clear();
+        outside = area;
+        return;
+    }
+    cairo_region_t* in = regionOf(area);
+    cairo_region_t* out = cairo_region_copy(in);
+    cairo_region_t* cut = regionOf(by);
+    cairo_region_intersect(in, cut);
+    cairo_region_subtract(out, cut);
+    inside = boxesOf(in);
+    outside = boxesOf(out);
+    cairo_region_destroy(in);
+    cairo_region_destroy(out);
+    cairo_region_destroy(cut);
+}
+
 std::optional<std::vector<PixelBox>> Occlusion::showing(const PixelBox& area) {
     auto parts = uncovered(area);
     if (parts && !parts->empty() && !_partialCounted) {
@@ -157,14 +211,7 @@ std::optional<std::vector<PixelBox>> Occlusion::uncovered(const PixelBox& area) 
         if (cairo_region_is_empty(shown)) break;
     }
     if (!shown) return std::nullopt;
-    std::vector<PixelBox> parts;
-    int n = cairo_region_num_rectangles(shown);
-    parts.reserve(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(shown, k, &r);
-        parts.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
-    }
+    std::vector<PixelBox> parts = boxesOf(shown);
     cairo_region_destroy(shown);
     return parts;
 }

@@ -60,6 +60,11 @@ class Occlusion {
     std::optional<std::vector<PixelBox>> showing(const PixelBox& area);
     // The current paint's listed box.
     PixelBox box() const;
+    // What the current paint itself leaves fully opaque, as listed.
+    std::vector<PixelBox> ownCovers() const;
+    // `area` (boxes that do not overlap) cut into what lies inside `by` and what lies outside.
+    static void split(const std::vector<PixelBox>& area, const std::vector<PixelBox>& by,
+                      std::vector<PixelBox>& inside, std::vector<PixelBox>& outside);
 
     // The whole pixels of `r` (user units of `cr`, no rotation) shifted by `shift` device
     // pixels, less `margin` on every side, that lie inside the current clip; nothing when the

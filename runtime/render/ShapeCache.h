@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 typedef struct _cairo cairo_t;
 
@@ -17,5 +18,10 @@ class Occlusion;
 // are filled item by item. With `occlusion` listing, nothing is drawn: the shape's paints are
 // listed instead.
 void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion);
+
+// Gives up the pictures of large shapes, wherever their shapes are (low memory).
+void dropLargePictures();
+// What the pictures of large shapes hold now, in bytes; never above the budget of 16 MB.
+size_t largePictureBytes();
 
 }  // namespace rt::render

@@ -134,7 +134,9 @@ int insideParts(const ShapeItem& item, Rect parts[2], double& margin) {
     }
 }
 
-bool opaquePaint(const Paint& p) {
+}  // namespace
+
+bool opaqueFill(const Paint& p) {
     switch (p.kind) {
         case Paint::Kind::None:
             return false;
@@ -149,11 +151,9 @@ bool opaquePaint(const Paint& p) {
     return false;
 }
 
-}  // namespace
-
 int opaqueParts(const ShapeItem& item, Rect parts[2], double margins[2]) {
     margins[0] = margins[1] = 0;
-    if (item.type == ShapeItem::Type::Line || !opaquePaint(item.fill)) return 0;
+    if (item.type == ShapeItem::Type::Line || !opaqueFill(item.fill)) return 0;
     int n = insideParts(item, parts, margins[0]);
     margins[1] = margins[0];
     return n;

@@ -25,6 +25,9 @@ void paintShapeItem(cairo_t* cr, const ShapeItem& item, const PixelBox& inner,
 // Fills whole-pixel boxes with the current source.
 void fillBoxes(cairo_t* cr, const std::vector<PixelBox>& boxes);
 
+// Whether a fill leaves every pixel it covers fully opaque.
+bool opaqueFill(const Paint& p);
+
 // Up to two rectangles (item units) inside the item's fill where the fill is fully opaque; the
 // count is returned. Painting the item leaves those pixels independent of what lay below. Each
 // part's margin counts flattening tolerances: how far inside it a flattened curve may cut.

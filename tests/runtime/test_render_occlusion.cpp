@@ -8,7 +8,9 @@
 
 #include "runtime/Bitmap.h"
 #include "runtime/TextField.h"
+#include "runtime/render/Caches.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/ShapeCache.h"
 #include "tests/runtime/RenderFixture.h"
 
 namespace rt::testing {
@@ -187,8 +189,11 @@ TEST(RenderOcclusion, WhatIsLeftOutNeverShows) {
         Canvas cv(301, 401);
         scene.build(cv);
         for (double scale : {1.0, 1.5, 2.0, 3.0}) {
-            Image shown = render::renderStage(*cv.stage, scale, kWhite);
+            // The reference is drawn first, with nothing kept from other scales.
+            render::dropCaches(cv.root());
             Image full = everything(*cv.stage, scale, kWhite);
+            render::dropCaches(cv.root());
+            Image shown = render::renderStage(*cv.stage, scale, kWhite);
             ASSERT_EQ(shown.pixels.size(), full.pixels.size());
             size_t off = 0;
             int worst = 0;
@@ -198,9 +203,11 @@ TEST(RenderOcclusion, WhatIsLeftOutNeverShows) {
                 worst = std::max(worst, d);
             }
             EXPECT_EQ(worst, 0) << scene.what << " at " << scale << ": " << off << " bytes differ";
-            // drawn again from the pictures kept: the same
-            EXPECT_EQ(render::renderStage(*cv.stage, scale, kWhite).pixels, shown.pixels)
-                << scene.what << " at " << scale;
+            // drawn again from the pictures kept (large shapes are kept from the second
+            // drawing on): the same
+            for (int again = 0; again < 2; ++again)
+                EXPECT_EQ(render::renderStage(*cv.stage, scale, kWhite).pixels, shown.pixels)
+                    << scene.what << " at " << scale << ", drawing " << again + 2;
         }
     }
 }
@@ -256,6 +263,46 @@ TEST(RenderOcclusion, PaintsUnderAnOpaqueLayerAreLeftOutWhole) {
         EXPECT_EQ(counts.skipped, c.skipped) << c.what;
         EXPECT_EQ(counts.partial, c.partial) << c.what;
     }
+}
+
+// A bar across the display: an opaque gradient with a line along its foot.
+std::shared_ptr<Shape> bar(double y) {
+    auto s = shapeOf(
+        {gradient(rectItem(0, 0, 800, 150, kBlue), kBlue, kGreen), rectItem(0, 144, 800, 6, kRed)});
+    s->setY(y);
+    return s;
+}
+
+TEST(RenderLargePictures, AStillBarIsKeptWithinTheBudgetAndGivenUpOnLowMemory) {
+    Canvas cv(800, 1200);
+    auto first = bar(0);
+    cv.root().addChild(first);
+    render::dropCaches(cv.root());
+    // 2400 x 450 pixels at three a unit, 4.3 MB as a picture
+    const size_t one = 2405u * 455u * 4u;
+    Image drawn = render::renderStage(*cv.stage, 3, kWhite);
+    EXPECT_EQ(render::largePictureBytes(), 0u) << "drawn once: not kept";
+    EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, drawn.pixels);
+    EXPECT_EQ(render::largePictureBytes(), one) << "drawn twice unchanged: kept";
+    EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, drawn.pixels) << "from the picture";
+    first->setItems({rectItem(0, 0, 800, 150, kRed)});
+    EXPECT_EQ(render::largePictureBytes(), 0u) << "a changed shape lets its picture go";
+    render::renderStage(*cv.stage, 3, kWhite);
+    render::renderStage(*cv.stage, 3, kWhite);
+    EXPECT_EQ(render::largePictureBytes(), one);
+
+    // Eight bars would hold 35 MB: the budget keeps the ones drawn last, and the frame is the
+    // same whichever are kept.
+    for (int i = 1; i < 8; ++i) cv.root().addChild(bar(i * 150));
+    Image all = everything(*cv.stage, 3, kWhite);
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, all.pixels) << frame;
+        EXPECT_LE(render::largePictureBytes(), 16u << 20) << frame;
+        EXPECT_GE(render::largePictureBytes(), 3 * one) << frame;
+    }
+    render::dropCaches(cv.root());
+    EXPECT_EQ(render::largePictureBytes(), 0u) << "low memory";
+    EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, all.pixels);
 }
 
 }  // namespace
