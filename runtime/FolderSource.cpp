@@ -1,5 +1,8 @@
 #include "runtime/FolderSource.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -17,18 +20,26 @@ const FolderSource::Listing& FolderSource::listing(const std::string& folder) co
     auto found = _listings.find(folder);
     if (found != _listings.end()) return found->second;
     Listing& l = _listings[folder];
-    std::error_code ec;
-    fs::path at = folder.empty() ? fs::path(_canonical) : fs::path(_canonical) / folder;
-    for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-        // The entry's own type (from the listing itself), links not followed.
-        fs::file_type type = it->symlink_status(ec).type();
-        if (ec) break;
-        std::string name = it->path().filename().string();
-        if (type == fs::file_type::regular)
+    std::string at = folder.empty() ? _canonical : _canonical + "/" + folder;
+    DIR* dir = opendir(at.c_str());
+    if (!dir) return l;
+    // The type comes with each entry of the listing, so nothing is looked up file by file;
+    // only a file system that does not give it is asked, without following links.
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (lstat((at + "/" + name).c_str(), &st) != 0) continue;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+        }
+        if (type == DT_REG)
             l.files.insert(std::move(name));
-        else if (type == fs::file_type::directory)
+        else if (type == DT_DIR)
             l.dirs.insert(std::move(name));
     }
+    closedir(dir);
     return l;
 }
 

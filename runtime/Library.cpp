@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "runtime/Bitmap.h"
 #include "runtime/Button.h"
@@ -514,6 +515,9 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
     std::set<std::string> families;
     for (auto& f : _fonts) families.insert(f.family);
 
+    // What each symbol places, found once here for the check of cycles below.
+    std::unordered_map<const SymbolDef*, std::vector<const SymbolDef*>> edges;
+    edges.reserve(_symbols.size());
     auto checkPlacements = [&](const SymbolDef& d, const std::vector<Placement>& list,
                                const Ctx& ctx, bool timeline) {
         for (size_t i = 0; i < list.size(); ++i) {
@@ -521,8 +525,10 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
             // Appended rather than "#" + ..., which GCC 12 at -O3 misreads as an overlapping copy.
             std::string who = p.name;
             if (who.empty()) who.append("#").append(std::to_string(i));
-            if (!_symbols.count(p.symbol))
+            auto placed = _symbols.find(p.symbol);
+            if (placed == _symbols.end())
                 ctx.fail("child " + who + " places unknown symbol '" + p.symbol + "'");
+            edges[&d].push_back(&placed->second);
             if (!timeline) continue;
             if (p.from < 1 || p.to > d.frames || p.from > p.to)
                 ctx.fail("child " + who + " spans frames " + std::to_string(p.from) + ".." +
@@ -581,18 +587,33 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
     }
 
     // A symbol that places itself, directly or through others, would never finish building.
-    std::map<std::string, int> state;
-    std::function<void(const std::string&)> visit = [&](const std::string& n) {
-        int& s = state[n];
-        if (s == 2) return;
-        if (s == 1) Ctx{fileName, n}.fail("places itself (directly or through its children)");
-        s = 1;
-        const SymbolDef& d = _symbols.at(n);
-        for (auto* list : {&d.children, &d.up, &d.over, &d.down, &d.hit})
-            for (auto& p : *list) visit(p.symbol);
-        state[n] = 2;
-    };
-    for (auto& [name, d] : _symbols) visit(name);
+    // Walked without recursion, so that a long chain of symbols cannot exhaust the stack.
+    enum : uint8_t { Unseen, Open, Done };
+    std::unordered_map<const SymbolDef*, uint8_t> state;
+    state.reserve(_symbols.size());
+    std::vector<std::pair<const SymbolDef*, size_t>> path;  // a symbol and its next edge
+    for (const auto& [name, d] : _symbols) {
+        if (state[&d] != Unseen) continue;
+        state[&d] = Open;
+        path.emplace_back(&d, 0);
+        while (!path.empty()) {
+            auto& [at, next] = path.back();
+            const auto& out = edges[at];
+            if (next == out.size()) {
+                state[at] = Done;
+                path.pop_back();
+                continue;
+            }
+            const SymbolDef* to = out[next++];
+            uint8_t& seen = state[to];
+            if (seen == Open)
+                Ctx{fileName, to->name}.fail("places itself (directly or through its children)");
+            if (seen == Unseen) {
+                seen = Open;
+                path.emplace_back(to, 0);
+            }
+        }
+    }
 }
 
 const SymbolDef* Library::symbol(const std::string& name) const {
