@@ -3,7 +3,6 @@
 // bare SDL program that opens a window and presents one frame; and the CPU an idle app burns.
 // Needs a display (run under Xvfb); the first frame is known to be shown when the program
 // answers its first automation command, which it reads only after presenting that frame.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string self;  // this program, for the bare window
+std::string self;  // this program, to find the others
 
 // A child with its standard input and output on pipes.
 struct Child {
@@ -79,6 +77,9 @@ struct Child {
         return answer;
     }
 };
+
+// The yardstick, a program of its own that links SDL2 and nothing else (bench/bare).
+std::string bareWindowExe() { return (fs::path(self).parent_path() / "bare_window").string(); }
 
 std::string lecternExe() {
     return (fs::path(self).parent_path().parent_path() / "lectern").string();
@@ -131,7 +132,7 @@ void BM_BareSdlFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     for (auto _ : state) {
         auto start = Clock::now();
-        Child bare({self, "--bare-window"});
+        Child bare({bareWindowExe()});
         std::string answer = bare.ask("");
         auto took = std::chrono::duration<double>(Clock::now() - start).count();
         if (answer.rfind("shown", 0) != 0) {
@@ -240,29 +241,10 @@ void BM_LoopCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The yardstick: SDL's minimum to put a frame on the screen.
-int bareWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450,
-                                     800, SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
-    if (!r) return 1;
-    SDL_SetRenderDrawColor(r, 200, 200, 200, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-    std::puts("shown");
-    std::fflush(stdout);
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    SDL_Quit();
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     self = fs::absolute(fs::read_symlink("/proc/self/exe")).string();
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
