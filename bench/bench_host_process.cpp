@@ -3,6 +3,7 @@
 // bare SDL program that opens a window and presents one frame; and the CPU an idle app burns.
 // Needs a display (run under Xvfb); the first frame is known to be shown when the program
 // answers its first automation command, which it reads only after presenting that frame.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/WindowPlace.h"
 
 extern char** environ;
 
@@ -78,8 +81,19 @@ struct Child {
     }
 };
 
-// The yardstick, a program of its own that links SDL2 and nothing else (bench/bare).
-std::string bareWindowExe() { return (fs::path(self).parent_path() / "bare_window").string(); }
+// The yardstick, a program of its own that links SDL2 and nothing else (bench/bare), with a
+// window of the size the app first opens at on this display (the primer's design area).
+std::vector<std::string> bareWindowArgs() {
+    platform::sdl::WindowPlace size{0, 0, 450, 800};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+            size = platform::sdl::WindowPlace::first({r.x, r.y, r.w, r.h}, 750, 1334);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return {(fs::path(self).parent_path() / "bare_window").string(), std::to_string(size.width),
+            std::to_string(size.height)};
+}
 
 std::string lecternExe() {
     return (fs::path(self).parent_path().parent_path() / "lectern").string();
@@ -130,9 +144,11 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark
 
 void BM_BareSdlFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
+    const std::vector<std::string> args = bareWindowArgs();
+    state.SetLabel(args[1] + "x" + args[2]);
     for (auto _ : state) {
         auto start = Clock::now();
-        Child bare({bareWindowExe()});
+        Child bare(args);
         std::string answer = bare.ask("");
         auto took = std::chrono::duration<double>(Clock::now() - start).count();
         if (answer.rfind("shown", 0) != 0) {
