@@ -57,7 +57,7 @@ TEST(WindowPlace, IsKeptInItsFileWholeAndABrokenFileIsNone) {
     EXPECT_EQ(WindowPlace::read(file), kept);
     EXPECT_FALSE(fs::exists(file + ".new"));
     for (const std::string& broken :
-         {std::string(R"({"x":12,"y":34,"width":5)"), std::string("\0\1\2", 3),
+         {std::string(R"({"x":12,"y":34,"width":5)"), std::string{'\0', '\1', '\2'},
           R"({"x":12,"y":34,"width":560,"height":990})" + std::string(5000, ' ')}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
         EXPECT_EQ(WindowPlace::read(file), std::nullopt) << broken.substr(0, 40);
