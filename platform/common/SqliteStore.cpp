@@ -33,6 +33,16 @@ bool exec(sqlite3* db, const char* sql, std::string& error) {
     return true;
 }
 
+// Whether SQLite can have memory just now: a database in memory takes a table and a row of 64 KB.
+bool memoryAvailable() {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK &&
+              sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(65536));", nullptr,
+                           nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 std::string timestamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -128,6 +138,10 @@ SqliteStore::Load SqliteStore::failure(std::string& reason) const {
         case SQLITE_ERROR:  // our own statements failing on our own table: another schema
         case SQLITE_MISMATCH:
             return Load::Unusable;
+        case SQLITE_NOMEM:
+            // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory
+            // on every read of the file. While memory can be had otherwise, the file is to blame.
+            return memoryAvailable() ? Load::Unusable : Load::Transient;
         default:
             return Load::Transient;
     }

@@ -117,6 +117,26 @@ TEST_F(StoreTest, UnusableFileIsSetAsideNotOverwritten) {
              for (size_t i = 2048; i < 6144; ++i) bytes[i] = '\x5a';
              write(f, bytes);
          }},
+        {"a record claiming gigabytes, which SQLite cannot find the memory for",
+         [](const std::string& f) {
+             sql(f,
+                 "PRAGMA page_size=512; CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT);"
+                 "INSERT INTO kv VALUES('arrBookMe', '[true]');");
+             // The schema's index entry: its payload size (then its row id and record header)
+             // made a number of five bytes.
+             std::string bytes = slurp(f);
+             size_t entry = bytes.find("indexsqlite_autoindex_kv_1");
+             ASSERT_NE(entry, std::string::npos);
+             bytes.replace(entry - 8, 7, "\xff\xff\xff\xff\x56\x11\x56");
+             write(f, bytes);
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             EXPECT_EQ(sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr),
+                       SQLITE_NOMEM);
+             sqlite3_close(db);
+             fs::remove(f + "-wal");
+             fs::remove(f + "-shm");
+         }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
