@@ -85,14 +85,6 @@ void installFonts(const std::vector<FontFile>& fonts) {
             families.push_back(f.family);
     }
 
-    // A new font map sets fontconfig up in the background (every configuration file and font
-    // cache of the system) and the first layout waits for it. Text is drawn only with the
-    // bundle's fonts, so their configuration is made fontconfig's current one first, and that
-    // set-up finds nothing left to do.
-    if (!FcConfigSetCurrent(config)) {
-        FcConfigDestroy(config);
-        throw BundleError("lectern: fonts: cannot use the bundle's font configuration");
-    }
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (!map || !PANGO_IS_FC_FONT_MAP(map)) {
         if (map) g_object_unref(map);
