@@ -79,7 +79,8 @@ void page(Canvas& cv) {
                          outlined(rounded(6.5, 38.5, 286, 323, 22, kCard), kBlack, 3)});
     root.addChild(card);
     for (int i = 0; i < 6; ++i) {
-        double x = 20 + (i % 3) * 90, y = 60 + (i / 3) * 120;
+        int col = i % 3, row = i / 3;
+        double x = 20 + col * 90, y = 60 + row * 120;
         root.addChild(shapeOf(
             {rounded(x + 3, y + 3, 80, 100, 12, kShadow),
              outlined(rounded(x, y, 80, 100, 12, {1, 0.97, 0.8, 1}), {0.7, 0.6, 0.4, 1}, 3)}));
@@ -279,7 +280,7 @@ TEST(RenderLargePictures, AStillBarIsKeptWithinTheBudgetAndGivenUpOnLowMemory) {
     cv.root().addChild(first);
     render::dropCaches(cv.root());
     // 2400 x 450 pixels at three a unit, 4.3 MB as a picture
-    const size_t one = 2405u * 455u * 4u;
+    const size_t one = size_t{2405} * 455 * 4;
     Image drawn = render::renderStage(*cv.stage, 3, kWhite);
     EXPECT_EQ(render::largePictureBytes(), 0u) << "drawn once: not kept";
     EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, drawn.pixels);
