@@ -22,6 +22,8 @@ namespace {
 
 // How many commands a failure report shows.
 constexpr size_t kRecent = 12;
+// A long run prints a line this often.
+constexpr uint64_t kProgressEvery = 10000;
 // The reader's controls are wired this long after it shows.
 constexpr double kReaderWiringMs = 700;
 
@@ -266,6 +268,10 @@ int SoakRun::run(std::ostream& out, std::ostream& err) {
             ++_reached.restarts;
             start();
         }
+        // A long run stopped by hand still says how far it got.
+        if (event % kProgressEvery == 0)
+            out << "soak: " << event << " events, " << _reached.restarts << " restarts, "
+                << _reached.pages.size() << " pages" << std::endl;
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
