@@ -2,31 +2,33 @@
 
 #include "app/Behaviours.h"
 #include "app/Lectern.h"
+#include "app/Session.h"
 #include "runtime/Library.h"
+#include "runtime/Stage.h"
 
 namespace app {
 
-void registerBehaviours(rt::Registry& registry) {
-    registerShell(registry);
+void registerBehaviours(rt::Registry& registry, Session& session) {
+    registerShell(registry, session);
     registerSound(registry);
     registerBookmarks(registry);
     registerCredits(registry);
 }
 
-StateSnapshot snapshot() {
+StateSnapshot snapshot(const rt::Stage& stage) {
     StateSnapshot s;
-    s.LOOPING = Lectern::LOOPING;
-    s.FRAME_STR = Lectern::FRAME_STR;
-    s.creditWindow = Lectern::creditWindow != nullptr;
-    if (Lectern::arrBookMe) s.arrBookMe = *Lectern::arrBookMe;
-    if (Lectern* l = Lectern::getInstance()) {
+    Session* session = stage.root() ? Session::of(*stage.root()) : nullptr;
+    if (!session) return s;
+    s.LOOPING = session->LOOPING;
+    s.FRAME_STR = session->FRAME_STR;
+    s.creditWindow = session->creditWindow != nullptr;
+    if (session->arrBookMe) s.arrBookMe = *session->arrBookMe;
+    if (Lectern* l = session->getInstance()) {
         s.mainFrame = l->currentFrame();
         s.mainLabel = l->currentFrameLabel();
         if (auto* con = l->child<rt::Clip>("mcCon")) s.page = con->currentFrame();
     }
     return s;
 }
-
-void resetProcessState() { Lectern::resetProcessState(); }
 
 }  // namespace app

@@ -5,10 +5,12 @@
 
 namespace rt {
 class Registry;
-class Clip;
+class Stage;
 }  // namespace rt
 
 namespace app {
+
+class Session;
 
 // What the automation interface reports of the app (`state`).
 struct StateSnapshot {
@@ -21,10 +23,10 @@ struct StateSnapshot {
     std::optional<int> page;  // the content clip's frame while it exists
 };
 
-// Registers every behaviour class of the app by symbol (or class) name.
-void registerBehaviours(rt::Registry& registry);
-StateSnapshot snapshot();
-// Forgets the process-wide state (a new app in the same process: tests).
-void resetProcessState();
+// Registers every behaviour class of the app by symbol (or class) name; the main timeline is
+// made on `session`.
+void registerBehaviours(rt::Registry& registry, Session& session);
+// The state of the app whose main timeline is the root of `stage` (defaults when there is none).
+StateSnapshot snapshot(const rt::Stage& stage);
 
 }  // namespace app

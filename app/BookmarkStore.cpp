@@ -2,26 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Lectern.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 
 namespace app {
 
-namespace {
-
-int s_held = 0;
-// The last page this process wrote (0: none yet, or the write failed).
-int s_writtenPage = 0;
-
-// The flags as they were set up while the store could not read its file. What the user changed
-// since is told apart from them, and laid over the stored list once the file can be read.
-std::optional<std::vector<bool>> s_unreadBase;
-
-void logLine(const std::string& text) {
-    if (platform::Log* log = platform::services().log) log->line(text);
-}
-
-}  // namespace
+void BookmarkStore::log(const std::string& text) const { _session.log(text); }
 
 std::optional<std::vector<bool>> BookmarkStore::decode(const std::string& json) {
     auto value = nlohmann::json::parse(json, nullptr, false);
@@ -45,47 +31,46 @@ std::string BookmarkStore::encode(const std::vector<bool>& flags) {
 }
 
 bool BookmarkStore::openStore(const std::string& storeName) {
-    if (!Lectern::so_Bookmark) {
+    if (!_session.so_Bookmark) {
         // A failing store service leaves the flags in memory only; the app goes on.
         try {
-            if (platform::StoreService* service = platform::services().store)
-                Lectern::so_Bookmark = service->open(storeName);
+            if (platform::StoreService* service = _session.services.store)
+                _session.so_Bookmark = service->open(storeName);
         } catch (const std::exception& e) {
-            logLine(std::string("bookmarks: cannot open the store: ") + e.what());
+            log(std::string("bookmarks: cannot open the store: ") + e.what());
         }
     }
-    return Lectern::so_Bookmark != nullptr;
+    return _session.so_Bookmark != nullptr;
 }
 
 bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
     openStore(storeName);
     bool save = false;
     bool unread = false;
-    if (!Lectern::arrBookMe) {
-        s_unreadBase.reset();
+    if (!_session.arrBookMe) {
+        _unreadBase.reset();
         std::optional<std::vector<bool>> stored;
-        unread = Lectern::so_Bookmark && !Lectern::so_Bookmark->hasRead();
-        if (Lectern::so_Bookmark && !unread) {
-            if (auto text = Lectern::so_Bookmark->get(kKey)) {
+        unread = _session.so_Bookmark && !_session.so_Bookmark->hasRead();
+        if (_session.so_Bookmark && !unread) {
+            if (auto text = _session.so_Bookmark->get(kKey)) {
                 stored = decode(*text);
-                if (!stored) logLine("bookmarks: the stored value is not a list of booleans");
+                if (!stored) log("bookmarks: the stored value is not a list of booleans");
             }
         }
         save = !stored;
-        Lectern::arrBookMe =
+        _session.arrBookMe =
             std::make_shared<std::vector<bool>>(stored ? std::move(*stored) : std::vector<bool>());
     }
     // Only the end of the list grows or shrinks, so every stored flag keeps its page number.
     size_t wanted = static_cast<size_t>(std::max(pageCount, 0)) + 1;
-    if (Lectern::arrBookMe->size() != wanted) {
-        Lectern::arrBookMe->resize(wanted, false);
+    if (_session.arrBookMe->size() != wanted) {
+        _session.arrBookMe->resize(wanted, false);
         save = true;
     }
     if (unread) {
         // Nothing is written now: this list was made without the stored one.
-        s_unreadBase = *Lectern::arrBookMe;
-        logLine(
-            "bookmarks: the store cannot be read now; its bookmarks are taken in at the first "
+        _unreadBase = *_session.arrBookMe;
+        log("bookmarks: the store cannot be read now; its bookmarks are taken in at the first "
             "save");
         return false;
     }
@@ -97,47 +82,46 @@ bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
 // since over it. False while the file still cannot be read: a list made without the stored one
 // must never be written in its place.
 bool BookmarkStore::takeInStored() {
-    if (!s_unreadBase) return true;
-    platform::LocalStore::Stored stored = Lectern::so_Bookmark->readStored(kKey);
+    if (!_unreadBase) return true;
+    platform::LocalStore::Stored stored = _session.so_Bookmark->readStored(kKey);
     if (!stored.read) {
-        logLine("bookmarks: the store still cannot be read; nothing saved");
+        log("bookmarks: the store still cannot be read; nothing saved");
         return false;
     }
     std::vector<bool> merged;
     if (stored.value) merged = decode(*stored.value).value_or(std::vector<bool>());
-    std::vector<bool>& flags = *Lectern::arrBookMe;
-    const std::vector<bool>& base = *s_unreadBase;
+    std::vector<bool>& flags = *_session.arrBookMe;
+    const std::vector<bool>& base = *_unreadBase;
     merged.resize(flags.size(), false);
     for (size_t k = 0; k < flags.size(); ++k)
         if (k >= base.size() || flags[k] != base[k]) merged[k] = flags[k];
     flags = std::move(merged);  // the same list, which the marker and the window read
-    s_unreadBase.reset();
-    logLine(
-        "bookmarks: the store can be read again; its bookmarks are kept with this run's changes");
+    _unreadBase.reset();
+    log("bookmarks: the store can be read again; its bookmarks are kept with this run's changes");
     return true;
 }
 
 bool BookmarkStore::saveToDisk() {
-    if (!Lectern::so_Bookmark || !Lectern::arrBookMe) return false;
+    if (!_session.so_Bookmark || !_session.arrBookMe) return false;
     try {
         if (!takeInStored()) return false;
-        std::vector<bool> onDisk = *Lectern::arrBookMe;
-        if (s_held > 0 && static_cast<size_t>(s_held) < onDisk.size()) onDisk[s_held] = true;
-        Lectern::so_Bookmark->set(kKey, encode(onDisk));
-        return Lectern::so_Bookmark->flush();
+        std::vector<bool> onDisk = *_session.arrBookMe;
+        if (_held > 0 && static_cast<size_t>(_held) < onDisk.size()) onDisk[_held] = true;
+        _session.so_Bookmark->set(kKey, encode(onDisk));
+        return _session.so_Bookmark->flush();
     } catch (const std::exception& e) {
-        logLine(std::string("bookmarks: save failed: ") + e.what());
+        log(std::string("bookmarks: save failed: ") + e.what());
         return false;
     }
 }
 
-int BookmarkStore::lastPage(int pageCount) {
-    if (!Lectern::so_Bookmark) return 0;
+int BookmarkStore::lastPage(int pageCount) const {
+    if (!_session.so_Bookmark) return 0;
     std::optional<std::string> text;
     try {
-        text = Lectern::so_Bookmark->get(kLastPageKey);
+        text = _session.so_Bookmark->get(kLastPageKey);
     } catch (const std::exception& e) {
-        logLine(std::string("last page: cannot read it: ") + e.what());
+        log(std::string("last page: cannot read it: ") + e.what());
         return 0;
     }
     if (!text) return 0;
@@ -148,56 +132,54 @@ int BookmarkStore::lastPage(int pageCount) {
 }
 
 bool BookmarkStore::rememberPage(int page) {
-    if (page < 1 || !Lectern::so_Bookmark) return false;
-    if (page == s_writtenPage) return true;
-    s_writtenPage = 0;
+    if (page < 1 || !_session.so_Bookmark) return false;
+    if (page == _writtenPage) return true;
+    _writtenPage = 0;
     try {
         // The flags' value in the store is left as the last save made it (a held removal still
         // set), so writing the store now cannot lose a bookmark.
-        Lectern::so_Bookmark->set(kLastPageKey, std::to_string(page));
-        if (!Lectern::so_Bookmark->flush()) return false;
+        _session.so_Bookmark->set(kLastPageKey, std::to_string(page));
+        if (!_session.so_Bookmark->flush()) return false;
     } catch (const std::exception& e) {
-        logLine(std::string("last page: save failed: ") + e.what());
+        log(std::string("last page: save failed: ") + e.what());
         return false;
     }
-    s_writtenPage = page;
+    _writtenPage = page;
     return true;
 }
 
-void BookmarkStore::forgetRememberedPage() { s_writtenPage = 0; }
-
 void BookmarkStore::holdRemoval(int page) {
-    if (s_held && s_held != page) commitRemoval();
-    s_held = page;
+    if (_held && _held != page) commitRemoval();
+    _held = page;
 }
 
-int BookmarkStore::heldRemoval() { return s_held; }
+int BookmarkStore::heldRemoval() const { return _held; }
 
 int BookmarkStore::undoRemoval() {
-    int page = s_held;
-    s_held = 0;
+    int page = _held;
+    _held = 0;
     if (page) setFlag(page, true);
     return page;
 }
 
 void BookmarkStore::commitRemoval() {
-    if (!s_held) return;
-    s_held = 0;
+    if (!_held) return;
+    _held = 0;
     saveToDisk();
 }
 
-bool BookmarkStore::flag(int page) {
-    auto& flags = Lectern::arrBookMe;
+bool BookmarkStore::flag(int page) const {
+    auto& flags = _session.arrBookMe;
     return flags && page >= 0 && static_cast<size_t>(page) < flags->size() && (*flags)[page];
 }
 
 void BookmarkStore::setFlag(int page, bool value) {
-    auto& flags = Lectern::arrBookMe;
+    auto& flags = _session.arrBookMe;
     if (flags && page >= 0 && static_cast<size_t>(page) < flags->size()) (*flags)[page] = value;
 }
 
-int BookmarkStore::pageCount() {
-    auto& flags = Lectern::arrBookMe;
+int BookmarkStore::pageCount() const {
+    auto& flags = _session.arrBookMe;
     return flags && !flags->empty() ? static_cast<int>(flags->size()) - 1 : 0;
 }
 

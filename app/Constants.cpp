@@ -1,7 +1,5 @@
 #include "app/Constants.h"
 
-#include "platform/Services.h"
-
 namespace app {
 
 namespace {
@@ -33,37 +31,27 @@ std::string iosStorePage() { return std::string("https://apps.apple.com/app/id")
 
 }  // namespace
 
-std::string Constants::strAppName;
-std::string Constants::strDescription;
-std::string Constants::ANDROID_ID;
-std::string Constants::APPID;
-std::string Constants::strApplicationURL;
-std::string Constants::strApplicationURL_IOS;
-std::string Constants::strEmail;
-std::string Constants::FB_APPS_URL;
-std::string Constants::strMoreApps;
-std::string Constants::strMoreApps_IOS;
-std::string Constants::strMoreAppsMarlock;
-std::string Constants::SHARED_OBJ_NAME;
-std::string Constants::SHARED_OBJ_NAME_IOS;
-std::string Constants::VIDEO_SERVICE_URL;
-std::string Constants::VIDEO_CHANNEL_ID;
-std::string Constants::PAYMENT_HOST;
-std::string Constants::PAYMENT_BUTTON_ID;
+Constants::Constants()
+    : strAppName(kAppName),
+      strDescription(kDescription),
+      ANDROID_ID(kAndroidId),
+      APPID(kAppId),
+      strApplicationURL(androidStorePage()),
+      strApplicationURL_IOS(iosStorePage()),
+      strEmail(kEmail),
+      FB_APPS_URL(kFacebookApps),
+      strMoreApps(kMoreAppsAndroid),
+      strMoreApps_IOS(kMoreAppsIos),
+      strMoreAppsMarlock(kMoreAppsSecond),
+      SHARED_OBJ_NAME(kStoreName),
+      SHARED_OBJ_NAME_IOS(kStoreName),
+      VIDEO_SERVICE_URL(kVideoService),
+      VIDEO_CHANNEL_ID(kVideoChannel),
+      PAYMENT_HOST(kPaymentHost),
+      PAYMENT_BUTTON_ID(kPaymentButton) {}
 
-namespace {
-// Defined after the settings in this file, so it runs after them: the defaults are in place
-// before main().
-[[maybe_unused]] const bool kDefaultsInPlace = (Constants::resetDefaults(), true);
-}  // namespace
-
-Constants::Constants() {
-    // From the defaults each time, so that a second app in the same process (tests) is
-    // switched once, not twice.
-    resetDefaults();
-    std::string kind;
-    if (platform::Device* device = platform::services().device) kind = device->platformKind();
-    applyPlatformSwitch(kind);
+Constants::Constants(const std::string& platformKind) : Constants() {
+    applyPlatformSwitch(platformKind);
 }
 
 void Constants::applyPlatformSwitch(const std::string& platformKind) {
@@ -73,26 +61,6 @@ void Constants::applyPlatformSwitch(const std::string& platformKind) {
     strApplicationURL = strApplicationURL_IOS;
     FB_APPS_URL = strMoreApps_IOS;
     strDescription += strApplicationURL;
-}
-
-void Constants::resetDefaults() {
-    strAppName = kAppName;
-    strDescription = kDescription;
-    ANDROID_ID = kAndroidId;
-    APPID = kAppId;
-    strApplicationURL = androidStorePage();
-    strApplicationURL_IOS = iosStorePage();
-    strEmail = kEmail;
-    FB_APPS_URL = kFacebookApps;
-    strMoreApps = kMoreAppsAndroid;
-    strMoreApps_IOS = kMoreAppsIos;
-    strMoreAppsMarlock = kMoreAppsSecond;
-    SHARED_OBJ_NAME = kStoreName;
-    SHARED_OBJ_NAME_IOS = kStoreName;
-    VIDEO_SERVICE_URL = kVideoService;
-    VIDEO_CHANNEL_ID = kVideoChannel;
-    PAYMENT_HOST = kPaymentHost;
-    PAYMENT_BUTTON_ID = kPaymentButton;
 }
 
 }  // namespace app

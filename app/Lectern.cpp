@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/BookmarkStore.h"
-#include "app/Constants.h"
+#include "app/Session.h"
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
 #include "app/timeline/BookmarkControl.h"
@@ -27,35 +27,38 @@ constexpr double kPlayDelayMs = 400;
 constexpr double kReaderDelayMs = 700;
 constexpr int kSwipeDistance = 100;
 
-void logLine(const std::string& line) {
-    if (platform::Log* log = platform::services().log) log->line(line);
-}
-
-platform::Device* device() { return platform::services().device; }
-
-void keepAwake() {
-    if (platform::Device* d = device()) d->keepAwake();
-}
-
 }  // namespace
 
-Lectern::Lectern() {
+Lectern::Lectern(Session& session) : _session(session) {
     addFrameScript(1, [this] { frame1(); });
     addFrameScript(2, [this] { frame2(); });
     addFrameScript(12, [this] { frame12(); });
-    s_instance = this;
-    ROOT = this;
-    // Only its effect on the settings matters.
-    Constants settings;
+    _session._instance = this;
+    _session.ROOT = this;
+    platform::Device* d = device();
+    _session.constants = Constants(d ? d->platformKind() : std::string());
     initCoreService();
-    RateApplication rating;
-    if (platform::Device* d = device()) d->setShowAllScaleMode();
+    RateApplication rating(_session);
+    if (d) d->setShowAllScaleMode();
     keepAwake();
 }
 
 Lectern::~Lectern() {
-    if (s_instance == this) s_instance = nullptr;
-    if (ROOT == this) ROOT = nullptr;
+    // The rating service outlives the app: a prompt it brings up later finds no gate to pass
+    // and is declined, without reaching a session that may be gone.
+    if (platform::Rating* rating = _session.services.rating)
+        rating->setPromptGate(
+            [](const std::function<void()>&, const std::function<void()>& declined) {
+                if (declined) declined();
+            });
+    if (_session._instance == this) _session._instance = nullptr;
+    if (_session.ROOT == this) _session.ROOT = nullptr;
+}
+
+platform::Device* Lectern::device() const { return _session.services.device; }
+
+void Lectern::keepAwake() const {
+    if (platform::Device* d = device()) d->keepAwake();
 }
 
 void Lectern::initCoreService() {
@@ -111,7 +114,7 @@ void Lectern::frame1() {
     keepAwake();
     // The exit cross stands on every screen and stays in the tree, so it is moved only once.
     if (rt::Node* close = childByName("btnClose"); close && close != _placedClose.lock().get()) {
-        SafeArea::placeControl(*close, SafeArea::Edge::Top);
+        SafeArea::placeControl(*close, SafeArea::Edge::Top, _session.services.safeArea);
         _placedClose = close->weak();
     }
     if (rt::Stage* s = stage()) {
@@ -130,27 +133,28 @@ void Lectern::frame1() {
 }
 
 void Lectern::requestTracking() {
-    platform::Tracking* tracking = platform::services().tracking;
+    platform::Tracking* tracking = _session.services.tracking;
     if (!tracking) return;
     try {
         if (!tracking->supported()) return;
         // Every current status is treated alike: the platform decides whether to prompt.
         tracking->status();
         tracking->requestAuthorization([this, tracking](platform::TrackingStatus answer) {
-            logLine(std::string("tracking authorisation: ") + platform::trackingStatusName(answer));
+            _session.log(std::string("tracking authorisation: ") +
+                         platform::trackingStatusName(answer));
             trace(std::string("tracking: ") + platform::trackingStatusName(answer));
             if (answer != platform::TrackingStatus::Authorized) return;
             try {
-                tracking->requestIdentifier([](const std::string& id, bool limitTracking) {
-                    logLine("identifier: " + id +
-                            " limit tracking: " + (limitTracking ? "true" : "false"));
+                tracking->requestIdentifier([this](const std::string& id, bool limitTracking) {
+                    _session.log("identifier: " + id +
+                                 " limit tracking: " + (limitTracking ? "true" : "false"));
                 });
             } catch (const platform::ServiceError& e) {
-                logLine(std::string("tracking identifier: ") + e.what());
+                _session.log(std::string("tracking identifier: ") + e.what());
             }
         });
     } catch (const platform::ServiceError& e) {
-        logLine(std::string("tracking authorisation: ") + e.what());
+        _session.log(std::string("tracking authorisation: ") + e.what());
     }
 }
 
@@ -173,10 +177,10 @@ void Lectern::frame2() {
 
 void Lectern::showCarryOn() {
     _carryOnPage = 0;
-    if (BookmarkStore::openStore(Constants::SHARED_OBJ_NAME)) {
+    if (_session.bookmarks.openStore(_session.constants.SHARED_OBJ_NAME)) {
         const rt::Library* lib = library();
         const rt::SymbolDef* book = lib ? lib->symbol("mcCon") : nullptr;
-        int page = BookmarkStore::lastPage(book ? book->frames : 0);
+        int page = _session.bookmarks.lastPage(book ? book->frames : 0);
         // The index is where Play starts anyway.
         if (page > 1) _carryOnPage = page;
     }
@@ -217,7 +221,7 @@ void Lectern::showTraceHandler(rt::Event&) {
 void Lectern::frame12() {
     stop();
     stopAllSound();
-    SafeArea::placeReader(*this);
+    SafeArea::placeReader(*this, _session.services.safeArea);
     // The controls show the page at once; only their handlers wait for the delay.
     showPageControls();
     delay(kReaderDelayMs, &Lectern::addListeners);
@@ -264,13 +268,13 @@ void Lectern::backHandler(rt::Event&) {
 void Lectern::stopAllHandler(rt::Event&) { stopAllSound(); }
 
 void Lectern::gotoCreditsHandler(rt::Event&) {
-    if (creditWindow) {
-        logLine("window is not nulls");
+    if (_session.creditWindow) {
+        _session.log("window is not nulls");
         return;
     }
-    auto overlay = CreditsScreen::create();
+    auto overlay = CreditsScreen::create(_session);
     if (!overlay) return;
-    creditWindow = overlay;
+    _session.creditWindow = overlay;
     addChild(overlay);
     overlay->showHandler();
     stopAllSound();
@@ -288,7 +292,7 @@ void Lectern::openPagePopup(rt::Event&) {
 void Lectern::deactivateHandler() {
     stopAllSound();
     // Every change is written when it is made; this only makes sure nothing waits in memory.
-    if (so_Bookmark) so_Bookmark->flush();
+    if (_session.so_Bookmark) _session.so_Bookmark->flush();
 }
 
 void Lectern::namedKey(const std::string& name) {
@@ -338,7 +342,8 @@ void Lectern::characterKey(int code) {
 
 bool Lectern::readerControl(const char* name, const char* key) const {
     // Nothing under an overlay, the parent gate or an open dialog or list can be reached.
-    if (currentFrameLabel() != "main" || creditWindow || ParentGate::current()) return false;
+    if (currentFrameLabel() != "main" || _session.creditWindow || ParentGate::current(_session))
+        return false;
     if (const rt::Node* dialog = childByName("mcPageDialog"); dialog && dialog->visible())
         return false;
     if (const rt::Node* con = childByName("mcCon")) {
@@ -353,7 +358,7 @@ bool Lectern::readerControl(const char* name, const char* key) const {
 
 void Lectern::backKey() {
     rt::Event none;
-    if (auto* credits = dynamic_cast<CreditsScreen*>(creditWindow.get())) {
+    if (auto* credits = dynamic_cast<CreditsScreen*>(_session.creditWindow.get())) {
         credits->closeHandler();
         return;
     }
@@ -389,7 +394,7 @@ void Lectern::manageNP() {
         if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
     // The page's recordings are decoded while the reader looks at it, so that a first tap
     // sounds as soon as a second.
-    if (platform::Audio* audio = platform::services().audio)
+    if (platform::Audio* audio = _session.services.audio)
         if (const rt::Library* library = con->library())
             audio->prepare(library->recordingsUnder(*con));
 }
@@ -406,7 +411,7 @@ void Lectern::showPageControls() {
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
-    BookmarkStore::rememberPage(page);
+    _session.bookmarks.rememberPage(page);
 }
 
 std::string Lectern::getPageNumber(int page, int) {
@@ -446,7 +451,7 @@ void Lectern::touchUp(const TouchToolEvent& e) {
 
 void Lectern::gotoLeft() {
     // A swipe across the parent gate must not turn the page the gate was asked from.
-    if (currentFrameLabel() != "main" || ParentGate::current()) return;
+    if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() >= con->totalFrames()) return;
     con->gotoAndStop(con->currentFrame() + 1);
@@ -454,7 +459,7 @@ void Lectern::gotoLeft() {
 }
 
 void Lectern::gotoRight() {
-    if (currentFrameLabel() != "main" || ParentGate::current()) return;
+    if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() <= 1) return;
     con->gotoAndStop(con->currentFrame() - 1);

@@ -1,47 +1,38 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
 namespace platform {
-class LocalStore;
+class Device;
 }
 
 namespace app {
 
+class Session;
 class TouchTool;
 class TouchToolEvent;
 
-// The document class: the main timeline. One instance per run; it holds the process-wide state
-// that the timeline's clips read and write through the class, never through copies.
+// The document class: the main timeline. One per session; it holds the session that the
+// timeline's clips read and write through it, never through copies.
 class Lectern : public rt::Clip {
   public:
-    Lectern();
+    explicit Lectern(Session& session);
     ~Lectern() override;
+    Lectern(const Lectern&) = delete;
+    Lectern& operator=(const Lectern&) = delete;
 
-    static Lectern* getInstance();
-    // The root of the display tree: the Lectern itself.
-    static rt::Clip* ROOT;
+    Session& session() const { return _session; }
+    // The main timeline `node` stands under; null for a node outside any app's tree.
+    static Lectern* of(const rt::Node& node);
 
-    // --- process-wide state ---
-    static bool LOOPING;
-    static std::string FRAME_STR;
+    // The page label on which the alphabet reel does not repeat.
     static const std::string GAME_LABEL;
-    // The exercise sound's playback channel; -1 is a channel that plays nothing.
-    static int SndChannel;
-    static std::string lang;
-    // The open credits overlay, or null.
-    static std::shared_ptr<rt::Clip> creditWindow;
-    static std::shared_ptr<platform::LocalStore> so_Bookmark;
-    // Per-page bookmark flags (entry k for page k, entry 0 for no page); null until loaded.
-    static std::shared_ptr<std::vector<bool>> arrBookMe;
 
     // Silences everything and, on the reader screen, rewinds the reels.
-    static void stopAllSound();
+    void stopAllSound();
     // The refresh every page change ends with.
     void manageNP();
     static std::string getPageNumber(int page, int total);
@@ -79,9 +70,6 @@ class Lectern : public rt::Clip {
     // Appends a line to the start screen's diagnostic panel (kept while the panel is away).
     void trace(const std::string& line);
 
-    // Forgets the process-wide state so that a new app can start in the same process (tests).
-    static void resetProcessState();
-
     // Swipe tracking values (touch source handlers).
     struct Swipe {
         bool pressed = false;
@@ -106,11 +94,13 @@ class Lectern : public rt::Clip {
     // The start screen's offer to go on at the page the reader showed last, when it was a lesson.
     void showCarryOn();
     void initCoreService();
+    platform::Device* device() const;
+    void keepAwake() const;
     // A one-shot timer owned by this clip.
     void delay(double ms, void (Lectern::*fn)());
     void listen(const std::string& child, void (Lectern::*handler)(rt::Event&), const char* key);
 
-    static Lectern* s_instance;
+    Session& _session;
     std::string _status;
     // The page the start screen offers to carry on at (0: none).
     int _carryOnPage = 0;

@@ -1,5 +1,5 @@
 #include "app/Lectern.h"
-#include "app/SpeakingItem.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -16,16 +16,16 @@ void rewind(rt::Node* node) {
 }  // namespace
 
 void Lectern::stopAllSound() {
-    SpeakingItem::dark();
-    platform::Audio* audio = platform::services().audio;
-    if (audio && SndChannel >= 0) audio->stop(SndChannel);
+    _session.speaking.dark();
+    platform::Audio* audio = _session.services.audio;
+    if (audio && _session.SndChannel >= 0) audio->stop(_session.SndChannel);
     if (audio) audio->stopAll();
     // Before the reader screen there are no reels to rewind, and the start-up frames must not
     // be moved by a rewind that would re-run their scripts.
-    if (!ROOT || ROOT->currentFrame() <= kLastStartUpFrame) return;
-    if (rt::Node* con = ROOT->childByName("mcCon"))
+    if (currentFrame() <= kLastStartUpFrame) return;
+    if (rt::Node* con = childByName("mcCon"))
         for (const char* name : kRewoundPageReels) rewind(con->childByName(name));
-    rewind(ROOT->childByName("mcAlifBaTaSnd"));
+    rewind(childByName("mcAlifBaTaSnd"));
 }
 
 }  // namespace app

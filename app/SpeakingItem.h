@@ -14,16 +14,16 @@ namespace app {
 // stops at a segment's end without repeating.
 class SpeakingItem {
   public:
-    static void light(rt::Node& item, rt::Clip& reel);
-    static void dark();
+    void light(rt::Node& item, rt::Clip& reel);
+    void dark();
     // The reel has stopped: its item goes dark.
-    static void reelStopped(const rt::Clip& reel);
-    static rt::Node* current();
+    void reelStopped(const rt::Clip& reel);
+    rt::Node* current() const;
 
   private:
     static void show(rt::Node& item, bool lit);
-    static std::weak_ptr<rt::Node> s_item;
-    static std::weak_ptr<rt::Node> s_reel;
+    std::weak_ptr<rt::Node> _item;
+    std::weak_ptr<rt::Node> _reel;
 };
 
 }  // namespace app

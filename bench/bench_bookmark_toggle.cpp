@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/BookmarkStore.h"
-#include "app/Lectern.h"
+#include "app/Session.h"
 #include "main/AppRunner.h"
 #include "platform/Services.h"
 #include "platform/common/SqliteStoreService.h"
@@ -37,17 +37,15 @@ void BM_ToggleAndSave(benchmark::State& state) {
         platform::SqliteStoreService service(dir.string(), nullptr);
         platform::Services services;
         services.store = &service;
-        platform::setServices(services);
-        app::Lectern::resetProcessState();
-        app::BookmarkStore::setUpArray(75, "tarsilo_ar_en");
+        app::Session session(services);
+        app::BookmarkStore& store = session.bookmarks;
+        store.setUpArray(75, "tarsilo_ar_en");
         int page = 1;
         for (auto _ : state) {
-            app::BookmarkStore::setFlag(page, !app::BookmarkStore::flag(page));
-            if (!app::BookmarkStore::saveToDisk()) state.SkipWithError("the save failed");
+            store.setFlag(page, !store.flag(page));
+            if (!store.saveToDisk()) state.SkipWithError("the save failed");
             page = page % 75 + 1;
         }
-        app::Lectern::resetProcessState();
-        platform::setServices({});
     }
     fs::remove_all(dir);
 }
@@ -72,7 +70,7 @@ void BM_MarkerTap(benchmark::State& state) {
             host.frames(7);
             state.ResumeTiming();
         }
-        if (!app::Lectern::arrBookMe) state.SkipWithError("the bookmark control did not set up");
+        if (!runner.session().arrBookMe) state.SkipWithError("the bookmark control did not set up");
     }
     fs::remove_all(dir);
 }

@@ -57,7 +57,7 @@ struct HeadlessReader {
     HeadlessReader(const HeadlessReader&) = delete;
     HeadlessReader& operator=(const HeadlessReader&) = delete;
 
-    app::Lectern* lectern() const { return app::Lectern::getInstance(); }
+    app::Lectern* lectern() const { return runner->session().getInstance(); }
     rt::Clip* content() const { return lectern()->child<rt::Clip>("mcCon"); }
     void page(int k) {
         content()->gotoAndStop(k);

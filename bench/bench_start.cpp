@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "app/Session.h"
 #include "bench_reader.h"
 #include "runtime/Library.h"
 
@@ -55,7 +56,8 @@ std::string longerBundle(const std::string& dir, int times) {
     std::ifstream in(fs::path(dir) / "library.json");
     json lib = json::parse(in);
     rt::Registry registry;
-    app::registerBehaviours(registry);
+    app::Session session;
+    app::registerBehaviours(registry, session);
     json& symbols = lib["symbols"];
     json copies = json::object();
     for (auto& [name, def] : symbols.items()) {
@@ -156,7 +158,8 @@ BENCHMARK(BM_HeadlessStartProcess)
 void BM_LibraryLoad(benchmark::State& state) {
     std::string assets = longerBundle(bench::readerBundleDir(), static_cast<int>(state.range(0)));
     rt::Registry registry;
-    app::registerBehaviours(registry);
+    app::Session session;
+    app::registerBehaviours(registry, session);
     for (auto _ : state) {
         auto lib = rt::Library::load(assets, &registry);
         benchmark::DoNotOptimize(lib.get());

@@ -40,7 +40,7 @@ void BM_TapToSound(benchmark::State& state) {
     platform::sdl::SdlLatencyProbe probe;
     std::vector<double> samples;
     for (auto _ : state) {
-        app::Lectern::stopAllSound();
+        reader.lectern()->stopAllSound();
         uint64_t mixed = probe.buffersMixed();
         while (probe.buffersMixed() < mixed + 2 || probe.lastBufferAudible()) SDL_Delay(1);
         // Releases do not line up with the mixer's passes; neither should the measurement.
@@ -78,7 +78,7 @@ void BM_FirstTapOnEachPage(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0;
         for (int k = 1; k <= reader.content()->totalFrames(); ++k) {
-            app::Lectern::stopAllSound();
+            reader.lectern()->stopAllSound();
             reader.page(k);
             rt::Node* node = reader.soundingNode();
             if (!node) continue;

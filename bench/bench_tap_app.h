@@ -66,7 +66,7 @@ class DesktopReader {
     }
 
     platform::sdl::SdlHost& host() { return *_host; }
-    app::Lectern* lectern() const { return app::Lectern::getInstance(); }
+    app::Lectern* lectern() const { return _runner->session().getInstance(); }
     rt::Clip* content() const { return lectern()->child<rt::Clip>("mcCon"); }
 
     void waitUntil(double ms) {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/AppState.h"
 #include "app/BookmarkStore.h"
+#include "app/Session.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Services.h"
 
@@ -50,19 +50,20 @@ void checkCodec(const std::string& text, const std::optional<std::vector<bool>>&
             "the flags do not survive their encoding");
 }
 
-void checkSetUp(const std::optional<std::vector<bool>>& stored, ValueStore& store) {
-    require(BookmarkStore::pageCount() == kPages, "the list does not cover the book");
+void checkSetUp(const BookmarkStore& bookmarks, const std::optional<std::vector<bool>>& stored,
+                ValueStore& store) {
+    require(bookmarks.pageCount() == kPages, "the list does not cover the book");
     for (int page = 0; page <= kPages; ++page) {
         bool was = stored && static_cast<size_t>(page) < stored->size() && (*stored)[page];
-        require(BookmarkStore::flag(page) == was, "page " + std::to_string(page) + " changed");
+        require(bookmarks.flag(page) == was, "page " + std::to_string(page) + " changed");
     }
     auto saved = BookmarkStore::decode(store.values.at(BookmarkStore::kKey));
     require(saved && saved->size() == kPages + 1, "the saved list does not cover the book");
     for (int page = 0; page <= kPages; ++page)
-        require((*saved)[page] == BookmarkStore::flag(page), "the saved list differs from memory");
+        require((*saved)[page] == bookmarks.flag(page), "the saved list differs from memory");
 }
 
-void checkLastPage(const std::string& text) {
+void checkLastPage(const BookmarkStore& bookmarks, const std::string& text) {
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     int expected = 0;
     if (parsed.is_number_integer()) {
@@ -70,7 +71,7 @@ void checkLastPage(const std::string& text) {
         if (parsed.is_number_unsigned() && parsed.get<unsigned long long>() > kPages) n = 0;
         if (n >= 1 && n <= kPages) expected = static_cast<int>(n);
     }
-    require(BookmarkStore::lastPage(kPages) == expected, "the last page is not the stored one");
+    require(bookmarks.lastPage(kPages) == expected, "the last page is not the stored one");
 }
 
 }  // namespace
@@ -85,20 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     service.store->values[BookmarkStore::kLastPageKey] = text;
     platform::Services services;
     services.store = &service;
-    app::resetProcessState();
-    platform::setServices(services);
-    BookmarkStore::setUpArray(kPages, kStoreName);
-    checkSetUp(flags, *service.store);
-    checkLastPage(text);
+    // A fresh app's session each time, as a new start takes the value in.
+    app::Session session(services);
+    BookmarkStore& bookmarks = session.bookmarks;
+    bookmarks.setUpArray(kPages, kStoreName);
+    checkSetUp(bookmarks, flags, *service.store);
+    checkLastPage(bookmarks, text);
 
     // A change is saved whole, and what is saved is what is in memory.
     int page = static_cast<int>(size % (kPages + 1));
-    BookmarkStore::setFlag(page, !BookmarkStore::flag(page));
-    require(BookmarkStore::saveToDisk(), "a save to a working store failed");
+    bookmarks.setFlag(page, !bookmarks.flag(page));
+    require(bookmarks.saveToDisk(), "a save to a working store failed");
     auto saved = BookmarkStore::decode(service.store->values.at(BookmarkStore::kKey));
-    require(saved && (*saved)[page] == BookmarkStore::flag(page), "the change was not saved");
-
-    app::resetProcessState();
-    platform::setServices({});
+    require(saved && (*saved)[page] == bookmarks.flag(page), "the change was not saved");
     return 0;
 }

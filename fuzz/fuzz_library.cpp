@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/AppState.h"
+#include "app/Session.h"
 #include "fuzz/FuzzCheck.h"
 #include "runtime/ByteSource.h"
 #include "runtime/Clip.h"
@@ -18,9 +19,11 @@ namespace {
 using lectern::fuzz::require;
 
 const rt::Registry& appRegistry() {
+    // The main timeline's factory keeps the session it would make the timeline on.
+    static app::Session session;
     static const rt::Registry registry = [] {
         rt::Registry r;
-        app::registerBehaviours(r);
+        app::registerBehaviours(r, session);
         return r;
     }();
     return registry;

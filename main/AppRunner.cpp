@@ -11,7 +11,7 @@ AppRunner::AppRunner(const std::string& path, const std::string& cacheDir)
 AppRunner::AppRunner(std::shared_ptr<const rt::ByteSource> bundle, const std::string& cacheDir) {
     // The behaviours are registered before the library is read, because validation checks each
     // symbol's class and frame actions against them.
-    app::registerBehaviours(_registry);
+    app::registerBehaviours(_registry, _session);
     _library = rt::Library::load(std::move(bundle), &_registry);
     // Before anything is made: a text field measures itself with the installed fonts, and a
     // missing font must stop the start rather than fall back to some system face.
@@ -31,8 +31,7 @@ AppRunner::~AppRunner() {
 }
 
 void AppRunner::start(const platform::Services& services) {
-    app::resetProcessState();
-    platform::setServices(services);
+    _session.services = services;
     platform::Audio* audio = services.audio;
     _stage->playFrameSound = [audio](const std::string& id) {
         if (audio) audio->play(id);

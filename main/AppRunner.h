@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Session.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -10,7 +11,8 @@ namespace lectern {
 
 // The start-up sequence shared by both hosts: the bundle is loaded with the app's behaviour
 // classes registered, the stage is made to the library's size, and start() hands the services
-// to the app and constructs the root clip (t = 0, its first frame shown).
+// to the app and constructs the root clip (t = 0, its first frame shown). The runner owns the
+// app's session; two runners in one process are two apps that share nothing.
 class AppRunner {
   public:
     // Loads the library and the fonts of the bundle; throws rt::BundleError with one line on any
@@ -25,12 +27,14 @@ class AppRunner {
 
     const rt::Library& library() const { return *_library; }
     rt::Stage& stage() { return *_stage; }
+    app::Session& session() { return _session; }
 
-    // Installs `services` as platform::services(), connects the stage's frame sounds to
-    // services.audio and creates the root symbol on the stage. Call once.
+    // Gives `services` to the session, connects the stage's frame sounds to services.audio and
+    // creates the root symbol on the stage. Call once.
     void start(const platform::Services& services);
 
   private:
+    app::Session _session;   // outlives the tree, whose clips reach it until they are gone
     rt::Registry _registry;  // outlives the library, which keeps a pointer to it
     std::shared_ptr<rt::Library> _library;
     std::unique_ptr<rt::Stage> _stage;

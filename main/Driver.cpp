@@ -265,7 +265,7 @@ Json execute(ScriptHost& host, const Words& w, bool& quit) {
     }
     if (c == "state") {
         expectArgs(w, 0, 0, "state");
-        app::StateSnapshot s = app::snapshot();
+        app::StateSnapshot s = app::snapshot(stage);
         Json j = ok();
         j["LOOPING"] = s.LOOPING;
         j["FRAME_STR"] = s.FRAME_STR;

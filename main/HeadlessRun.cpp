@@ -23,7 +23,7 @@ platform::HeadlessConfig configFor(const Options& o, const rt::Library& library)
     if (!o.platform.empty()) config.platformKind = o.platform;
     config.seed = o.seed;
     config.dataDir = o.dataDir.empty() ? platform::defaultDataDir() : o.dataDir;
-    config.settingsAndroidId = app::Constants::ANDROID_ID;
+    config.settingsAndroidId = app::Constants().ANDROID_ID;
     config.bundle = library.bundlePtr();
     std::string ignored;  // every key and value was checked by parseOptions
     for (const auto& [key, value] : o.sets) config.apply(key, value, ignored);
@@ -69,7 +69,6 @@ int runHeadless(const Options& options) {
         } catch (const std::exception& e) {
             std::cerr << faultLine("the app failed to start: ", e) << '\n';
             runner.reset();
-            platform::setServices({});
             return 1;
         }
         HeadlessScriptHost scriptHost(host, runner->library().background());
@@ -78,7 +77,6 @@ int runHeadless(const Options& options) {
         // The tree dies before the services it may still call on its way out.
         runner.reset();
     }
-    platform::setServices({});
     return code;
 }
 

@@ -53,7 +53,7 @@ int runSdl(const Options& options) {
     config.cacheDir = cacheDir;
     config.seed = options.seed;
     config.record = scriptFd >= 0;
-    config.applicationId = app::Constants::ANDROID_ID;
+    config.applicationId = app::Constants().ANDROID_ID;
     config.parentGate = parentGate;
     config.platformServices = platform::sdl::makePlatformServices;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());

@@ -2,17 +2,6 @@
 
 namespace platform {
 
-namespace {
-Services& current() {
-    static Services s;
-    return s;
-}
-}  // namespace
-
-Services& services() { return current(); }
-
-void setServices(const Services& s) { current() = s; }
-
 const char* trackingStatusName(TrackingStatus s) {
     switch (s) {
         case TrackingStatus::NotDetermined:

@@ -184,7 +184,7 @@ struct Insets {
     double top = 0, right = 0, bottom = 0, left = 0;
 };
 
-// The services of the running host; set once by the host before the app is constructed.
+// The services of the running host, handed to the app before it is constructed.
 struct Services {
     Log* log = nullptr;
     Audio* audio = nullptr;
@@ -204,8 +204,5 @@ struct Services {
     // Runs a function later on the UI thread (after the current event), for service callbacks.
     std::function<void(std::function<void()>)> post;
 };
-
-Services& services();
-void setServices(const Services& s);
 
 }  // namespace platform

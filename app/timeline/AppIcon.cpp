@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Services.h"
+#include "app/Session.h"
 #include "runtime/Bitmap.h"
 #include "runtime/TextField.h"
 
@@ -28,7 +28,8 @@ double AppIcon::setTitle(const std::string& title) {
 }
 
 void AppIcon::loadLogo(const std::string& name) {
-    platform::Files* files = platform::services().files;
+    Session* session = Session::of(*this);
+    platform::Files* files = session ? session->services.files : nullptr;
     // A name that would leave the bundle gets no picture holder at all.
     if (!files || rt::normalBundleName(name).empty()) return;
     rt::Node* icons = childByName("mcIcons");

@@ -1,10 +1,8 @@
 #include "app/timeline/BookmarkControl.h"
 
-#include "app/BookmarkStore.h"
-#include "app/Constants.h"
 #include "app/Lectern.h"
+#include "app/Session.h"
 #include "app/timeline/BarBgBookRow.h"
-#include "platform/Services.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -44,7 +42,7 @@ BookmarkControl::BookmarkControl() {
 
 BookmarkControl::~BookmarkControl() {
     // Leaving the reader closes the window with it: the deletion is meant.
-    if (_setUp) BookmarkStore::commitRemoval();
+    if (_setUp) _session->bookmarks.commitRemoval();
 }
 
 rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
@@ -73,6 +71,9 @@ std::string BookmarkControl::listenerKey(const char* what) const {
 void BookmarkControl::setUp() {
     // The frame-1 script runs again if the control's own timeline wraps; set-up is once.
     if (_setUp) return;
+    // A control outside any app has no flags to show.
+    _session = Session::of(*this);
+    if (!_session) return;
     _setUp = true;
     _mouseOver = false;
     setUpListScrolling(list());
@@ -99,14 +100,14 @@ void BookmarkControl::setUp() {
 }
 
 void BookmarkControl::setUpArray() {
+    if (!_session) return;
     // Without the content clip there is no page count, and matching the stored list to zero
     // pages would throw every bookmark away.
     if (!parentRef) {
-        if (platform::Log* log = platform::services().log)
-            log->line("bookmarks: the bookmark control has no content clip");
+        _session->log("bookmarks: the bookmark control has no content clip");
         return;
     }
-    BookmarkStore::setUpArray(parentRef->totalFrames(), Constants::SHARED_OBJ_NAME);
+    _session->bookmarks.setUpArray(parentRef->totalFrames(), _session->constants.SHARED_OBJ_NAME);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->addEnterFrame(listenerKey("marker"), weak, [weak] {
@@ -118,7 +119,8 @@ void BookmarkControl::setUpArray() {
 void BookmarkControl::checkMarker() {
     if (!parentRef) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
-    if (rt::Clip* w = window(); w && !w->visible() && BookmarkStore::heldRemoval()) commitRemoval();
+    if (rt::Clip* w = window(); w && !w->visible() && _session->bookmarks.heldRemoval())
+        commitRemoval();
     // Not only when the page changes: a page turned while the marker was still moving, or a
     // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
     // it stands still it is brought to the flag of the page shown.
@@ -126,12 +128,13 @@ void BookmarkControl::checkMarker() {
     frameNumber = page;
     rt::Clip* m = marker();
     if (!m) return;
-    bool flagged = BookmarkStore::flag(page);
+    bool flagged = _session->bookmarks.flag(page);
     std::string label = m->currentFrameLabel();
     if ((!flagged && label == kRed) || (flagged && label == kGray)) m->play();
 }
 
 void BookmarkControl::clickHandler(rt::Event&) {
+    if (!_session) return;
     // The marker's label decides, not the flag: while the marker moves, a tap changes nothing.
     rt::Clip* m = marker();
     // A tap before the per-frame check has seen the page (turned in this frame, or the control
@@ -139,14 +142,14 @@ void BookmarkControl::clickHandler(rt::Event&) {
     // none, and acting on it would change another page's flag.
     if (int shown = parentRef ? parentRef->currentFrame() : frameNumber; shown != frameNumber) {
         frameNumber = shown;
-        if (m) m->gotoAndStop(BookmarkStore::flag(shown) ? kRed : kGray);
+        if (m) m->gotoAndStop(_session->bookmarks.flag(shown) ? kRed : kGray);
     }
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
-        BookmarkStore::setFlag(frameNumber, true);
+        _session->bookmarks.setFlag(frameNumber, true);
         grayRedCommonTask();
     } else if (label == kRed) {
-        BookmarkStore::setFlag(frameNumber, false);
+        _session->bookmarks.setFlag(frameNumber, false);
         grayRedCommonTask();
     }
     manageTop2Buttons();
@@ -154,7 +157,7 @@ void BookmarkControl::clickHandler(rt::Event&) {
 
 void BookmarkControl::grayRedCommonTask() {
     if (rt::Clip* m = marker()) m->play();
-    BookmarkStore::saveToDisk();
+    if (_session) _session->bookmarks.saveToDisk();
 }
 
 void BookmarkControl::showBookListHandler(rt::Event&) {
@@ -177,7 +180,9 @@ void BookmarkControl::addBookmarkHandler(rt::Event& e) {
 void BookmarkControl::removeBookmarkHandler(rt::Event& e) { addBookmarkHandler(e); }
 
 void BookmarkControl::manageTop2Buttons() {
-    bool flagged = BookmarkStore::flag(frameNumber);
+    if (!_session) return;
+    const BookmarkStore& store = _session->bookmarks;
+    bool flagged = store.flag(frameNumber);
     if (rt::Node* add = windowChild("btnAddBookMark")) add->setVisible(!flagged);
     if (rt::Node* remove = windowChild("btnRemoveBookmark")) remove->setVisible(flagged);
 
@@ -187,9 +192,9 @@ void BookmarkControl::manageTop2Buttons() {
     rows->removeAllChildren();
     const rt::Library* lib = library();
     if (!lib) return;
-    int pages = BookmarkStore::pageCount();
+    int pages = store.pageCount();
     for (int k = 1; k <= pages; ++k) {
-        if (!BookmarkStore::flag(k)) continue;
+        if (!store.flag(k)) continue;
         std::shared_ptr<rt::Clip> made = lib->instantiateClip("BarBgBookRow");
         auto row = std::dynamic_pointer_cast<BarBgBookRow>(made);
         if (!row) return;
@@ -221,22 +226,23 @@ void BookmarkControl::openPageHandler(rt::Event& e) {
     int page = row->num;
     if (rt::Clip* w = window()) w->setVisible(false);
     if (parentRef) parentRef->gotoAndStop(page);
-    if (Lectern* lectern = Lectern::getInstance()) lectern->manageNP();
+    if (Lectern* lectern = Lectern::of(*this)) lectern->manageNP();
 }
 
 void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
     BarBgBookRow* row = rowOf(e);
-    if (!row) return;
+    if (!row || !_session) return;
+    BookmarkStore& store = _session->bookmarks;
     int page = row->num;
-    BookmarkStore::setFlag(page, false);
+    store.setFlag(page, false);
     // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
     // without an undo keeps the deletion at once.
     int serial = ++_undoSerial;
     if (windowChild("mcUndo")) {
-        BookmarkStore::holdRemoval(page);
+        store.holdRemoval(page);
         showUndo(true);
     }
-    if (rt::Stage* st = stage(); st && BookmarkStore::heldRemoval() == page) {
+    if (rt::Stage* st = stage(); st && store.heldRemoval() == page) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->setTimeout(kUndoMs, weak, [weak, serial] {
             auto control = weak.lock();
@@ -247,27 +253,28 @@ void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
     if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
         grayRedCommonTask();
     } else {
-        BookmarkStore::saveToDisk();
+        store.saveToDisk();
     }
     manageTop2Buttons();
 }
 
 void BookmarkControl::undoHandler(rt::Event&) {
-    int page = BookmarkStore::undoRemoval();
+    if (!_session) return;
+    int page = _session->bookmarks.undoRemoval();
     ++_undoSerial;
     showUndo(false);
     if (!page) return;
     rt::Clip* m = marker();
     // Straight to red, even if the marker is still on its way to gray.
     if (page == frameNumber && m) m->gotoAndStop(kRed);
-    BookmarkStore::saveToDisk();
+    _session->bookmarks.saveToDisk();
     manageTop2Buttons();
 }
 
 void BookmarkControl::commitRemoval() {
     ++_undoSerial;
     showUndo(false);
-    BookmarkStore::commitRemoval();
+    if (_session) _session->bookmarks.commitRemoval();
 }
 
 void BookmarkControl::showUndo(bool shown) {

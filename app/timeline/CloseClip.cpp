@@ -1,13 +1,14 @@
 #include "app/timeline/CloseClip.h"
 
-#include "platform/Services.h"
+#include "app/Session.h"
 
 namespace app {
 
 CloseClip::CloseClip() {
     addFrameScript(1, [this] {
-        addEventListener(rt::EventType::Click, "CloseClip.exit", [](rt::Event&) {
-            if (platform::Device* d = platform::services().device) d->exitApp();
+        addEventListener(rt::EventType::Click, "CloseClip.exit", [this](rt::Event&) {
+            Session* session = Session::of(*this);
+            if (platform::Device* d = session ? session->services.device : nullptr) d->exitApp();
         });
     });
 }

@@ -37,7 +37,7 @@ void ContentClip::indexSetUp() {
         if (last >= 3) addFrameScript(last, [this] { lastPageScript(); });
     }
     stop();
-    Lectern::stopAllSound();
+    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
     _stY = 0;
     _dragging = false;
     _pressX = _pressY = 0;
@@ -121,7 +121,7 @@ void ContentClip::gotoChapter(rt::Event& e) {
 
 void ContentClip::pageScript() {
     stop();
-    Lectern::stopAllSound();
+    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
 }
 
 void ContentClip::lastPageScript() {
@@ -135,7 +135,7 @@ void ContentClip::lastPageScript() {
 
 void ContentClip::payPalHandler(rt::Event&) {
     std::weak_ptr<rt::Node> weakSelf = weak();
-    ParentGate::ask("the donation form", [weakSelf] {
+    ParentGate::ask(*this, "the donation form", [weakSelf] {
         auto self = weakSelf.lock();
         if (rt::Node* popup = self ? self->childByName("mcPopup") : nullptr)
             popup->setVisible(true);

@@ -1,6 +1,6 @@
 #include "app/timeline/LangCaption.h"
 
-#include "app/Lectern.h"
+#include "app/Session.h"
 
 namespace app {
 
@@ -9,7 +9,7 @@ LangCaption::LangCaption() {
         // Stopped first, so that a caption without a frame for the language stands on frame 1
         // instead of cycling through every language.
         stop();
-        gotoAndStop(Lectern::lang);
+        if (Session* session = Session::of(*this)) gotoAndStop(session->lang);
     });
 }
 

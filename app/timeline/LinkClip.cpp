@@ -1,8 +1,7 @@
 #include "app/timeline/LinkClip.h"
 
-#include "app/Constants.h"
+#include "app/Session.h"
 #include "app/ui/ParentGate.h"
-#include "platform/Services.h"
 
 namespace app {
 
@@ -10,8 +9,8 @@ namespace {
 
 constexpr const char* kKey = "LinkClip";
 
-std::string platformKind() {
-    platform::Device* device = platform::services().device;
+std::string platformKind(const Session& session) {
+    platform::Device* device = session.services.device;
     return device ? device->platformKind() : std::string();
 }
 
@@ -49,13 +48,16 @@ bool LinkClip::shownOn(Kind kind, const std::string& platformKind) {
 }
 
 std::string LinkClip::address() const {
+    const Session* session = Session::of(*this);
+    if (!session) return {};
+    const Constants& settings = session->constants;
     switch (_kind) {
         case Kind::IslamicApps:
             // Chosen at the tap: the store of the running platform.
-            return platformKind() == "Android" ? Constants::strMoreApps
-                                               : Constants::strMoreApps_IOS;
+            return platformKind(*session) == "Android" ? settings.strMoreApps
+                                                       : settings.strMoreApps_IOS;
         case Kind::ParaApps:
-            return Constants::strMoreAppsMarlock;
+            return settings.strMoreAppsMarlock;
         case Kind::YouTube:
             return strURL;
         case Kind::Sprite211:
@@ -65,18 +67,20 @@ std::string LinkClip::address() const {
 }
 
 void LinkClip::firstFrame() {
-    if (_kind == Kind::YouTube)
-        strURL = Constants::VIDEO_SERVICE_URL + "/channel/" + Constants::VIDEO_CHANNEL_ID +
-                 "?view_as=subscriber&sub_confirmation=1";
+    const Session* session = Session::of(*this);
+    if (_kind == Kind::YouTube && session)
+        strURL = session->constants.VIDEO_SERVICE_URL + "/channel/" +
+                 session->constants.VIDEO_CHANNEL_ID + "?view_as=subscriber&sub_confirmation=1";
     std::weak_ptr<rt::Node> weak = weak_from_this();
     const char* control = controlName(_kind);
     if (rt::Node* node = *control ? childByName(control) : nullptr) {
         node->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
             auto self = std::static_pointer_cast<LinkClip>(weak.lock());
-            if (!self) return;
-            ParentGate::ask(self->name(), [weak] {
+            Session* session = self ? Session::of(*self) : nullptr;
+            if (!session) return;
+            ParentGate::ask(*session, self->name(), [weak, session] {
                 auto link = std::static_pointer_cast<LinkClip>(weak.lock());
-                platform::Browser* browser = platform::services().browser;
+                platform::Browser* browser = session->services.browser;
                 if (link && browser) browser->open(link->address(), "_blank");
             });
         });
@@ -93,7 +97,7 @@ void LinkClip::firstFrame() {
         addEventListener(rt::EventType::PointerDown, kKey, scaleTo(kPressedScale));
         addEventListener(rt::EventType::PointerUp, kKey, scaleTo(1));
     }
-    setVisible(shownOn(_kind, platformKind()));
+    setVisible(shownOn(_kind, session ? platformKind(*session) : std::string()));
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Services.h"
+#include "app/Session.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -19,7 +19,8 @@ McAppWithMask::McAppWithMask() {
 McAppWithMask::~McAppWithMask() = default;
 
 void McAppWithMask::firstFrame() {
-    platform::Device* device = platform::services().device;
+    Session* session = Session::of(*this);
+    platform::Device* device = session ? session->services.device : nullptr;
     if (!device || device->platformKind() != "iOS") setVisible(false);
     _dragging = false;
     // The display tree has no masks: the window spans the whole display width, so the display's

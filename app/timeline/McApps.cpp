@@ -4,10 +4,9 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "app/Session.h"
 #include "app/timeline/AppIcon.h"
 #include "app/ui/ParentGate.h"
-#include "app/utils/DebugLog.h"
-#include "platform/Services.h"
 #include "runtime/Library.h"
 
 namespace app {
@@ -35,27 +34,29 @@ void McApps::firstFrame() {
 }
 
 void McApps::loadList() {
-    platform::Files* files = platform::services().files;
+    Session* session = Session::of(*this);
+    if (!session) return;
+    platform::Files* files = session->services.files;
     if (!files) {
-        debugLog("IO Error: Unable to load xml file.");
+        session->log("IO Error: Unable to load xml file.");
         return;
     }
     std::weak_ptr<rt::Node> weak = weak_from_this();
     files->load(
         kListPath,
-        [weak](const std::string& text) {
+        [weak, session](const std::string& text) {
             auto self = std::static_pointer_cast<McApps>(weak.lock());
             if (!self) return;
             if (text.size() > kMaxListBytes) {
-                debugLog("IO Error: Unable to load xml file.");
+                session->log("IO Error: Unable to load xml file.");
                 return;
             }
             self->buildList(text);
         },
-        [](platform::Files::LoadError error) {
-            debugLog(error == platform::Files::LoadError::Security
-                         ? "Security Error: Unable to load xml file."
-                         : "IO Error: Unable to load xml file.");
+        [session](platform::Files::LoadError error) {
+            session->log(error == platform::Files::LoadError::Security
+                             ? "Security Error: Unable to load xml file."
+                             : "IO Error: Unable to load xml file.");
         });
 }
 
@@ -94,9 +95,11 @@ void McApps::buildList(const std::string& xml) {
             auto self = std::static_pointer_cast<McApps>(weakSelf.lock());
             auto target = weakItem.lock();
             if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
+            Session* session = Session::of(*self);
+            if (!session) return;
             std::string url = target->prop("app_url");
-            ParentGate::ask("app " + url, [url] {
-                if (platform::Browser* browser = platform::services().browser)
+            ParentGate::ask(*session, "app " + url, [session, url] {
+                if (platform::Browser* browser = session->services.browser)
                     browser->open(url, "_blank");
             });
         });

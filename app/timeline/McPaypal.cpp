@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Constants.h"
+#include "app/Session.h"
 #include "app/utils/FormEncoding.h"
 #include "platform/Services.h"
 
@@ -18,10 +18,10 @@ McPaypal::McPaypal() {
 
 McPaypal::~McPaypal() = default;
 
-std::string McPaypal::donationRequest(const std::string& amount) {
-    return Constants::PAYMENT_HOST + "/cgi-bin/webscr?" +
+std::string McPaypal::donationRequest(const Constants& settings, const std::string& amount) {
+    return settings.PAYMENT_HOST + "/cgi-bin/webscr?" +
            formQuery({{"cmd", "_s-xclick"},
-                      {"hosted_button_id", Constants::PAYMENT_BUTTON_ID},
+                      {"hosted_button_id", settings.PAYMENT_BUTTON_ID},
                       {"on0", "Donate amount"},
                       {"os0", amount},
                       {"currency_code", "USD"}});
@@ -53,9 +53,10 @@ void McPaypal::firstFrame() {
 
 void McPaypal::submit() {
     try {
-        platform::Browser* browser = platform::services().browser;
+        Session* session = Session::of(*this);
+        platform::Browser* browser = session ? session->services.browser : nullptr;
         if (!browser) throw platform::ServiceError("no browser on this host");
-        browser->open(donationRequest(strDonate), "_top");
+        browser->open(donationRequest(session->constants, strDonate), "_top");
     } catch (const std::exception&) {
         // Swallowed: the form stays up so that the user can try again.
         return;

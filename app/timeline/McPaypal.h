@@ -7,6 +7,8 @@
 
 namespace app {
 
+class Constants;
+
 // The donation form: six amounts in the radio group "colorGrp", the chosen amount in
 // `strDonate`, `submit` opening the payment service's hosted donation page for it in the
 // top-level window, `btnClose` hiding the form.
@@ -20,7 +22,7 @@ class McPaypal : public rt::Clip {
     ~McPaypal() override;
 
     // The donation request for an amount, every query value form-encoded.
-    static std::string donationRequest(const std::string& amount);
+    static std::string donationRequest(const Constants& settings, const std::string& amount);
 
     std::string strDonate;
     rt::RadioGroup* rbGrp() const { return _group.get(); }

@@ -17,8 +17,9 @@ rt::Registry::Factory make() {
 
 // The names a bundle gives these behaviours, as a symbol's own name or as its `class`: the
 // document class, the exit and back controls, the content clip and the go-to-page dialog.
-void registerShell(rt::Registry& registry) {
-    registry.add("Lectern", make<Lectern>());
+void registerShell(rt::Registry& registry, Session& session) {
+    // The main timeline is made on the session of the runner that registered it.
+    registry.add("Lectern", [&session] { return std::make_shared<Lectern>(session); });
     registry.add("CloseClip", make<CloseClip>());
     registry.add("btnBack", make<btnBack>());
     registry.add("mcCon", make<ContentClip>());

@@ -1,7 +1,7 @@
 #include "app/timeline/SoundReel.h"
 
 #include "app/Lectern.h"
-#include "app/SpeakingItem.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -11,7 +11,8 @@ SoundReel::SoundReel(bool alphabet) : _alphabet(alphabet) {
     addFrameScript(1, [this] {
         stop();
         if (!_alphabet) return;
-        if (platform::Audio* audio = platform::services().audio) audio->stopAll();
+        Session* session = Session::of(*this);
+        if (platform::Audio* audio = session ? session->services.audio : nullptr) audio->stopAll();
     });
 }
 
@@ -39,26 +40,29 @@ void SoundReel::onAction(const std::string& tag, int) {
     } else if (tag == "alphaEnd") {
         loopEnd(true);
     }
-    if (!isPlaying()) SpeakingItem::reelStopped(*this);
+    if (Session* session = Session::of(*this); session && !isPlaying())
+        session->speaking.reelStopped(*this);
 }
 
 void SoundReel::loopEnd(bool alphabetEnd) {
     stop();
-    if (!Lectern::LOOPING || _ending) return;
+    Lectern* root = Lectern::of(*this);
+    if (!root || !root->session().LOOPING || _ending) return;
+    Session& session = root->session();
     _ending = true;
     // The reel may be rewound (and so moved off this frame) by the silence below.
     auto keep = self();
     // The silence darkens the speaking item; a repeat lights it again.
-    std::shared_ptr<rt::Node> speaking =
-        SpeakingItem::current() ? SpeakingItem::current()->self() : nullptr;
-    Lectern::stopAllSound();
+    rt::Node* lit = session.speaking.current();
+    std::shared_ptr<rt::Node> speaking = lit ? lit->self() : nullptr;
+    root->stopAllSound();
     bool repeat = true;
     if (alphabetEnd) {
-        rt::Clip* con = Lectern::ROOT ? Lectern::ROOT->child<rt::Clip>("mcCon") : nullptr;
+        auto* con = root->child<rt::Clip>("mcCon");
         repeat = !con || con->currentFrameLabel() != Lectern::GAME_LABEL;
     }
-    if (repeat && playSegment(*this, Lectern::FRAME_STR) && speaking && speaking->onStage())
-        SpeakingItem::light(*speaking, *this);
+    if (repeat && playSegment(*this, session.FRAME_STR) && speaking && speaking->onStage())
+        session.speaking.light(*speaking, *this);
     _ending = false;
 }
 

@@ -1,7 +1,7 @@
 #include "app/timeline/auuclip.h"
 
 #include "app/Lectern.h"
-#include "app/SpeakingItem.h"
+#include "app/Session.h"
 #include "app/timeline/SoundReel.h"
 #include "runtime/Button.h"
 
@@ -19,7 +19,7 @@ auuclip::auuclip(std::string container) : _container(std::move(container)) {
 
 void auuclip::setUp() {
     stop();
-    Lectern::stopAllSound();
+    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
     parents = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
     rt::Node* buttons = childByName(_container);
     if (!buttons) return;
@@ -32,7 +32,9 @@ void auuclip::setUp() {
 
 void auuclip::playBtnHandler(rt::Event& e) {
     if (!e.currentTarget || !acceptTap()) return;
-    Lectern::stopAllSound();
+    Lectern* root = Lectern::of(*this);
+    if (!root) return;
+    root->stopAllSound();
     // The number is kept as text: "btn07" plays "_07", not "_7".
     std::string number = e.currentTarget->name();
     if (auto at = number.find(kButtonPrefix); at != std::string::npos)
@@ -41,10 +43,10 @@ void auuclip::playBtnHandler(rt::Event& e) {
     rt::Node* owner = holder();
     if (auto* reel = owner ? owner->child<rt::Clip>("mcSound1") : nullptr) {
         if (!SoundReel::playSegment(*reel, label)) return;
-        SpeakingItem::light(*e.currentTarget, *reel);
+        root->session().speaking.light(*e.currentTarget, *reel);
     }
     afterStart();
-    Lectern::FRAME_STR = label;
+    root->session().FRAME_STR = label;
 }
 
 }  // namespace app

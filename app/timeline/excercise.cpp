@@ -1,7 +1,7 @@
 #include "app/timeline/excercise.h"
 
 #include "app/Lectern.h"
-#include "app/SpeakingItem.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -20,30 +20,35 @@ excercise::excercise() {
 }
 
 void excercise::watch() {
-    const platform::Audio* audio = platform::services().audio;
+    Session* session = Session::of(*this);
+    const platform::Audio* audio = session ? session->services.audio : nullptr;
     bool sounding = audio && audio->isPlaying(_channel);
-    if (SpeakingItem::current() == this && sounding) return;
+    SpeakingItem* speaking = session ? &session->speaking : nullptr;
+    if (speaking && speaking->current() == this && sounding) return;
     // Another tap, a pause or a page turn has put it out already; otherwise its sound ended.
-    if (SpeakingItem::current() == this) SpeakingItem::reelStopped(*this);
+    if (speaking && speaking->current() == this) speaking->reelStopped(*this);
     if (rt::Stage* st = stage()) st->removeEnterFrame(kWatch);
 }
 
 void excercise::addRecordings(std::vector<std::string>& out) const { out.push_back(kRecording); }
 
 void excercise::playHandler(rt::Event&) {
-    Lectern::stopAllSound();
+    Lectern* root = Lectern::of(*this);
+    if (!root) return;
+    root->stopAllSound();
     int channel = -1;
-    if (platform::Audio* audio = platform::services().audio) {
+    if (platform::Audio* audio = root->session().services.audio) {
         try {
             channel = audio->play(kRecording);
         } catch (const platform::ServiceError&) {
             // No playback: the channel stays one that plays nothing.
         }
     }
-    Lectern::SndChannel = channel;
+    Session& session = root->session();
+    session.SndChannel = channel;
     _channel = channel;
     if (channel < 0) return;
-    SpeakingItem::light(*this, *this);
+    session.speaking.light(*this, *this);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<excercise> weak = std::static_pointer_cast<excercise>(self());
         st->addEnterFrame(kWatch, weak, [weak] {

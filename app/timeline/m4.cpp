@@ -2,25 +2,16 @@
 
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <string>
 
 #include "app/Lectern.h"
-#include "app/SpeakingItem.h"
+#include "app/Session.h"
 #include "app/timeline/SoundReel.h"
-#include "platform/Services.h"
 
 namespace app {
 
 namespace {
 constexpr int kAlphabetPool = 30;
-
-double uniform() {
-    if (platform::Random* random = platform::services().random) return random->next();
-    // Only a host without a random source gets here; the system seeds it.
-    static std::mt19937_64 engine{std::random_device{}()};
-    return std::generate_canonical<double, 53>(engine);
-}
 }  // namespace
 
 m4::m4() : m4(kAlphabetPool) {}
@@ -29,28 +20,30 @@ m4::m4(int poolSize) : _poolSize(poolSize) {
     addFrameScript(1, [this] { setUp(); });
 }
 
-int m4::randomRange(int lower, int upper) {
-    double r = uniform();
+int m4::randomRange(Session& session, int lower, int upper) {
+    double r = session.uniform();
     // generate_canonical may round up to 1 on some libraries; the range must stay closed.
     if (r >= 1) r = std::nextafter(1.0, 0.0);
     return static_cast<int>(std::floor(r * (upper - lower + 1))) + lower;
 }
 
 int m4::getUniqueIndex() {
-    if (allIndexDummy.empty()) return 0;
-    int at = randomRange(0, static_cast<int>(allIndexDummy.size()) - 1);
+    Session* session = Session::of(*this);
+    if (allIndexDummy.empty() || !session) return 0;
+    int at = randomRange(*session, 0, static_cast<int>(allIndexDummy.size()) - 1);
     int number = allIndexDummy[static_cast<size_t>(at)];
     allIndexDummy.erase(allIndexDummy.begin() + at);
     return number;
 }
 
 rt::Clip* m4::findReel() const {
-    return Lectern::ROOT ? Lectern::ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
+    Lectern* root = Lectern::of(*this);
+    return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
 }
 
 void m4::setUp() {
     stop();
-    Lectern::stopAllSound();
+    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
     allIndexDummy.resize(static_cast<size_t>(_poolSize));
     std::iota(allIndexDummy.begin(), allIndexDummy.end(), 1);
     if (rt::Node* tiles = childByName("mcRandomAlim")) {
@@ -72,14 +65,15 @@ void m4::setUp() {
 
 void m4::clickHandler(rt::Event& e) {
     auto* tile = dynamic_cast<rt::Clip*>(e.currentTarget);
-    if (!tile) return;
-    Lectern::stopAllSound();
+    Lectern* root = Lectern::of(*this);
+    if (!tile || !root) return;
+    root->stopAllSound();
     std::string label = "_" + std::to_string(tile->currentFrame());
     if (auto reel = std::dynamic_pointer_cast<rt::Clip>(mcSound.lock())) {
         if (!SoundReel::playSegment(*reel, label)) return;
-        SpeakingItem::light(*tile, *reel);
+        root->session().speaking.light(*tile, *reel);
     }
-    Lectern::FRAME_STR = label;
+    root->session().FRAME_STR = label;
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 
 namespace app {
 
+class Session;
+
 // The letter drill: every visit deals the tiles of `mcRandomAlim` distinct letters at random
 // (a tile's frame k shows letter k), and a tapped tile plays the segment of its letter on the
 // alphabet reel of the main timeline.
@@ -14,9 +16,11 @@ class m4 : public rt::Clip {
   public:
     m4();
 
-    // A whole number from `lower` to `upper`, each equally likely.
-    static int randomRange(int lower, int upper);
-    // Draws a number from the pool without replacement; 0 once the pool is empty.
+    // A whole number from `lower` to `upper`, each equally likely, from the session's random
+    // source.
+    static int randomRange(Session& session, int lower, int upper);
+    // Draws a number from the pool without replacement; 0 once the pool is empty, and for a
+    // drill outside any app's tree.
     int getUniqueIndex();
     void clickHandler(rt::Event& e);
 

@@ -1,17 +1,17 @@
 #include "app/timeline/mcLoop.h"
 
-#include "app/Lectern.h"
+#include "app/Session.h"
 
 namespace app {
 
 mcLoop::mcLoop() {
     addFrameScript(1, [this] {
         stop();
-        Lectern::LOOPING = true;
+        if (Session* session = Session::of(*this)) session->LOOPING = true;
     });
     addFrameScript(2, [this] {
         stop();
-        Lectern::LOOPING = false;
+        if (Session* session = Session::of(*this)) session->LOOPING = false;
     });
 }
 

@@ -1,11 +1,9 @@
 #include "app/ui/CreditsScreen.h"
 
-#include "app/Constants.h"
-#include "app/Lectern.h"
+#include "app/Session.h"
 #include "app/ui/ParentGate.h"
 #include "app/utils/RateApplication.h"
 #include "app/utils/ShareCoding.h"
-#include "platform/Services.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
 #include "runtime/render/Renderer.h"
@@ -16,8 +14,8 @@ namespace {
 
 constexpr const char* kKey = "CreditsScreen";
 
-void openBlank(const std::string& url) {
-    if (platform::Browser* browser = platform::services().browser) browser->open(url, "_blank");
+void openBlank(const Session& session, const std::string& url) {
+    if (platform::Browser* browser = session.services.browser) browser->open(url, "_blank");
 }
 
 // A click listener on the named child, when the layout has it.
@@ -29,17 +27,21 @@ void onClick(rt::Clip& parent, const char* name, std::function<void()> action) {
 }
 
 // The same for an action that leaves the app: it waits behind the parent gate.
-void onGatedClick(rt::Clip& parent, const char* name, std::function<void()> action) {
-    onClick(parent, name, [name, action = std::move(action)] { ParentGate::ask(name, action); });
+void onGatedClick(Session& session, rt::Clip& parent, const char* name,
+                  std::function<void()> action) {
+    onClick(parent, name, [&session, name, action = std::move(action)] {
+        ParentGate::ask(session, name, action);
+    });
 }
 
 }  // namespace
 
-std::shared_ptr<CreditsScreen> CreditsScreen::create() {
-    if (!Lectern::ROOT || !Lectern::ROOT->library()) return nullptr;
-    auto overlay = std::dynamic_pointer_cast<CreditsScreen>(
-        Lectern::ROOT->library()->instantiateClip(kSymbol));
+std::shared_ptr<CreditsScreen> CreditsScreen::create(Session& session) {
+    if (!session.ROOT || !session.ROOT->library()) return nullptr;
+    auto overlay =
+        std::dynamic_pointer_cast<CreditsScreen>(session.ROOT->library()->instantiateClip(kSymbol));
     if (!overlay) return nullptr;
+    overlay->_session = &session;
     overlay->enterFirstFrame();
     return overlay;
 }
@@ -52,7 +54,11 @@ CreditsScreen::CreditsScreen() {
 CreditsScreen::~CreditsScreen() = default;
 
 void CreditsScreen::wireAtConstruction() {
-    onGatedClick(*this, "btnMail", [] { openBlank("mailto:" + Constants::strEmail); });
+    // An overlay made without a session (not through create) leads nowhere.
+    if (!_session) return;
+    Session& session = *_session;
+    onGatedClick(session, *this, "btnMail",
+                 [&session] { openBlank(session, "mailto:" + session.constants.strEmail); });
     std::weak_ptr<rt::Node> weak = weak_from_this();
     for (const char* target : {"mcHead", "pic1", "pic2", "mcBg", "btnCloseCredits"}) {
         onClick(*this, target, [weak] {
@@ -79,7 +85,7 @@ void CreditsScreen::onAddedToStage() {
 void CreditsScreen::firstFrame() {
     if (_firstFrameDone) return;
     _firstFrameDone = true;
-    rootClip = Lectern::ROOT;
+    rootClip = _session ? _session->ROOT : nullptr;
     rt::Stage* st = stage();
     if (rootClip && rootClip->stage()) st = rootClip->stage();
     _snapshot = std::make_shared<const rt::Image>(rt::render::renderStage(*st, 1.0, {1, 1, 1, 1}));
@@ -91,15 +97,19 @@ void CreditsScreen::firstFrame() {
 
 void CreditsScreen::addListeners() {
     _listenersAdded = true;
+    if (!_session) return;
+    Session& session = *_session;
     std::weak_ptr<rt::Node> weak = weak_from_this();
-    onGatedClick(*this, "btnShareToFriends", [weak] {
+    onGatedClick(session, *this, "btnShareToFriends", [&session, weak] {
         if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
-            ShareCoding::shareGenericMessageWithImage(self->_snapshot);
+            ShareCoding::shareGenericMessageWithImage(session, self->_snapshot);
     });
-    onGatedClick(*this, "btnRateUs", [] { RateApplication::showRateUs(); });
-    onGatedClick(*this, "btnSendFeedback",
-                 [] { ShareCoding::showEmailComposer(Constants::strAppName, std::string()); });
-    onGatedClick(*this, "btnOurWork", [] { openBlank(Constants::FB_APPS_URL); });
+    onGatedClick(session, *this, "btnRateUs", [&session] { RateApplication::showRateUs(session); });
+    onGatedClick(session, *this, "btnSendFeedback", [&session] {
+        ShareCoding::showEmailComposer(session, session.constants.strAppName, std::string());
+    });
+    onGatedClick(session, *this, "btnOurWork",
+                 [&session] { openBlank(session, session.constants.FB_APPS_URL); });
 }
 
 void CreditsScreen::showHandler() {
@@ -127,7 +137,7 @@ void CreditsScreen::finishClose() {
     auto keep = self();
     if (parent()) removeFromParent();
     // Only this overlay's own record: a newer one must never be forgotten by an older one.
-    if (Lectern::creditWindow.get() == this) Lectern::creditWindow.reset();
+    if (_session && _session->creditWindow.get() == this) _session->creditWindow.reset();
 }
 
 }  // namespace app

@@ -7,18 +7,21 @@
 
 namespace app {
 
+class Session;
+
 // The credits overlay: a full-screen layer over the reader with share, rate, feedback, the
 // maker's page and a plain mail link. It fades in, takes the picture that the share action sends
 // on its first displayed frame, wires the four main buttons 200 ms later, and on a tap on its
-// heading, pictures or background fades out, removes itself and empties Lectern::creditWindow.
+// heading, pictures or background fades out, removes itself and empties the session's
+// creditWindow.
 //
-// The opener (the reader's help button) does, only while Lectern::creditWindow is empty:
+// The opener (the reader's help button) does, only while the session's creditWindow is empty:
 //
-//   if (auto overlay = CreditsScreen::create()) {
-//       Lectern::creditWindow = overlay;
+//   if (auto overlay = CreditsScreen::create(session)) {
+//       session.creditWindow = overlay;
 //       addChild(overlay);          // topmost child of the main timeline
 //       overlay->showHandler();
-//       Lectern::stopAllSound();
+//       stopAllSound();
 //   }
 class CreditsScreen : public rt::Clip {
   public:
@@ -27,10 +30,10 @@ class CreditsScreen : public rt::Clip {
     static constexpr double kFadeMs = 500;
     static constexpr double kWiringDelayMs = 200;
 
-    // A new overlay from the bundle of the running app (Lectern::ROOT's library), its children
+    // A new overlay from the bundle of the session's app (its ROOT's library), its children
     // made and the mail link and close targets already wired; null when the bundle has no
     // overlay symbol.
-    static std::shared_ptr<CreditsScreen> create();
+    static std::shared_ptr<CreditsScreen> create(Session& session);
 
     CreditsScreen();
     ~CreditsScreen() override;
@@ -42,11 +45,13 @@ class CreditsScreen : public rt::Clip {
     // Wires share, rate, feedback and the maker's page (run by the 200 ms timer).
     void addListeners();
 
-    // The root of the display tree, copied from Lectern::ROOT on the first displayed frame.
+    // The root of the display tree, copied from the session's ROOT on the first displayed frame.
     rt::Clip* rootClip = nullptr;
     // The share snapshot (750 x 1334, alpha included); null until the first displayed frame.
     std::shared_ptr<const rt::Image> snapshot() const { return _snapshot; }
     bool listenersAdded() const { return _listenersAdded; }
+    // The session that made the overlay (null for one not made by create).
+    Session* session() const { return _session; }
 
   protected:
     void onAddedToStage() override;
@@ -56,6 +61,8 @@ class CreditsScreen : public rt::Clip {
     void firstFrame();
     void finishClose();
 
+    // The session that made the overlay, which outlives it.
+    Session* _session = nullptr;
     std::shared_ptr<const rt::Image> _snapshot;
     bool _firstFrameDone = false;
     bool _listenersAdded = false;

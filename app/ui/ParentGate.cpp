@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "app/Lectern.h"
-#include "app/utils/DebugLog.h"
-#include "platform/Services.h"
+#include "app/Session.h"
 #include "runtime/Library.h"
 #include "runtime/TextField.h"
 
@@ -14,12 +12,10 @@ namespace {
 
 constexpr const char* kKey = "ParentGate";
 
-std::weak_ptr<ParentGate> s_open;
-
 // A whole number in [low, high] from the app's random source.
-int randomIn(int low, int high) {
+int randomIn(const Session* session, int low, int high) {
     double r = 0.5;
-    if (platform::Random* random = platform::services().random) r = random->next();
+    if (platform::Random* random = session ? session->services.random : nullptr) r = random->next();
     return low + std::min(high - low, static_cast<int>(std::floor(r * (high - low + 1))));
 }
 
@@ -39,39 +35,45 @@ std::string ParentGate::numberWords(int n) {
     return words;
 }
 
-bool ParentGate::ask(const std::string& what, std::function<void()> action,
+bool ParentGate::ask(const rt::Node& from, const std::string& what, std::function<void()> action) {
+    Session* session = Session::of(from);
+    return session && ask(*session, what, std::move(action));
+}
+
+bool ParentGate::ask(Session& session, const std::string& what, std::function<void()> action,
                      std::function<void()> cancelled) {
-    if (!platform::services().parentGate) {
+    if (!session.services.parentGate) {
         action();
         return true;
     }
-    if (current()) {
+    if (current(session)) {
         if (cancelled) cancelled();
         return false;
     }
-    rt::Clip* root = Lectern::ROOT;
+    rt::Clip* root = session.ROOT;
     const rt::Library* lib = root ? root->library() : nullptr;
     auto gate = lib && lib->symbol(kSymbol)
                     ? std::dynamic_pointer_cast<ParentGate>(lib->instantiateClip(kSymbol))
                     : nullptr;
     if (!gate) {
-        debugLog("parent gate: the bundle has no gate, so " + what + " stays shut");
+        session.log("parent gate: the bundle has no gate, so " + what + " stays shut");
         if (cancelled) cancelled();
         return false;
     }
     gate->setName("parentGate");
+    gate->_session = &session;
     gate->_what = what;
     gate->_action = std::move(action);
     gate->_cancelled = std::move(cancelled);
     root->addChild(gate);
     gate->enterFirstFrame();
-    s_open = gate;
-    debugLog("parent gate: asked for " + what);
+    session.gate = gate;
+    session.log("parent gate: asked for " + what);
     return true;
 }
 
-std::shared_ptr<ParentGate> ParentGate::current() {
-    auto gate = s_open.lock();
+std::shared_ptr<ParentGate> ParentGate::current(const Session& session) {
+    auto gate = session.gate.lock();
     return gate && gate->onStage() && !gate->_closed ? gate : nullptr;
 }
 
@@ -80,6 +82,10 @@ ParentGate::ParentGate() {
 }
 
 ParentGate::~ParentGate() = default;
+
+void ParentGate::log(const std::string& line) const {
+    if (_session) _session->log(line);
+}
 
 void ParentGate::wire() {
     stop();
@@ -99,8 +105,8 @@ void ParentGate::wire() {
 }
 
 void ParentGate::newQuestion() {
-    int a = randomIn(11, 19);
-    int b = randomIn(3, 9);
+    int a = randomIn(_session, 11, 19);
+    int b = randomIn(_session, 3, 9);
     _answer = a + b;
     _question = "What is " + numberWords(a) + " plus " + numberWords(b) + "?";
     if (auto* q = child<rt::TextField>("txtQuestion")) q->setText(_question);
@@ -123,13 +129,13 @@ void ParentGate::digit(int d) {
     std::string want = std::to_string(_answer);
     if (_typed.size() < want.size()) return;
     if (_typed == want) {
-        debugLog("parent gate: passed for " + _what);
+        log("parent gate: passed for " + _what);
         auto action = std::move(_action);
         close();
         if (action) action();
         return;
     }
-    debugLog("parent gate: wrong answer");
+    log("parent gate: wrong answer");
     hint("Not quite. Here is a new one.");
     newQuestion();
 }
@@ -141,7 +147,7 @@ void ParentGate::clear() {
 
 void ParentGate::cancel() {
     if (_closed) return;
-    debugLog("parent gate: cancelled for " + _what);
+    log("parent gate: cancelled for " + _what);
     auto cancelled = std::move(_cancelled);
     close();
     if (cancelled) cancelled();

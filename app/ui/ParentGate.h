@@ -7,6 +7,8 @@
 
 namespace app {
 
+class Session;
+
 // The parent gate: a layer over everything that stands between a tap and whatever would take
 // the child out of the app or ask for money. It asks a sum written out in words ("What is
 // fourteen plus seven?"), answered on its number keys; a young child cannot read it, a grown-up
@@ -24,10 +26,12 @@ class ParentGate : public rt::Clip {
     // While a gate stands, another request is dropped; without a gate in the bundle nothing
     // runs (the gate fails closed). Returns whether the action ran or waits. `cancelled`, when
     // given, runs instead of the action when the gate is left by "Back" or cannot be shown.
-    static bool ask(const std::string& what, std::function<void()> action,
+    static bool ask(Session& session, const std::string& what, std::function<void()> action,
                     std::function<void()> cancelled = {});
-    // The gate that stands now, or null.
-    static std::shared_ptr<ParentGate> current();
+    // The same on the session of the app `from` stands in; outside any app nothing runs.
+    static bool ask(const rt::Node& from, const std::string& what, std::function<void()> action);
+    // The gate that stands now in `session`, or null.
+    static std::shared_ptr<ParentGate> current(const Session& session);
 
     ParentGate();
     ~ParentGate() override;
@@ -49,7 +53,10 @@ class ParentGate : public rt::Clip {
     void showTyped();
     void hint(const std::string& text);
     void close();
+    void log(const std::string& line) const;
 
+    // The session that asked; set before the gate is placed, and it outlives the gate.
+    Session* _session = nullptr;
     std::string _what;
     std::function<void()> _action;
     std::function<void()> _cancelled;

@@ -22,22 +22,20 @@ void placeBar(rt::Node* bar, double shift) {
 
 }  // namespace
 
-void SafeArea::placeControl(rt::Node& control, Edge edge) {
-    const platform::Insets& safe = platform::services().safeArea;
+void SafeArea::placeControl(rt::Node& control, Edge edge, const platform::Insets& safe) {
     control.setY(control.y() + (edge == Edge::Top ? safe.top : -safe.bottom));
     control.setX(control.x() + (control.x() < kDesignWidth / 2 ? safe.left : -safe.right));
 }
 
-void SafeArea::placeReader(rt::Clip& root) {
-    const platform::Insets& safe = platform::services().safeArea;
+void SafeArea::placeReader(rt::Clip& root, const platform::Insets& safe) {
     if (rt::Node* bars = root.childByName("mcBars")) {
         placeBar(bars->childByName("mcTopBar"), safe.top);
         placeBar(bars->childByName("mcBottomBar"), -safe.bottom);
     }
     for (const char* name : kTopControls)
-        if (rt::Node* control = root.childByName(name)) placeControl(*control, Edge::Top);
+        if (rt::Node* control = root.childByName(name)) placeControl(*control, Edge::Top, safe);
     for (const char* name : kBottomControls)
-        if (rt::Node* control = root.childByName(name)) placeControl(*control, Edge::Bottom);
+        if (rt::Node* control = root.childByName(name)) placeControl(*control, Edge::Bottom, safe);
 }
 
 }  // namespace app

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace platform {
+struct Insets;
+}
+
 namespace rt {
 class Clip;
 class Node;
@@ -14,10 +18,10 @@ class SafeArea {
   public:
     enum class Edge { Top, Bottom };
     // The reader's bars and controls, fresh on every entry into the reader.
-    static void placeReader(rt::Clip& root);
+    static void placeReader(rt::Clip& root, const platform::Insets& safe);
     // One control standing at the top or the bottom edge; inwards from the left or the right as
     // it stands in the left or the right half.
-    static void placeControl(rt::Node& control, Edge edge);
+    static void placeControl(rt::Node& control, Edge edge, const platform::Insets& safe);
 };
 
 }  // namespace app

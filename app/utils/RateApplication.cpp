@@ -2,44 +2,45 @@
 
 #include <exception>
 
-#include "app/Constants.h"
+#include "app/Session.h"
 #include "app/ui/ParentGate.h"
-#include "app/utils/DebugLog.h"
-#include "platform/Services.h"
 
 namespace app {
 
 namespace {
 
-platform::Rating& ratingService() {
-    platform::Rating* rating = platform::services().rating;
+platform::Rating& ratingService(const Session& session) {
+    platform::Rating* rating = session.services.rating;
     if (!rating) throw platform::ServiceError("no rating service on this host");
     return *rating;
 }
 
-void idRetrieved(const std::string& id) {
-    debugLog(id);
-    try {
-        ratingService().setApplicationId(id, platform::AppIdKind::None);
-    } catch (const std::exception&) {
-        // The id event has no log line of its own; the prompt simply keeps the id it had.
-    }
-}
-
-void idError(const std::string& code, const std::string& text) {
-    debugLog("error: [" + code + "] " + text);
+void logTo(platform::Log* log, const std::string& line) {
+    if (log) log->line(line);
 }
 
 }  // namespace
 
-RateApplication::RateApplication() : APPID(Constants::APPID), ANDROID_ID(Constants::ANDROID_ID) {
+RateApplication::RateApplication(Session& session)
+    : APPID(session.constants.APPID), ANDROID_ID(session.constants.ANDROID_ID) {
     try {
-        platform::Rating& rating = ratingService();
+        platform::Rating& rating = ratingService(session);
         platform::InstallerStore store = rating.installerStore();
-        // The handlers need nothing of this object, so the subscription alone keeps what the
-        // events use alive for the rest of the run.
-        rating.onIdRetrieved(idRetrieved);
-        rating.onIdError(idError);
+        // The handlers need nothing of this object, only the host's services, which the host
+        // keeps for the rest of the run.
+        platform::Log* log = session.services.log;
+        platform::Rating* service = &rating;
+        rating.onIdRetrieved([log, service](const std::string& id) {
+            logTo(log, id);
+            try {
+                service->setApplicationId(id, platform::AppIdKind::None);
+            } catch (const std::exception&) {
+                // The id event has no log line of its own; the prompt simply keeps the id it had.
+            }
+        });
+        rating.onIdError([log](const std::string& code, const std::string& text) {
+            logTo(log, "error: [" + code + "] " + text);
+        });
         switch (store) {
             case platform::InstallerStore::AppStore:
                 rating.setApplicationId(APPID, platform::AppIdKind::IOS);
@@ -54,23 +55,26 @@ RateApplication::RateApplication() : APPID(Constants::APPID), ANDROID_ID(Constan
         }
         // A prompt the service brings up on its own leads to the store as well, so it waits
         // for a grown-up like the "rate" button does.
-        rating.setPromptGate([](std::function<void()> show, std::function<void()> declined) {
-            ParentGate::ask("the rating prompt", std::move(show), std::move(declined));
-        });
+        // The main timeline takes this back as it goes (see ~Lectern), so the session the
+        // gate asks on is alive whenever the service calls it.
+        rating.setPromptGate(
+            [&session](std::function<void()> show, std::function<void()> declined) {
+                ParentGate::ask(session, "the rating prompt", std::move(show), std::move(declined));
+            });
         rating.setLaunchesUntilPrompt(kLaunchesUntilPrompt);
         rating.setDaysUntilReminding(kDaysUntilReminding);
         rating.applicationLaunched();
     } catch (const std::exception& e) {
-        debugLog(std::string("ERROR 2::") + e.what());
+        session.log(std::string("ERROR 2::") + e.what());
     }
 }
 
-void RateApplication::showRateUs() {
+void RateApplication::showRateUs(const Session& session) {
     try {
-        platform::Rating& rating = ratingService();
+        platform::Rating& rating = ratingService(session);
         if (rating.isSupported()) rating.showRatingDialog();
     } catch (const std::exception& e) {
-        debugLog(std::string("ERROR showRateUs::") + e.what());
+        session.log(std::string("ERROR showRateUs::") + e.what());
     }
 }
 

@@ -2,17 +2,16 @@
 
 #include <exception>
 
-#include "app/Constants.h"
-#include "app/Lectern.h"
-#include "platform/Services.h"
+#include "app/Session.h"
+#include "runtime/Clip.h"
 #include "runtime/Stage.h"
 
 namespace app {
 
 namespace {
 
-std::string platformKind() {
-    platform::Device* device = platform::services().device;
+std::string platformKind(const Session& session) {
+    platform::Device* device = session.services.device;
     return device ? device->platformKind() : std::string();
 }
 
@@ -32,31 +31,32 @@ bool shareSupported(platform::Share* share) {
 
 }  // namespace
 
-std::string ShareCoding::shareMessage(const std::string& kind) {
-    return Constants::strAppName + phraseFor(kind) + Constants::strDescription + ", Play '" +
-           Constants::strAppName + "'";
+std::string ShareCoding::shareMessage(const Constants& settings, const std::string& kind) {
+    return settings.strAppName + phraseFor(kind) + settings.strDescription + ", Play '" +
+           settings.strAppName + "'";
 }
 
-std::string ShareCoding::shareLink(const std::string& kind) {
-    return kind == "Android" ? Constants::strApplicationURL : Constants::strApplicationURL_IOS;
+std::string ShareCoding::shareLink(const Constants& settings, const std::string& kind) {
+    return kind == "Android" ? settings.strApplicationURL : settings.strApplicationURL_IOS;
 }
 
-void ShareCoding::shareGenericMessageWithImage(const std::shared_ptr<const rt::Image>& image) {
-    platform::Share* share = platform::services().share;
+void ShareCoding::shareGenericMessageWithImage(const Session& session,
+                                               const std::shared_ptr<const rt::Image>& image) {
+    platform::Share* share = session.services.share;
     if (!shareSupported(share)) return;
     platform::ShareRequest request;
     // A sheet anchored at the middle of the display, without an arrow.
     double w = 750, h = 1334;
-    if (Lectern::ROOT && Lectern::ROOT->stage()) {
-        w = Lectern::ROOT->stage()->width();
-        h = Lectern::ROOT->stage()->height();
+    if (session.ROOT && session.ROOT->stage()) {
+        w = session.ROOT->stage()->width();
+        h = session.ROOT->stage()->height();
     }
     request.anchorX = w / 2;
     request.anchorY = h / 2;
     request.arrow = "none";
-    std::string kind = platformKind();
-    request.message = shareMessage(kind);
-    request.link = shareLink(kind);
+    std::string kind = platformKind(session);
+    request.message = shareMessage(session.constants, kind);
+    request.link = shareLink(session.constants, kind);
     request.image = image;
     try {
         share->share(request);
@@ -65,13 +65,14 @@ void ShareCoding::shareGenericMessageWithImage(const std::shared_ptr<const rt::I
     }
 }
 
-void ShareCoding::showEmailComposer(const std::string& subject, const std::string& body) {
-    const auto& services = platform::services();
+void ShareCoding::showEmailComposer(const Session& session, const std::string& subject,
+                                    const std::string& body) {
+    const auto& services = session.services;
     if (shareSupported(services.share)) {
         platform::MailRequest mail;
         mail.subject = subject;
         mail.body = body;
-        mail.to = Constants::strEmail;
+        mail.to = session.constants.strEmail;
         mail.html = true;
         try {
             services.share->composeMail(mail);
@@ -80,7 +81,7 @@ void ShareCoding::showEmailComposer(const std::string& subject, const std::strin
         }
         return;
     }
-    if (services.browser) services.browser->open("mailto:" + Constants::strEmail, "_blank");
+    if (services.browser) services.browser->open("mailto:" + session.constants.strEmail, "_blank");
 }
 
 }  // namespace app

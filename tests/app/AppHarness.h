@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "app/Lectern.h"
+#include "app/Session.h"
 #include "main/AppRunner.h"
 #include "main/NodeReport.h"
 #include "platform/headless/HeadlessHost.h"
@@ -71,9 +72,13 @@ class AppHarness {
     platform::HeadlessHost& host() { return *_host; }
     rt::Stage& stage() { return _runner->stage(); }
     const rt::Library& library() const { return _runner->library(); }
-    Lectern* lectern() const { return Lectern::getInstance(); }
-    app::StateSnapshot state() const { return app::snapshot(); }
+    Lectern* lectern() const { return _runner->session().getInstance(); }
+    // The app's own session: its settings, flags and services, apart from every other app's.
+    app::Session& session() const { return _runner->session(); }
+    app::StateSnapshot state() const { return app::snapshot(_runner->stage()); }
     double now() const { return _host->now(); }
+    // The app's own data folder (its store file lives here).
+    std::string dataDir() const { return _dataDir.string(); }
 
     // Virtual time: due timers fire in order, a displayed frame every 1000/60 ms.
     void advance(double ms) { _host->advance(ms); }

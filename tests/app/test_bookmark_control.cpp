@@ -153,7 +153,7 @@ TEST_F(BookmarkControlTest, MarkerTapBookmarksThePageAndASecondTapTakesItBack) {
 TEST_F(BookmarkControlTest, TapFollowsTheMarkersLabelNotTheFlag) {
     turnTo(4);
     // The flag changes behind the standing gray marker: a tap still means "bookmark".
-    (*app::Lectern::arrBookMe)[4] = true;
+    (*app().session().arrBookMe)[4] = true;
     app().click(kMarker);
     settle();
     EXPECT_EQ(markerLabel(), "red");
@@ -172,7 +172,7 @@ TEST_F(BookmarkControlTest, TapFollowsTheMarkersLabelNotTheFlag) {
     app().click(kMarker);
     settle();
     EXPECT_EQ(markerLabel(), "gray");
-    EXPECT_FALSE(BookmarkStore::flag(4));
+    EXPECT_FALSE(app().session().bookmarks.flag(4));
 }
 
 TEST_F(BookmarkControlTest, AfterFastTurnsTheStandingMarkerShowsTheCurrentPagesFlag) {
@@ -194,7 +194,7 @@ TEST_F(BookmarkControlTest, AfterFastTurnsTheStandingMarkerShowsTheCurrentPagesF
     };
     for (const Case& c : cases) {
         start();
-        for (int p : c.flagged) BookmarkStore::setFlag(p, true);
+        for (int p : c.flagged) app().session().bookmarks.setFlag(p, true);
         turnTo(13);
         ASSERT_EQ(markerLabel(), "gray");
         std::string trace;
@@ -205,9 +205,9 @@ TEST_F(BookmarkControlTest, AfterFastTurnsTheStandingMarkerShowsTheCurrentPagesF
         }
         app().frames(3 * kMarkerRun);
         int last = c.turns.back().page;
-        EXPECT_EQ(markerLabel(), BookmarkStore::flag(last) ? "red" : "gray") << trace;
+        EXPECT_EQ(markerLabel(), app().session().bookmarks.flag(last) ? "red" : "gray") << trace;
         openWindow();
-        EXPECT_EQ(app().shown(kAdd), !BookmarkStore::flag(last)) << trace;
+        EXPECT_EQ(app().shown(kAdd), !app().session().bookmarks.flag(last)) << trace;
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(BookmarkControlTest, ATapBeforeTheNextFrameIsForThePageShown) {
         _app = std::make_unique<AppHarness>(
             AppHarness::fixture("bookmarks"),
             [this](platform::HeadlessConfig& config) { config.dataDir = _dataDir.string(); });
-        for (int p : c.flagged) BookmarkStore::setFlag(p, true);
+        for (int p : c.flagged) app().session().bookmarks.setFlag(p, true);
         if (c.from) turnTo(c.from);
         pages()->gotoAndStop(c.to);
         app().key('b');
@@ -336,7 +336,7 @@ TEST_F(BookmarkControlTest, PageChangeClosesTheWindowAndTheMarkerFollowsTheNewPa
 TEST_F(BookmarkControlTest, LastPageBookmarkSurvivesARestart) {
     bookmark(20);
     start();
-    EXPECT_TRUE(BookmarkStore::flag(20));
+    EXPECT_TRUE(app().session().bookmarks.flag(20));
     turnTo(20);
     EXPECT_EQ(markerLabel(), "red");
     openWindow();
@@ -366,7 +366,7 @@ TEST_F(BookmarkControlTest, RefusedWritesLeaveTheBookmarkInMemoryAndTheAppGoingO
     std::vector<bool> before = onDisk();
     bookmark(5);
     EXPECT_EQ(markerLabel(), "red");
-    EXPECT_TRUE(BookmarkStore::flag(5));
+    EXPECT_TRUE(app().session().bookmarks.flag(5));
     EXPECT_EQ(onDisk(), before);
     openWindow();
     EXPECT_EQ(rows(), (std::vector<Row>{{5, "5", 162}}));
@@ -374,7 +374,7 @@ TEST_F(BookmarkControlTest, RefusedWritesLeaveTheBookmarkInMemoryAndTheAppGoingO
 
 TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
     for (int page = 1; page <= 20; ++page)
-        (*app::Lectern::arrBookMe)[static_cast<size_t>(page)] = true;
+        (*app().session().arrBookMe)[static_cast<size_t>(page)] = true;
     openWindow();
     rt::Clip* list = app().clip(kList);
     ASSERT_EQ(rows().size(), 20u);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/BookmarkStore.h"
-#include "app/Lectern.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 #include "platform/common/SqliteStoreService.h"
 
@@ -42,16 +42,16 @@ struct Lines : platform::Log {
 };
 
 [[noreturn]] void toggleForever(const std::string& dir, int report) {
-    app::Lectern::resetProcessState();
     platform::SqliteStoreService service(dir, nullptr);
     platform::Services services;
     services.store = &service;
-    platform::setServices(services);
-    BookmarkStore::setUpArray(kPages, kStoreName);
+    app::Session session(services);
+    BookmarkStore& store = session.bookmarks;
+    store.setUpArray(kPages, kStoreName);
     for (int step = 0; step < 1000000; ++step) {
         if (step > 0) {
-            BookmarkStore::setFlag(pageOf(step), !BookmarkStore::flag(pageOf(step)));
-            BookmarkStore::saveToDisk();
+            store.setFlag(pageOf(step), !store.flag(pageOf(step)));
+            store.saveToDisk();
         }
         if (::write(report, &step, sizeof step) != sizeof step) break;
     }

@@ -9,14 +9,13 @@
 #include <functional>
 
 #include "app/BookmarkStore.h"
-#include "app/Lectern.h"
+#include "app/Session.h"
 #include "platform/Services.h"
 #include "platform/common/SqliteStore.h"
 #include "platform/common/SqliteStoreService.h"
 
 namespace fs = std::filesystem;
 using app::BookmarkStore;
-using app::Lectern;
 
 namespace {
 
@@ -67,19 +66,20 @@ class BookmarkStoreTest : public ::testing::Test {
         restart();
     }
     void TearDown() override {
-        Lectern::resetProcessState();
-        platform::setServices({});
+        _session.reset();
         fs::remove_all(_dir);
     }
-    // A new process on the same data folder: no flags in memory, a store service of its own.
+    // A new process on the same data folder: a session and a store service of its own.
     void restart() {
-        Lectern::resetProcessState();
+        _session.reset();  // its store before the service that made it
         _service = std::make_unique<CountingService>(_dir.string(), &_log);
         platform::Services s;
         s.store = _service.get();
         s.log = &_log;
-        platform::setServices(s);
+        _session = std::make_unique<app::Session>(s);
     }
+    BookmarkStore& bookmarks() { return _session->bookmarks; }
+    const std::vector<bool>& flags() const { return *_session->arrBookMe; }
     std::string file() const { return (_dir / "tarsilo_ar_en.sqlite").string(); }
     std::optional<std::vector<bool>> onDisk() const {
         auto text = platform::SqliteStore::readFromDisk(file(), BookmarkStore::kKey);
@@ -96,14 +96,15 @@ class BookmarkStoreTest : public ::testing::Test {
     fs::path _dir;
     Lines _log;
     std::unique_ptr<CountingService> _service;
+    std::unique_ptr<app::Session> _session;
 };
 
 TEST_F(BookmarkStoreTest, FirstLaunchStoresOneFalseFlagPerPageAndEntryZero) {
-    EXPECT_TRUE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_TRUE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
     EXPECT_EQ(flushes(), 1);
     EXPECT_EQ(onDisk(), std::vector<bool>(76, false));
-    ASSERT_TRUE(Lectern::arrBookMe);
-    EXPECT_EQ(Lectern::arrBookMe->size(), 76u);
+    ASSERT_TRUE(_session->arrBookMe);
+    EXPECT_EQ(flags().size(), 76u);
 }
 
 // Existing flags keep their pages: the list only grows or shrinks at its end, and is saved only
@@ -125,8 +126,8 @@ TEST_F(BookmarkStoreTest, StoredListIsMatchedToThePageCountAtItsEnd) {
         SCOPED_TRACE(c.what);
         store(c.stored);
         restart();
-        EXPECT_EQ(BookmarkStore::setUpArray(c.pages, "tarsilo_ar_en"), c.saves > 0);
-        EXPECT_EQ(*Lectern::arrBookMe, c.expected);
+        EXPECT_EQ(bookmarks().setUpArray(c.pages, "tarsilo_ar_en"), c.saves > 0);
+        EXPECT_EQ(flags(), c.expected);
         EXPECT_EQ(flushes(), c.saves);
         EXPECT_EQ(onDisk(), c.expected);
     }
@@ -138,41 +139,41 @@ TEST_F(BookmarkStoreTest, ValueThatIsNotAListOfBooleansCountsAsAbsent) {
         store(bad);
         restart();
         _log.lines.clear();
-        EXPECT_TRUE(BookmarkStore::setUpArray(3, "tarsilo_ar_en"));
-        EXPECT_EQ(*Lectern::arrBookMe, std::vector<bool>(4, false));
+        EXPECT_TRUE(bookmarks().setUpArray(3, "tarsilo_ar_en"));
+        EXPECT_EQ(flags(), std::vector<bool>(4, false));
         EXPECT_EQ(onDisk(), std::vector<bool>(4, false));
         EXPECT_EQ(_log.lines.size(), 1u);
     }
 }
 
 TEST_F(BookmarkStoreTest, LastPageBookmarkSurvivesARestartAndARepeatedSetUp) {
-    BookmarkStore::setUpArray(75, "tarsilo_ar_en");
-    BookmarkStore::setFlag(75, true);
-    BookmarkStore::saveToDisk();
+    bookmarks().setUpArray(75, "tarsilo_ar_en");
+    bookmarks().setFlag(75, true);
+    bookmarks().saveToDisk();
 
-    // The reader screen entered again in the same process: same list, nothing written.
+    // The reader screen entered again in the same run: same list, nothing written.
     int before = flushes();
-    EXPECT_FALSE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_FALSE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
     EXPECT_EQ(flushes(), before);
-    EXPECT_TRUE(BookmarkStore::flag(75));
+    EXPECT_TRUE(bookmarks().flag(75));
 
     restart();
-    EXPECT_FALSE(BookmarkStore::setUpArray(75, "tarsilo_ar_en"));
-    EXPECT_TRUE(BookmarkStore::flag(75));
-    EXPECT_FALSE(BookmarkStore::flag(74));
+    EXPECT_FALSE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_TRUE(bookmarks().flag(75));
+    EXPECT_FALSE(bookmarks().flag(74));
 }
 
 TEST_F(BookmarkStoreTest, FailedWriteKeepsTheChangeAndTheNextSaveWritesEverything) {
-    BookmarkStore::setUpArray(4, "tarsilo_ar_en");
+    bookmarks().setUpArray(4, "tarsilo_ar_en");
     _service->real.setFailWrites(true);
-    BookmarkStore::setFlag(2, true);
-    EXPECT_FALSE(BookmarkStore::saveToDisk());
-    EXPECT_TRUE(BookmarkStore::flag(2));
+    bookmarks().setFlag(2, true);
+    EXPECT_FALSE(bookmarks().saveToDisk());
+    EXPECT_TRUE(bookmarks().flag(2));
     EXPECT_EQ(onDisk(), std::vector<bool>(5, false));
 
     _service->real.setFailWrites(false);
-    BookmarkStore::setFlag(4, true);
-    EXPECT_TRUE(BookmarkStore::saveToDisk());
+    bookmarks().setFlag(4, true);
+    EXPECT_TRUE(bookmarks().saveToDisk());
     EXPECT_EQ(onDisk(), (std::vector<bool>{false, false, true, false, true}));
 }
 
@@ -242,39 +243,39 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
         _service->real.setBusyTimeout(50);
         std::function<void()> release = c.block(file());
         _log.lines.clear();
-        EXPECT_FALSE(BookmarkStore::setUpArray(10, "tarsilo_ar_en"));
-        EXPECT_EQ(*Lectern::arrBookMe, std::vector<bool>(11, false));
-        BookmarkStore::setFlag(4, true);
-        EXPECT_FALSE(BookmarkStore::saveToDisk());  // still unreadable: nothing written
+        EXPECT_FALSE(bookmarks().setUpArray(10, "tarsilo_ar_en"));
+        EXPECT_EQ(flags(), std::vector<bool>(11, false));
+        bookmarks().setFlag(4, true);
+        EXPECT_FALSE(bookmarks().saveToDisk());  // still unreadable: nothing written
         release();
         EXPECT_EQ(onDisk(), stored);
 
         // Page 9 bookmarked and taken back in this run: the stored list decides it.
-        BookmarkStore::setFlag(9, true);
-        BookmarkStore::setFlag(9, false);
-        EXPECT_TRUE(BookmarkStore::saveToDisk());
+        bookmarks().setFlag(9, true);
+        bookmarks().setFlag(9, false);
+        EXPECT_TRUE(bookmarks().saveToDisk());
         std::vector<bool> merged = stored;
         merged[4] = true;
         EXPECT_EQ(onDisk(), merged);
-        EXPECT_EQ(*Lectern::arrBookMe, merged);
+        EXPECT_EQ(flags(), merged);
         EXPECT_FALSE(_log.lines.empty());
 
         // From now on the list is the stored one: a removal is a removal.
-        BookmarkStore::setFlag(3, false);
-        EXPECT_TRUE(BookmarkStore::saveToDisk());
+        bookmarks().setFlag(3, false);
+        EXPECT_TRUE(bookmarks().saveToDisk());
         merged[3] = false;
         EXPECT_EQ(onDisk(), merged);
     }
 }
 
 TEST_F(BookmarkStoreTest, PagesOutsideTheListReadFalseAndAreNotWritten) {
-    EXPECT_FALSE(BookmarkStore::flag(1));  // before set-up
-    BookmarkStore::setUpArray(3, "tarsilo_ar_en");
+    EXPECT_FALSE(bookmarks().flag(1));  // before set-up
+    bookmarks().setUpArray(3, "tarsilo_ar_en");
     for (int page : {-1, 4, 1000}) {
-        BookmarkStore::setFlag(page, true);
-        EXPECT_FALSE(BookmarkStore::flag(page));
+        bookmarks().setFlag(page, true);
+        EXPECT_FALSE(bookmarks().flag(page));
     }
-    EXPECT_EQ(Lectern::arrBookMe->size(), 4u);
+    EXPECT_EQ(flags().size(), 4u);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ class BookmarkUndo : public ::testing::Test {
     }
     std::vector<int> inMemory() {
         std::vector<int> pages;
-        for (int k = 1; k <= BookmarkStore::pageCount(); ++k)
-            if (BookmarkStore::flag(k)) pages.push_back(k);
+        for (int k = 1; k <= app->session().bookmarks.pageCount(); ++k)
+            if (app->session().bookmarks.flag(k)) pages.push_back(k);
         return pages;
     }
 
@@ -138,7 +138,8 @@ TEST_F(BookmarkUndo, AKillWhileTheUndoStandsLosesNothing) {
     // finds.
     std::vector<int> left = onDisk();
     EXPECT_EQ(left, (std::vector<int>{7}));
-    BookmarkStore::undoRemoval();  // the killed process held it; a new one starts afresh
+    // A killed process commits nothing on its way out; this one would as its control dies.
+    app->session().bookmarks.undoRemoval();
     start();
     turnTo(2);
     EXPECT_EQ(inMemory(), (std::vector<int>{7}));

@@ -27,13 +27,11 @@ class CarryOn : public ::testing::Test {
     }
     void TearDown() override {
         app.reset();
-        Lectern::resetProcessState();
         fs::remove_all(_dir);
     }
     // A new process on the same data folder, on its start screen with its buttons wired.
     AppHarness& start() {
         app.reset();
-        Lectern::resetProcessState();
         app = std::make_unique<AppHarness>(AppHarness::realBundle(),
                                            [this](auto& c) { c.dataDir = _dir.string(); });
         app->advance(kFrameMs + 420);
@@ -74,7 +72,7 @@ TEST_F(CarryOn, LeftOnAPageTheNextStartOffersItAndOpensTheReaderThere) {
     // The bookmark marker speaks of page 14: marking it marks page 14.
     a.advance(720);
     a.click("mcCon.mcBookMe.mcBookMark");
-    EXPECT_TRUE(BookmarkStore::flag(14));
+    EXPECT_TRUE(a.session().bookmarks.flag(14));
     EXPECT_EQ(text(a, "txtPage"), "14");
 
     // Play still starts at the index, and leaving the book there offers nothing next time.
@@ -93,7 +91,6 @@ TEST_F(CarryOn, CarryOnIsDeadUntilPlayIsWired) {
     openWiredReader(*app);
     goToPage(*app, 30);
     app.reset();
-    Lectern::resetProcessState();
     app = std::make_unique<AppHarness>(AppHarness::realBundle(),
                                        [this](auto& c) { c.dataDir = _dir.string(); });
     app->advance(kFrameMs + 390);
@@ -121,8 +118,8 @@ TEST_F(CarryOn, OddStoredPageShowsNoButtonAndKeepsTheBookmarks) {
         a.click("btnPlay");
         EXPECT_EQ(page(a), 1);
         goToPage(a, 2);  // the first page with the bookmark control, which loads the flags
-        EXPECT_TRUE(BookmarkStore::flag(5));
-        EXPECT_TRUE(BookmarkStore::flag(75));
+        EXPECT_TRUE(a.session().bookmarks.flag(5));
+        EXPECT_TRUE(a.session().bookmarks.flag(75));
         EXPECT_EQ(onDisk(BookmarkStore::kKey), flags);
     }
 }

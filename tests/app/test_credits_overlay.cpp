@@ -23,7 +23,7 @@ struct CreditsOverlay : ::testing::Test {
     CreditsScreen* open() {
         app.click("btnHelp");
         app.frames(1);
-        return overlay();
+        return overlay(app);
     }
 };
 
@@ -35,13 +35,13 @@ TEST_F(CreditsOverlay, HelpWhileFadingOutOpensNoSecondOverlay) {
     tapChild(app, "mcHead");
     app.advance(250);
     app.click("btnHelp");
-    EXPECT_EQ(overlay(), first);
+    EXPECT_EQ(overlay(app), first);
     EXPECT_EQ(overlaysOnStage(app), 1);
     auto log = app.takeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "window is not nulls"), log.end());
 
     app.advance(300);
-    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(app.session().creditWindow, nullptr);
     EXPECT_EQ(overlaysOnStage(app), 0);
     // Once closed, help opens a new one.
     EXPECT_NE(open(), nullptr);
@@ -55,19 +55,19 @@ TEST_F(CreditsOverlay, RepeatedCloseTapsRemoveOnceAfterTheLastFade) {
     for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
         tapChild(app, target);
         app.advance(300);
-        EXPECT_EQ(overlay(), first) << target;
+        EXPECT_EQ(overlay(app), first) << target;
     }
     double mid = first->alpha();
     EXPECT_GT(mid, 0.5);
     app.advance(250);
-    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(app.session().creditWindow, nullptr);
     EXPECT_EQ(overlaysOnStage(app), 0);
 
     // A stale end step of an earlier fade must never empty the next overlay's record.
     CreditsScreen* second = open();
     ASSERT_NE(second, nullptr);
     app.advance(2000);
-    EXPECT_EQ(overlay(), second);
+    EXPECT_EQ(overlay(app), second);
     EXPECT_EQ(overlaysOnStage(app), 1);
 }
 
@@ -76,9 +76,9 @@ TEST_F(CreditsOverlay, CloseDuringFadeInFadesOutFromTheOpacityReached) {
     app.advance(100);
     tapChild(app, "pic2");
     app.advance(480);
-    EXPECT_EQ(overlay(), o);
+    EXPECT_EQ(overlay(app), o);
     app.advance(60);
-    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(app.session().creditWindow, nullptr);
 }
 
 struct DelayedButton {
@@ -99,7 +99,7 @@ TEST_F(CreditsOverlay, MainButtonsWorkOnlyAfterTheDelayMailAndCloseAtOnce) {
     tapChild(app, "btnMail");
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].url, "mailto:" + Constants::strEmail);
+    EXPECT_EQ(events[0].url, "mailto:" + app.session().constants.strEmail);
     EXPECT_EQ(events[0].window, "_blank");
 
     app.advance(60);
@@ -111,8 +111,8 @@ TEST_F(CreditsOverlay, MainButtonsWorkOnlyAfterTheDelayMailAndCloseAtOnce) {
     }
     // None of the actions closes the overlay.
     app.advance(1000);
-    ASSERT_NE(overlay(), nullptr);
-    EXPECT_DOUBLE_EQ(overlay()->alpha(), 1);
+    ASSERT_NE(overlay(app), nullptr);
+    EXPECT_DOUBLE_EQ(overlay(app)->alpha(), 1);
 }
 
 TEST_F(CreditsOverlay, CloseTargetWorksBeforeTheDelay) {
@@ -121,7 +121,7 @@ TEST_F(CreditsOverlay, CloseTargetWorksBeforeTheDelay) {
     EXPECT_FALSE(o->listenersAdded());
     tapChild(app, "mcBg");
     app.advance(550);
-    EXPECT_EQ(Lectern::creditWindow, nullptr);
+    EXPECT_EQ(app.session().creditWindow, nullptr);
 }
 
 TEST_F(CreditsOverlay, OurWorkAndFeedbackUseTheSettings) {
@@ -131,11 +131,11 @@ TEST_F(CreditsOverlay, OurWorkAndFeedbackUseTheSettings) {
     tapChild(app, "btnSendFeedback");
     auto events = opened(app);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].url, Constants::FB_APPS_URL);
+    EXPECT_EQ(events[0].url, app.session().constants.FB_APPS_URL);
     EXPECT_EQ(events[0].window, "_blank");
-    EXPECT_EQ(events[1].subject, Constants::strAppName);
+    EXPECT_EQ(events[1].subject, app.session().constants.strAppName);
     EXPECT_EQ(events[1].body, "");
-    EXPECT_EQ(events[1].to, Constants::strEmail);
+    EXPECT_EQ(events[1].to, app.session().constants.strEmail);
 }
 
 TEST_F(CreditsOverlay, SwipeAcrossTheOverlayStillTurnsThePage) {

@@ -26,8 +26,8 @@ inline void openWiredReader(AppHarness& app, int page = 1) {
     }
 }
 
-inline CreditsScreen* overlay() {
-    return dynamic_cast<CreditsScreen*>(Lectern::creditWindow.get());
+inline CreditsScreen* overlay(const AppHarness& app) {
+    return dynamic_cast<CreditsScreen*>(app.session().creditWindow.get());
 }
 
 // A tap at the centre of a node, wherever it is in the tree.
@@ -36,7 +36,7 @@ inline void tapNode(AppHarness& app, const rt::Node* node) {
     app.tapAt(b.x + b.w / 2, b.y + b.h / 2);
 }
 inline void tapChild(AppHarness& app, const std::string& name) {
-    rt::Node* n = overlay() ? overlay()->childByName(name) : nullptr;
+    rt::Node* n = overlay(app) ? overlay(app)->childByName(name) : nullptr;
     if (!n) throw std::runtime_error("no overlay child '" + name + "'");
     tapNode(app, n);
 }

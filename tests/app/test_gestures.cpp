@@ -33,7 +33,7 @@ class GesturesOnThePrimer : public ::testing::Test {
     rt::Node* openCredits(AppHarness& a) {
         a.click("btnHelp");
         a.advance(800);
-        return Lectern::creditWindow.get();
+        return a.session().creditWindow.get();
     }
     std::unique_ptr<AppHarness> _app;
 };
@@ -62,7 +62,7 @@ TEST_F(GesturesOnThePrimer, ARowControlDraggedWithTheListIsAScrollNotAClick) {
         AppHarness& a = start();
         goToPage(a, 20);
         a.frames(12);
-        for (int page = 2; page <= 13; ++page) BookmarkStore::setFlag(page, true);
+        for (int page = 2; page <= 13; ++page) a.session().bookmarks.setFlag(page, true);
         a.click("mcCon.mcBookMe.btnBookmarks");
         a.frames(2);
         ASSERT_TRUE(a.shown(kWindow));
@@ -81,7 +81,7 @@ TEST_F(GesturesOnThePrimer, ARowControlDraggedWithTheListIsAScrollNotAClick) {
             drag(a, a.centre(control), c.dx, c.dy);
         }
         a.frames(40);
-        bool deleted = !BookmarkStore::flag(2);
+        bool deleted = !a.session().bookmarks.flag(2);
         bool opened = page(a) == 2;
         EXPECT_EQ(deleted, c.acts && std::string(c.control) == "btnDeleteBook");
         EXPECT_EQ(opened, c.acts && std::string(c.control) == "btnOpen");
@@ -113,7 +113,7 @@ TEST_F(GesturesOnThePrimer, BookmarkRowsOutsideTheirViewAreNeitherDrawnNorHit) {
     a.frames(2);
     rt::Image empty = rt::render::renderStage(a.stage(), 1, {1, 1, 1, 1});
     a.click(std::string(kWindow) + ".btnCloseBookMarkWin");
-    for (int p = 2; p <= 13; ++p) BookmarkStore::setFlag(p, true);
+    for (int p = 2; p <= 13; ++p) a.session().bookmarks.setFlag(p, true);
     a.click("mcCon.mcBookMe.btnBookmarks");
     a.frames(2);
     rt::Clip* list = a.clip(kList);

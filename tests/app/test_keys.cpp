@@ -67,15 +67,15 @@ TEST(Keys, BTogglesThePagesBookmarkAsTheRibbonDoes) {
     openWiredReader(app);
     goToPage(app, 4);
     app.advance(1000);
-    ASSERT_FALSE(BookmarkStore::flag(4));
+    ASSERT_FALSE(app.session().bookmarks.flag(4));
     app.key('b');
-    EXPECT_TRUE(BookmarkStore::flag(4));
+    EXPECT_TRUE(app.session().bookmarks.flag(4));
     // While the ribbon moves a tap changes nothing, and so does the key.
     app.key('B');
-    EXPECT_TRUE(BookmarkStore::flag(4));
+    EXPECT_TRUE(app.session().bookmarks.flag(4));
     app.advance(1000);
     app.key('B');
-    EXPECT_FALSE(BookmarkStore::flag(4));
+    EXPECT_FALSE(app.session().bookmarks.flag(4));
 }
 
 TEST(Keys, ADigitOpensTheDialogWithItTypedAndEnterGoes) {
@@ -93,7 +93,7 @@ TEST(Keys, ADigitOpensTheDialogWithItTypedAndEnterGoes) {
     app.namedKey("left");
     app.key('b');
     EXPECT_EQ(page(app), 1);
-    EXPECT_FALSE(BookmarkStore::flag(1));
+    EXPECT_FALSE(app.session().bookmarks.flag(1));
     app.namedKey("enter");
     EXPECT_FALSE(visible(app, "mcPageDialog"));
     EXPECT_EQ(page(app), 37);
@@ -120,18 +120,18 @@ TEST(Keys, NothingActsBeforeTheControlsAreWiredOrUnderTheCredits) {
     app.advance(720);
     app.click("btnHelp");
     app.advance(700);
-    ASSERT_TRUE(Lectern::creditWindow);
+    ASSERT_TRUE(app.session().creditWindow);
     int loop = app.clip("mcLoop")->currentFrame();
     for (const Press& k : keys) press(app, k);
     app.frames(1);
     EXPECT_EQ(page(app), 1);
     EXPECT_EQ(app.clip("mcLoop")->currentFrame(), loop);
-    EXPECT_FALSE(BookmarkStore::flag(1));
+    EXPECT_FALSE(app.session().bookmarks.flag(1));
     EXPECT_FALSE(visible(app, "mcPageDialog"));
     // Escape closes the overlay, and the keys work again.
     app.namedKey("escape");
     app.advance(700);
-    ASSERT_FALSE(Lectern::creditWindow);
+    ASSERT_FALSE(app.session().creditWindow);
     app.namedKey("left");
     EXPECT_EQ(page(app), 2);
 }

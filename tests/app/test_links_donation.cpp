@@ -30,7 +30,7 @@ TEST_P(LinkClips, VisibilityAndAddressesFollowThePlatformKind) {
     app.frames(1);
     app.advance(600);
     opened(app);
-    CreditsScreen* o = overlay();
+    CreditsScreen* o = overlay(app);
     EXPECT_TRUE(o->childByName("islamicApps")->visible());
     EXPECT_TRUE(o->childByName("mcYouTube")->visible());
     EXPECT_EQ(o->childByName("paraApps")->visible(), c.paraShown);
@@ -40,16 +40,17 @@ TEST_P(LinkClips, VisibilityAndAddressesFollowThePlatformKind) {
     tapNode(app, o->childByName("mcYouTube")->childByName("btnYoutube"));
     auto events = opened(app);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].url, c.islamicIos ? Constants::strMoreApps_IOS : Constants::strMoreApps);
+    EXPECT_EQ(events[0].url, c.islamicIos ? app.session().constants.strMoreApps_IOS
+                                          : app.session().constants.strMoreApps);
     EXPECT_EQ(events[0].window, "_blank");
-    EXPECT_EQ(events[1].url, Constants::VIDEO_SERVICE_URL + "/channel/" +
-                                 Constants::VIDEO_CHANNEL_ID +
+    EXPECT_EQ(events[1].url, app.session().constants.VIDEO_SERVICE_URL + "/channel/" +
+                                 app.session().constants.VIDEO_CHANNEL_ID +
                                  "?view_as=subscriber&sub_confirmation=1");
     if (c.paraShown) {
         tapNode(app, o->childByName("paraApps")->childByName("btnParaApps"));
         events = opened(app);
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].url, Constants::strMoreAppsMarlock);
+        EXPECT_EQ(events[0].url, app.session().constants.strMoreAppsMarlock);
     }
 }
 
@@ -63,7 +64,7 @@ TEST(LinkPress, WholeClipScalesAndStaysUntilAReleaseOnIt) {
     openWiredReader(app);
     app.click("btnHelp");
     app.frames(1);
-    rt::Node* clip = overlay()->childByName("islamicApps");
+    rt::Node* clip = overlay(app)->childByName("islamicApps");
     // A press on the clip's plain part, not its control.
     rt::Rect b = clip->stageBounds();
     double x = b.x + b.w - 10, y = b.y + 50;
@@ -137,10 +138,10 @@ TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].window, "_top");
     auto [address, query] = decodeRequest(events[0].url);
-    EXPECT_EQ(address, Constants::PAYMENT_HOST + "/cgi-bin/webscr");
+    EXPECT_EQ(address, app.session().constants.PAYMENT_HOST + "/cgi-bin/webscr");
     const std::map<std::string, std::string> expected{
         {"cmd", "_s-xclick"},
-        {"hosted_button_id", Constants::PAYMENT_BUTTON_ID},
+        {"hosted_button_id", app.session().constants.PAYMENT_BUTTON_ID},
         {"on0", "Donate amount"},
         {"os0", "10 USD"},
         {"currency_code", "USD"}};

@@ -37,7 +37,7 @@ class Gate : public ::testing::Test {
         app->advance(700);
         opened(*app);
         app->takeLog();
-        auto* o = Lectern::creditWindow.get();
+        auto* o = app->session().creditWindow.get();
         return "#" + std::to_string(app->lectern()->childIndex(o));
     }
     void answer(int value) {
@@ -66,7 +66,7 @@ TEST_F(Gate, EveryWayOutWaitsForTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         app->click(overlay + "." + c.control);
-        auto gate = ParentGate::current();
+        auto gate = ParentGate::current(app->session());
         ASSERT_NE(gate, nullptr);
         EXPECT_TRUE(app->shown("parentGate.txtQuestion"));
         EXPECT_TRUE(opened(*app).empty());
@@ -76,7 +76,7 @@ TEST_F(Gate, EveryWayOutWaitsForTheAnswer) {
         ASSERT_NE(hit, nullptr);
         EXPECT_EQ(hit->path().rfind("parentGate", 0), 0u) << hit->path();
         answer(gate->answer());
-        EXPECT_EQ(ParentGate::current(), nullptr);
+        EXPECT_EQ(ParentGate::current(app->session()), nullptr);
         EXPECT_FALSE(app->node("parentGate"));
         auto events = opened(*app);
         ASSERT_EQ(events.size(), 1u);
@@ -91,11 +91,11 @@ TEST_F(Gate, BackAndWrongAnswersOpenNothing) {
     start();
     std::string overlay = openCredits();
     app->click(overlay + ".btnOurWork");
-    auto gate = ParentGate::current();
+    auto gate = ParentGate::current(app->session());
     ASSERT_NE(gate, nullptr);
     // A wrong answer of the right length brings a new sum and keeps the gate.
     answer(gate->answer() == 99 ? 98 : gate->answer() + 1);
-    EXPECT_EQ(ParentGate::current(), gate);
+    EXPECT_EQ(ParentGate::current(app->session()), gate);
     EXPECT_TRUE(gate->typed().empty());
     EXPECT_TRUE(logHas(app->takeLog(), "parent gate: wrong answer"));
     // Clear forgets what was typed.
@@ -104,12 +104,12 @@ TEST_F(Gate, BackAndWrongAnswersOpenNothing) {
     app->click("parentGate.btnClear");
     EXPECT_EQ(gate->typed(), "");
     app->click("parentGate.btnGateBack");
-    EXPECT_EQ(ParentGate::current(), nullptr);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
     EXPECT_TRUE(logHas(app->takeLog(), "parent gate: cancelled for btnOurWork"));
     EXPECT_TRUE(opened(*app).empty());
     // The overlay beneath still works, and asks again.
     app->click(overlay + ".btnOurWork");
-    EXPECT_NE(ParentGate::current(), nullptr);
+    EXPECT_NE(ParentGate::current(app->session()), nullptr);
     EXPECT_TRUE(opened(*app).empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(Gate, TheSameSeedAsksTheSameSums) {
         std::string overlay = openCredits();
         for (int i = 0; i < 3; ++i) {
             app->click(overlay + ".btnRateUs");
-            run.push_back(ParentGate::current()->question());
+            run.push_back(ParentGate::current(app->session())->question());
             app->click("parentGate.btnGateBack");
         }
         app.reset();
@@ -133,7 +133,7 @@ TEST_F(Gate, OffTheActionsRunAtOnce) {
     start(false);
     std::string overlay = openCredits();
     app->click(overlay + ".btnOurWork");
-    EXPECT_EQ(ParentGate::current(), nullptr);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
     EXPECT_EQ(opened(*app).size(), 1u);
 }
 
@@ -144,12 +144,12 @@ TEST_F(Gate, TheDonationFormOpensOnlyPastTheGate) {
     EXPECT_TRUE(app->shown("mcCon.btnPaypal"));
     EXPECT_FALSE(app->shown("mcCon.mcPopup"));
     app->click("mcCon.btnPaypal");
-    ASSERT_NE(ParentGate::current(), nullptr);
+    ASSERT_NE(ParentGate::current(app->session()), nullptr);
     EXPECT_FALSE(app->shown("mcCon.mcPopup"));
     // A swipe across the gate turns no page beneath it.
     app->swipe(600, 700, 100, 700);
     EXPECT_EQ(page(*app), 75);
-    answer(ParentGate::current()->answer());
+    answer(ParentGate::current(app->session())->answer());
     EXPECT_TRUE(app->shown("mcCon.mcPopup"));
     // The form's own send goes out at once: the grown-up is already past the gate.
     app->click("mcCon.mcPopup.submit");
@@ -172,19 +172,19 @@ TEST_F(Gate, TheServicesOwnRatingPromptWaitsForTheAnswer) {
         auto decline = [&] { ++declined; };
         gate(show, decline);
         if (!gateOn) {
-            EXPECT_EQ(ParentGate::current(), nullptr);
+            EXPECT_EQ(ParentGate::current(app->session()), nullptr);
             EXPECT_EQ(shown, 1);
             app.reset();
             continue;
         }
-        ASSERT_NE(ParentGate::current(), nullptr);
+        ASSERT_NE(ParentGate::current(app->session()), nullptr);
         EXPECT_EQ(shown + declined, 0);
         app->click("parentGate.btnGateBack");
         EXPECT_EQ(declined, 1);
         EXPECT_TRUE(logHas(app->takeLog(), "parent gate: cancelled for the rating prompt"));
 
         gate(show, decline);
-        answer(ParentGate::current()->answer());
+        answer(ParentGate::current(app->session())->answer());
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(declined, 1);
         // While a gate stands, a second prompt is declined rather than left waiting.

@@ -42,8 +42,8 @@ TEST_P(RatingSetUp, EachInstallerStoreTakesItsBranch) {
         }
     });
     auto& rating = app.host().rating();
-    std::string id = c.expectedId == "APPID"        ? Constants::APPID
-                     : c.expectedId == "ANDROID_ID" ? Constants::ANDROID_ID
+    std::string id = c.expectedId == "APPID"        ? app.session().constants.APPID
+                     : c.expectedId == "ANDROID_ID" ? app.session().constants.ANDROID_ID
                                                     : c.expectedId;
     EXPECT_EQ(rating.applicationId(), id);
     EXPECT_EQ(rating.applicationIdKind(), c.expectedKind);
@@ -83,7 +83,7 @@ TEST(RatingMissing, StartUpLogsAndGoesOnAndRateLogsItsOwnLine) {
     openWiredReader(app);
     EXPECT_EQ(app.lectern()->currentFrameLabel(), "main");
 
-    RateApplication::showRateUs();
+    RateApplication::showRateUs(app.session());
     log = ratingLines(app.takeLog());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "ERROR showRateUs::rating service not available on this device");
@@ -93,7 +93,7 @@ TEST(RatingMissing, StartUpLogsAndGoesOnAndRateLogsItsOwnLine) {
 TEST(RatingOnRequest, ShowsTheDialog) {
     AppHarness app(fixture());
     opened(app);
-    RateApplication::showRateUs();
+    RateApplication::showRateUs(app.session());
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, platform::ExternalEvent::Kind::Rate);

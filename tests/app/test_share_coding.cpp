@@ -23,16 +23,17 @@ TEST_P(ShareMessage, PhraseAndLinkFollowThePlatformKind) {
                    [&](platform::HeadlessConfig& config) { config.platformKind = c.platformKind; });
     opened(app);
     auto image = std::make_shared<const rt::Image>();
-    ShareCoding::shareGenericMessageWithImage(image);
+    ShareCoding::shareGenericMessageWithImage(app.session(), image);
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, Kind::Share);
     // Part of the message is the description as switched for the platform.
     std::string expected = "Tarsilo Arabic-English" + std::string(c.phrase) +
-                           Constants::strDescription + ", Play 'Tarsilo Arabic-English'";
+                           app.session().constants.strDescription +
+                           ", Play 'Tarsilo Arabic-English'";
     EXPECT_EQ(events[0].message, expected);
-    EXPECT_EQ(events[0].link,
-              c.iosLink ? Constants::strApplicationURL_IOS : Constants::strApplicationURL);
+    EXPECT_EQ(events[0].link, c.iosLink ? app.session().constants.strApplicationURL_IOS
+                                        : app.session().constants.strApplicationURL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,22 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"Windows", " - A good app on store! ", true}));
 
 TEST(ShareLinks, AndroidAndOtherKindsSendDifferentStorePages) {
-    Constants::resetDefaults();
-    EXPECT_EQ(ShareCoding::shareLink("Android"), Constants::strApplicationURL);
-    EXPECT_EQ(ShareCoding::shareLink("Linux"), Constants::strApplicationURL_IOS);
-    EXPECT_NE(Constants::strApplicationURL, Constants::strApplicationURL_IOS);
+    // A fresh set of settings holds the defaults, whatever apps ran before in this process.
+    const Constants settings;
+    EXPECT_EQ(ShareCoding::shareLink(settings, "Android"), settings.strApplicationURL);
+    EXPECT_EQ(ShareCoding::shareLink(settings, "Linux"), settings.strApplicationURL_IOS);
+    EXPECT_NE(settings.strApplicationURL, settings.strApplicationURL_IOS);
     // On Android the description ends with its trailing blank; the link travels separately.
-    EXPECT_EQ(ShareCoding::shareMessage("Android"),
+    EXPECT_EQ(ShareCoding::shareMessage(settings, "Android"),
               "Tarsilo Arabic-English - A good app on android play store! " +
-                  Constants::strDescription + ", Play 'Tarsilo Arabic-English'");
-    EXPECT_EQ(Constants::strDescription.substr(Constants::strDescription.size() - 10),
-              "Get it at ");
+                  settings.strDescription + ", Play 'Tarsilo Arabic-English'");
+    EXPECT_EQ(settings.strDescription.substr(settings.strDescription.size() - 10), "Get it at ");
 }
 
 TEST(ShareUnsupported, ShareDoesNothing) {
     AppHarness app(fixture(), [](platform::HeadlessConfig& c) { c.shareSupported = false; });
     opened(app);
-    ShareCoding::shareGenericMessageWithImage(std::make_shared<const rt::Image>());
+    ShareCoding::shareGenericMessageWithImage(app.session(), std::make_shared<const rt::Image>());
     EXPECT_TRUE(opened(app).empty());
 }
 
@@ -78,12 +79,12 @@ TEST_P(FeedbackMail, ComposerOnlyWhereTheShareServiceIsSupported) {
         config.ratingSupported = false;
     });
     opened(app);
-    ShareCoding::showEmailComposer("Subject line", "Body text");
+    ShareCoding::showEmailComposer(app.session(), "Subject line", "Body text");
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
     if (c.shareSupported) {
         EXPECT_EQ(events[0].kind, Kind::Mail);
-        EXPECT_EQ(events[0].to, Constants::strEmail);
+        EXPECT_EQ(events[0].to, app.session().constants.strEmail);
         EXPECT_EQ(events[0].subject, "Subject line");
         EXPECT_EQ(events[0].body, "Body text");
         EXPECT_EQ(events[0].cc, "");
@@ -91,7 +92,7 @@ TEST_P(FeedbackMail, ComposerOnlyWhereTheShareServiceIsSupported) {
         EXPECT_TRUE(events[0].html);
     } else {
         EXPECT_EQ(events[0].kind, Kind::Url);
-        EXPECT_EQ(events[0].url, "mailto:" + Constants::strEmail);
+        EXPECT_EQ(events[0].url, "mailto:" + app.session().constants.strEmail);
         EXPECT_EQ(events[0].window, "_blank");
     }
 }

@@ -90,11 +90,11 @@ TEST(ShellNavigation, PauseStopsSoundAndKeepsTheLoopSetting) {
     AppHarness app(shellFixture());
     openWiredReader(app);
     for (bool looping : {true, false}) {
-        Lectern::LOOPING = looping;
+        app.session().LOOPING = looping;
         app.takeSounds();
         app.click("btnPause");
         EXPECT_EQ(stopAlls(app.takeSounds()), 1);
-        EXPECT_EQ(Lectern::LOOPING, looping);
+        EXPECT_EQ(app.session().LOOPING, looping);
     }
 }
 
@@ -253,8 +253,8 @@ TEST(ShellTouch, TouchNumbersCountPresses) {
 }
 
 TEST(ShellTouch, DebugMarksTakeTheirColourByTouchNumberAndFollowThePointer) {
-    Config::SYSTEM_SHOW_BLOBS = true;
     AppHarness app(shellFixture());
+    app.session().touch.SYSTEM_SHOW_BLOBS = true;
     app.frames(1);
     TouchTool* tool = app.lectern()->touchTool();
     auto colourOf = [](const rt::Shape& mark) {
@@ -279,7 +279,6 @@ TEST(ShellTouch, DebugMarksTakeTheirColourByTouchNumberAndFollowThePointer) {
         EXPECT_TRUE(tool->aBlobs.empty());
         EXPECT_EQ(mark->parent(), nullptr);
     }
-    Config::SYSTEM_SHOW_BLOBS = false;
     EXPECT_EQ(colours[0], 0x00FF00u);  // touch 1
     EXPECT_EQ(colours[6], 0xFF0000u);  // touch 7
     EXPECT_EQ(colours[7], 0x00FF00u);  // touch 8
@@ -307,15 +306,15 @@ TEST(ShellHelp, OneOverlayAtATimeOnTopAndANewOneOnceItHasClosed) {
     app.takeLog();
     app.takeSounds();
     app.click("btnHelp");
-    ASSERT_TRUE(Lectern::creditWindow);
-    rt::Node* first = Lectern::creditWindow.get();
+    ASSERT_TRUE(app.session().creditWindow);
+    rt::Node* first = app.session().creditWindow.get();
     EXPECT_EQ(first->parent(), app.lectern());
     EXPECT_EQ(app.lectern()->childAt(app.lectern()->numChildren() - 1), first);
     EXPECT_GE(stopAlls(app.takeSounds()), 1);
     // The overlay covers the help button, so a second press reaches the handler directly.
     rt::Event again;
     app.lectern()->gotoCreditsHandler(again);
-    EXPECT_EQ(Lectern::creditWindow.get(), first);
+    EXPECT_EQ(app.session().creditWindow.get(), first);
     auto log = app.takeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "window is not nulls"), log.end());
     int overlays = 0;
@@ -325,9 +324,9 @@ TEST(ShellHelp, OneOverlayAtATimeOnTopAndANewOneOnceItHasClosed) {
     app.advance(600);
     app.tapAt(375, 667);
     app.advance(1000);
-    EXPECT_FALSE(Lectern::creditWindow);
+    EXPECT_FALSE(app.session().creditWindow);
     app.click("btnHelp");
-    EXPECT_TRUE(Lectern::creditWindow);
+    EXPECT_TRUE(app.session().creditWindow);
 }
 
 }  // namespace

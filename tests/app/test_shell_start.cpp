@@ -16,45 +16,50 @@ TEST(ShellSettings, PlatformSwitchByKind) {
     for (std::string kind : {"Android", "Linux", "iOS"}) {
         SCOPED_TRACE(kind);
         AppHarness app(shellFixture(), onPlatform(kind));
-        EXPECT_EQ(Constants::SHARED_OBJ_NAME, "tarsilo_ar_en");
-        EXPECT_EQ(Constants::strAppName, "Tarsilo Arabic-English");
-        EXPECT_NE(Constants::strApplicationURL_IOS.find(Constants::APPID), std::string::npos);
-        EXPECT_NE(Constants::strApplicationURL_IOS, Constants::strMoreApps_IOS);
-        const std::string& d = Constants::strDescription;
+        EXPECT_EQ(app.session().constants.SHARED_OBJ_NAME, "tarsilo_ar_en");
+        EXPECT_EQ(app.session().constants.strAppName, "Tarsilo Arabic-English");
+        EXPECT_NE(app.session().constants.strApplicationURL_IOS.find(app.session().constants.APPID),
+                  std::string::npos);
+        EXPECT_NE(app.session().constants.strApplicationURL_IOS,
+                  app.session().constants.strMoreApps_IOS);
+        const std::string& d = app.session().constants.strDescription;
         if (kind == "iOS") {
-            EXPECT_EQ(Constants::strApplicationURL, Constants::strApplicationURL_IOS);
-            EXPECT_EQ(Constants::strMoreApps, Constants::strMoreApps_IOS);
-            EXPECT_EQ(Constants::FB_APPS_URL, Constants::strMoreApps_IOS);
-            EXPECT_TRUE(d.ends_with(getItAt + Constants::strApplicationURL_IOS));
+            EXPECT_EQ(app.session().constants.strApplicationURL,
+                      app.session().constants.strApplicationURL_IOS);
+            EXPECT_EQ(app.session().constants.strMoreApps, app.session().constants.strMoreApps_IOS);
+            EXPECT_EQ(app.session().constants.FB_APPS_URL, app.session().constants.strMoreApps_IOS);
+            EXPECT_TRUE(d.ends_with(getItAt + app.session().constants.strApplicationURL_IOS));
             // Exactly once, also when an earlier app in this process was switched already.
-            EXPECT_EQ(d.find(Constants::strApplicationURL_IOS),
-                      d.rfind(Constants::strApplicationURL_IOS));
+            EXPECT_EQ(d.find(app.session().constants.strApplicationURL_IOS),
+                      d.rfind(app.session().constants.strApplicationURL_IOS));
         } else {
             EXPECT_TRUE(d.ends_with(getItAt)) << d;
-            EXPECT_EQ(Constants::strApplicationURL,
-                      "https://play.google.com/store/apps/details?id=" + Constants::ANDROID_ID);
-            EXPECT_NE(Constants::strMoreApps, Constants::strMoreApps_IOS);
-            EXPECT_NE(Constants::FB_APPS_URL, Constants::strMoreApps_IOS);
+            EXPECT_EQ(app.session().constants.strApplicationURL,
+                      "https://play.google.com/store/apps/details?id=" +
+                          app.session().constants.ANDROID_ID);
+            EXPECT_NE(app.session().constants.strMoreApps, app.session().constants.strMoreApps_IOS);
+            EXPECT_NE(app.session().constants.FB_APPS_URL, app.session().constants.strMoreApps_IOS);
         }
     }
 }
 
 TEST(ShellSettings, MakerSettingsHaveTheirForms) {
-    EXPECT_EQ(Constants::APPID.size(), 10u);
-    EXPECT_TRUE(std::all_of(Constants::APPID.begin(), Constants::APPID.end(), ::isdigit));
-    EXPECT_EQ(Constants::VIDEO_CHANNEL_ID.size(), 24u);
-    EXPECT_TRUE(std::all_of(Constants::VIDEO_CHANNEL_ID.begin(), Constants::VIDEO_CHANNEL_ID.end(),
-                            ::isalnum));
-    EXPECT_EQ(Constants::PAYMENT_BUTTON_ID.size(), 13u);
-    for (char c : Constants::PAYMENT_BUTTON_ID) EXPECT_TRUE(::isupper(c) || ::isdigit(c)) << c;
-    EXPECT_NE(Constants::strEmail.find('@'), std::string::npos);
+    const Constants settings;
+    EXPECT_EQ(settings.APPID.size(), 10u);
+    EXPECT_TRUE(std::all_of(settings.APPID.begin(), settings.APPID.end(), ::isdigit));
+    EXPECT_EQ(settings.VIDEO_CHANNEL_ID.size(), 24u);
+    EXPECT_TRUE(
+        std::all_of(settings.VIDEO_CHANNEL_ID.begin(), settings.VIDEO_CHANNEL_ID.end(), ::isalnum));
+    EXPECT_EQ(settings.PAYMENT_BUTTON_ID.size(), 13u);
+    for (char c : settings.PAYMENT_BUTTON_ID) EXPECT_TRUE(::isupper(c) || ::isdigit(c)) << c;
+    EXPECT_NE(settings.strEmail.find('@'), std::string::npos);
 }
 
 TEST(ShellStart, ConstructionSetsUpServices) {
     for (bool supported : {true, false}) {
         AppHarness app(shellFixture(), [&](auto& c) { c.coreSupported = supported; });
-        EXPECT_EQ(Lectern::getInstance(), app.stage().root());
-        EXPECT_EQ(Lectern::ROOT, app.stage().root());
+        EXPECT_EQ(app.session().getInstance(), app.stage().root());
+        EXPECT_EQ(app.session().ROOT, app.stage().root());
         EXPECT_TRUE(app.host().device().showAllScaleMode());
         EXPECT_TRUE(app.host().device().keptAwake());
         EXPECT_EQ(app.host().device().coreInitialised(), supported);

@@ -65,7 +65,7 @@ TEST(Drill, ATilePlaysItsLetterOnTheAlphabetReel) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front(), "stopAll");
     EXPECT_EQ(got.back(), "play mcAlifSnd:" + label);
-    EXPECT_EQ(Lectern::FRAME_STR, label);
+    EXPECT_EQ(app.session().FRAME_STR, label);
     EXPECT_EQ(tile->currentFrame(), std::stoi(label.substr(1))) << "a tap moved the tile";
 }
 
@@ -79,7 +79,7 @@ TEST(Drill, TheSmallDrillPlaysItsPageReel) {
     app.sounds();
     app.click("mcCon.mcDrill.mcRandomAlim.t0");
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndMatra:" + label}));
-    EXPECT_EQ(Lectern::FRAME_STR, label);
+    EXPECT_EQ(app.session().FRAME_STR, label);
 }
 
 // A random source that answers from a list.
@@ -93,20 +93,32 @@ class ListRandom : public platform::Random {
     size_t _next = 0;
 };
 
+// Each use is a fresh session whose random source answers from the list, with its own main
+// timeline for a drill to stand on.
 class WithRandom : public ::testing::Test {
   protected:
     void use(std::vector<double> values) {
+        _root.reset();
+        _session.reset();
         _random = std::make_unique<ListRandom>(std::move(values));
         platform::Services s;
         s.random = _random.get();
-        platform::setServices(s);
+        _session = std::make_unique<app::Session>(s);
+        _root = std::make_shared<Lectern>(*_session);
     }
-    void SetUp() override { _saved = platform::services(); }
-    void TearDown() override { platform::setServices(_saved); }
+    app::Session& session() { return *_session; }
+    // A drill on the main timeline, set up.
+    std::shared_ptr<app::m4> placeDrill() {
+        auto drill = std::make_shared<app::m4>();
+        _root->addChild(drill);
+        drill->enterFirstFrame();
+        return drill;
+    }
 
   private:
-    platform::Services _saved;
     std::unique_ptr<ListRandom> _random;
+    std::unique_ptr<app::Session> _session;
+    std::shared_ptr<Lectern> _root;
 };
 
 TEST_F(WithRandom, RandomRangeCoversItsBoundsEvenly) {
@@ -117,7 +129,7 @@ TEST_F(WithRandom, RandomRangeCoversItsBoundsEvenly) {
                  {0.0999, 0, 9, 0}, {0.1, 0, 9, 1},        {0.7, 4, 4, 4}};
     for (const Case& c : cases) {
         use({c.r});
-        EXPECT_EQ(app::m4::randomRange(c.lower, c.upper), c.expected)
+        EXPECT_EQ(app::m4::randomRange(session(), c.lower, c.upper), c.expected)
             << c.r << " in " << c.lower << ".." << c.upper;
     }
 }
@@ -125,8 +137,7 @@ TEST_F(WithRandom, RandomRangeCoversItsBoundsEvenly) {
 TEST_F(WithRandom, DrawsTakeFromThePoolAndCloseTheGap) {
     // A drill without tiles draws nothing at set-up, so its pool is whole.
     use({0.999, 0.0, 0.5});
-    auto drill = std::make_shared<app::m4>();
-    drill->enterFirstFrame();
+    auto drill = placeDrill();
     ASSERT_EQ(drill->pool().size(), 30u);
     EXPECT_EQ(drill->getUniqueIndex(), 30);
     EXPECT_EQ(drill->getUniqueIndex(), 1);
@@ -141,8 +152,7 @@ TEST_F(WithRandom, DrawsTakeFromThePoolAndCloseTheGap) {
 TEST_F(WithRandom, AnEmptyPoolGivesNothingInsteadOfReadingPastIt) {
     std::vector<double> values(30, 0.0);
     use(values);
-    auto drill = std::make_shared<app::m4>();
-    drill->enterFirstFrame();
+    auto drill = placeDrill();
     for (int k = 1; k <= 30; ++k) ASSERT_EQ(drill->getUniqueIndex(), k);
     EXPECT_EQ(drill->getUniqueIndex(), 0);
 }

@@ -45,14 +45,14 @@ TEST_F(Speaking, TheTappedItemLightsUntilAnotherTapThePauseOrAPageTurn) {
     app->click(kItem1);
     toPage(4);
     toPage(3);
-    EXPECT_EQ(SpeakingItem::current(), nullptr);
+    EXPECT_EQ(app->session().speaking.current(), nullptr);
 }
 
 TEST_F(Speaking, WithoutTheLoopTheLightGoesOutWhenTheRecordingEnds) {
     toPage(3);
     app->click("mcLoop");
     app->frames(2);
-    ASSERT_FALSE(Lectern::LOOPING);
+    ASSERT_FALSE(app->session().LOOPING);
     app->click(kItem1);
     EXPECT_TRUE(latched(kItem1));
     // A pointer leaving the item does not put the light out.
@@ -105,7 +105,7 @@ TEST_F(Speaking, TheExerciseButtonGlowsWhileTheExerciseIsHeard) {
     ASSERT_FALSE(heard());
     app->frames(1);
     EXPECT_FALSE(app->shown(button + ".mcLit"));
-    EXPECT_EQ(SpeakingItem::current(), nullptr);
+    EXPECT_EQ(app->session().speaking.current(), nullptr);
 
     app->click(button);
     EXPECT_TRUE(app->shown(button + ".mcLit"));

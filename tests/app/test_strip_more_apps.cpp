@@ -81,7 +81,7 @@ struct Strip : ::testing::Test {
         app->advance(600);
         opened(*app);
     }
-    McAppWithMask* strip() const { return overlay()->child<McAppWithMask>("mcAppWithMask"); }
+    McAppWithMask* strip() const { return overlay(*app)->child<McAppWithMask>("mcAppWithMask"); }
     McApps* content() const { return strip()->child<McApps>("mcApps"); }
     std::vector<AppIcon*> items() const {
         std::vector<AppIcon*> out;

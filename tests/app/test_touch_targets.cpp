@@ -140,7 +140,7 @@ TEST_F(TouchTargets, EveryScreenAndPage) {
     }
     // The bookmark window with a few pages in its list, and the current page's button.
     toPage(20);
-    for (int p : {3, 9, 20}) BookmarkStore::setFlag(p, true);
+    for (int p : {3, 9, 20}) a.session().bookmarks.setFlag(p, true);
     a.click("mcCon.mcBookMe.btnBookmarks");
     a.advance(200);
     checkScreen(a, "bookmark window");
@@ -156,7 +156,7 @@ TEST_F(TouchTargets, EveryScreenAndPage) {
     a.advance(700);
     checkScreen(a, "credits");
     std::string overlay =
-        "#" + std::to_string(a.lectern()->childIndex(Lectern::creditWindow.get()));
+        "#" + std::to_string(a.lectern()->childIndex(a.session().creditWindow.get()));
     a.click(overlay + ".btnOurWork");
     checkScreen(a, "parent gate");
     a.click("parentGate.btnGateBack");
@@ -164,8 +164,8 @@ TEST_F(TouchTargets, EveryScreenAndPage) {
     a.advance(800);
     toPage(total);
     a.click("mcCon.btnPaypal");
-    ParentGate::current()->digit(0);  // wrong on purpose: the gate stays for a look
-    for (char d : std::to_string(ParentGate::current()->answer()))
+    ParentGate::current(a.session())->digit(0);  // wrong on purpose: the gate stays for a look
+    for (char d : std::to_string(ParentGate::current(a.session())->answer()))
         a.click(std::string("parentGate.btnKey") + d);
     checkScreen(a, "donation form");
     // Back on the start screen with a lesson page to carry on at.

@@ -41,12 +41,12 @@ TEST_F(WaysOut, TheCreditsCloseButtonAndTheOldTargetsClose) {
         SCOPED_TRACE(way);
         app->click("btnHelp");
         app->advance(700);
-        ASSERT_TRUE(Lectern::creditWindow);
+        ASSERT_TRUE(app->session().creditWindow);
         std::string overlay =
-            "#" + std::to_string(app->lectern()->childIndex(Lectern::creditWindow.get()));
+            "#" + std::to_string(app->lectern()->childIndex(app->session().creditWindow.get()));
         app->click(overlay + "." + way);
         app->advance(700);
-        EXPECT_FALSE(Lectern::creditWindow);
+        EXPECT_FALSE(app->session().creditWindow);
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(WaysOut, BookmarkRowsShowTheirPagesTitles) {
     app->clip("mcCon")->gotoAndStop(2);
     app->lectern()->manageNP();
     app->advance(100);
-    for (const Case& c : cases) BookmarkStore::setFlag(c.page, true);
+    for (const Case& c : cases) app->session().bookmarks.setFlag(c.page, true);
     app->click("mcCon.mcBookMe.btnBookmarks");
     const std::string list = "mcCon.mcBookMe.mcWinBookList.mcCon";
     for (int row = 0; row < 2; ++row) {

@@ -78,7 +78,7 @@ TEST_F(WheelOnThePrimer, TheIndexMovesUnderItsOwnAreaNotUnderTheBarsOrTheCredits
     for (const Turn& t : turns) turn(a, list, t);
     a.click("btnHelp");
     a.advance(800);
-    ASSERT_TRUE(Lectern::creditWindow);
+    ASSERT_TRUE(a.session().creditWindow);
     a.wheel(375, 700, -2);
     EXPECT_DOUBLE_EQ(a.node(list)->y(), 0);
 }
@@ -87,7 +87,7 @@ TEST_F(WheelOnThePrimer, TheBookmarkListMovesInsideItsViewOnly) {
     AppHarness& a = *_app;
     goToPage(a, 20);
     a.frames(12);
-    for (int p = 2; p <= 13; ++p) BookmarkStore::setFlag(p, true);
+    for (int p = 2; p <= 13; ++p) a.session().bookmarks.setFlag(p, true);
     a.click("mcCon.mcBookMe.btnBookmarks");
     a.frames(2);
     const char* listPath = "mcCon.mcBookMe.mcWinBookList.mcCon";

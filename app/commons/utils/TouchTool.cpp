@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/commons/models/Config.h"
+#include "app/Session.h"
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 
@@ -41,7 +41,7 @@ void TouchTool::ChangeTouchMode(const std::string& mode) {
         // A listener that cannot be detached is attached again below under the same key, which
         // replaces nothing and adds nothing.
     }
-    Config::SYSTEM_TOUCH_MODE = mode;
+    if (Session* session = Session::of(*this)) session->touch.SYSTEM_TOUCH_MODE = mode;
     attachListeners();
 }
 
@@ -87,7 +87,8 @@ void TouchTool::onPointer(const std::string& type, const rt::Event& ev) {
     TouchSample sample{p.x, p.y, touchCTR, st && st->gestureClaimed()};
     // The event goes out before the mark is handled, so a listener sees the state before it.
     send(TouchToolEvent(type, sample));
-    if (!Config::SYSTEM_SHOW_BLOBS) return;
+    Session* session = Session::of(*this);
+    if (!session || !session->touch.SYSTEM_SHOW_BLOBS) return;
     if (type == TouchToolEvent::TOUCH_DOWN)
         addBlob(sample);
     else if (type == TouchToolEvent::TOUCH_MOVE)

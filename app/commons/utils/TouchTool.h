@@ -17,7 +17,7 @@ namespace app {
 
 // Turns pointer activity anywhere on the display into touch events. It listens to the whole
 // display, so it sees presses over buttons, lists and overlays too, after the control under the
-// pointer has had them. It draws nothing itself; with Config::SYSTEM_SHOW_BLOBS it puts a
+// pointer has had them. It draws nothing itself; with the session's SYSTEM_SHOW_BLOBS it puts a
 // coloured mark under each touch into the marks' parent.
 class TouchTool : public rt::Clip {
   public:

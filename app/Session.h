@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/BookmarkStore.h"
+#include "app/Constants.h"
+#include "app/SpeakingItem.h"
+#include "app/commons/models/Config.h"
+#include "platform/Services.h"
+
+namespace rt {
+class Clip;
+class Node;
+}  // namespace rt
+
+namespace app {
+
+class Lectern;
+class ParentGate;
+
+// Everything one running app keeps beyond a single screen: the host's services, the settings,
+// the bookmark flags and their store, what sounds and what stands over the reader. The runner
+// owns one per app and hands it to the main timeline; every clip under that timeline reaches it
+// through the timeline (Session::of), so two apps in one process never share a value.
+class Session {
+  public:
+    Session() = default;
+    explicit Session(const platform::Services& services) : services(services) {}
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The session of the main timeline that `node` stands under; null for a node outside any
+    // app's tree.
+    static Session* of(const rt::Node& node);
+
+    // The one main timeline, which is also the root of the display tree; null before it is made
+    // and after it is gone.
+    Lectern* getInstance() const { return _instance; }
+    rt::Clip* ROOT = nullptr;
+
+    // The services of the host the app runs on; set by the runner before the app is made.
+    platform::Services services;
+    Constants constants;
+    Config touch;
+    BookmarkStore bookmarks{*this};
+    SpeakingItem speaking;
+
+    bool LOOPING = true;
+    // The label of the sound segment chosen last; never reset while the app runs.
+    std::string FRAME_STR = "_1";
+    // The exercise sound's playback channel; -1 is a channel that plays nothing.
+    int SndChannel = -1;
+    std::string lang = "en";
+    // The open credits overlay, or null.
+    std::shared_ptr<rt::Clip> creditWindow;
+    std::shared_ptr<platform::LocalStore> so_Bookmark;
+    // Per-page bookmark flags (entry k for page k, entry 0 for no page); null until loaded.
+    std::shared_ptr<std::vector<bool>> arrBookMe;
+    // The parent gate that was asked last (see ParentGate::current).
+    std::weak_ptr<ParentGate> gate;
+
+    // One line in the host's developer log, when it has one.
+    void log(const std::string& line) const;
+    // Uniform in [0, 1) from the host's random source; a host without one gets a generator
+    // seeded by the system.
+    double uniform();
+
+  private:
+    friend class Lectern;
+    Lectern* _instance = nullptr;
+    std::unique_ptr<std::mt19937_64> _fallbackRandom;
+};
+
+}  // namespace app
