@@ -1,8 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
-
-#include <mutex>
+#include <SDL_mixer.h>
 
 namespace platform::sdl {
 
@@ -14,57 +13,23 @@ namespace {
 constexpr int kBufferFrames = 512;
 // Enough for the longest overlap the app makes (a stop-all always comes before a new segment)
 // with room for the drill's feedback sounds.
-constexpr size_t kChannels = 16;
-
-std::mutex watcherMutex;
-SdlAudio::MixWatcher watcher = nullptr;
-void* watcherSelf = nullptr;
-
-// Holds the audio thread out of the mixer while the UI thread changes what plays.
-struct DeviceLock {
-    explicit DeviceLock(uint32_t device) : _device(device) {
-        if (_device) SDL_LockAudioDevice(_device);
-    }
-    ~DeviceLock() {
-        if (_device) SDL_UnlockAudioDevice(_device);
-    }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-
-  private:
-    uint32_t _device;
-};
-
+constexpr int kChannels = 16;
 }  // namespace
-
-void SdlAudio::watchMixes(MixWatcher w, void* self) {
-    std::lock_guard<std::mutex> lock(watcherMutex);
-    watcher = w;
-    watcherSelf = self;
-}
 
 SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
                    std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder)
     : _sounds(sounds),
       _log(log),
       _recorder(recorder),
-      _decoded(sounds, std::move(bundle), kOutputRate),
-      _mixer(kChannels),
-      _voices(kChannels) {}
+      _decoded(sounds, std::move(bundle), kOutputRate) {}
 
 SdlAudio::~SdlAudio() {
-    // Closing waits for a mix pass under way, so none runs on this object afterwards.
-    if (_device) SDL_CloseAudioDevice(_device);
+    if (_open) {
+        Mix_HaltChannel(-1);
+        releaseFinished();
+        Mix_CloseAudio();
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-// Runs on the audio thread with the device locked.
-void SdlAudio::fill(void* self, uint8_t* stream, int len) {
-    auto* samples = reinterpret_cast<int16_t*>(stream);
-    const int count = len / static_cast<int>(sizeof(int16_t));
-    static_cast<SdlAudio*>(self)->_mixer.mix(samples, static_cast<size_t>(count));
-    std::lock_guard<std::mutex> lock(watcherMutex);
-    if (watcher) watcher(watcherSelf, samples, count);
 }
 
 bool SdlAudio::tryOpen(std::string& reason) {
@@ -72,23 +37,13 @@ bool SdlAudio::tryOpen(std::string& reason) {
         reason = SDL_GetError();
         return false;
     }
-    // One channel: the recordings are one voice, and mono samples take half the memory. Nothing
-    // of the format may change: SDL converts to whatever the device has.
-    SDL_AudioSpec want{};
-    want.freq = kOutputRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kBufferFrames;
-    want.callback = &SdlAudio::fill;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (_device == 0) {
-        reason = SDL_GetError();
+    // One channel: the recordings are one voice, and mono samples take half the memory. SDL
+    // converts to whatever the device has.
+    if (Mix_OpenAudio(kOutputRate, AUDIO_S16SYS, 1, kBufferFrames) != 0) {
+        reason = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(_device, 0);
     return true;
 }
 
@@ -106,12 +61,19 @@ bool SdlAudio::open() {
         _log.line("audio: no sound device (" + reason + "); running silent");
     }
     _open = true;
+    Mix_AllocateChannels(kChannels);
+    _voices.assign(kChannels, {});
     return true;
 }
 
 void SdlAudio::releaseFinished() {
-    DeviceLock lock(_device);
-    _mixer.release();
+    for (size_t ch = 0; ch < _voices.size(); ++ch) {
+        Voice& v = _voices[ch];
+        if (!v.chunk || (_open && Mix_Playing(static_cast<int>(ch)))) continue;
+        Mix_FreeChunk(v.chunk);
+        v.chunk = nullptr;
+        v.sound.reset();
+    }
 }
 
 void SdlAudio::releaseMemory() {
@@ -126,52 +88,55 @@ int SdlAudio::play(const std::string& soundId) {
         _log.line("audio: no recording named " + soundId);
         return -1;
     }
+    releaseFinished();
     auto sound = _decoded.get(soundId);
     if (!sound || sound->samples.empty()) {
         if (_undecodable.insert(soundId).second)
             _log.line("audio: cannot decode " + _sounds.at(soundId).file);
         return -1;
     }
-    int channel = -1;
-    {
-        DeviceLock lock(_device);
-        _mixer.release();
-        channel = _mixer.start(std::move(sound));
-    }
+    // The chunk only points at the samples; the voice keeps them alive while it plays.
+    Mix_Chunk* chunk =
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(sound->samples.data())),
+                          static_cast<Uint32>(sound->bytes()));
+    if (!chunk) return -1;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel < 0) {
         _log.line("audio: no free channel for " + soundId);
+        Mix_FreeChunk(chunk);
         return -1;
     }
-    _voices[static_cast<size_t>(channel)] = soundId;
+    if (channel >= static_cast<int>(_voices.size()))
+        _voices.resize(static_cast<size_t>(channel) + 1);
+    Voice& v = _voices[static_cast<size_t>(channel)];
+    if (v.chunk) Mix_FreeChunk(v.chunk);
+    v = {soundId, chunk, std::move(sound)};
     return channel;
 }
 
 void SdlAudio::stop(int channel) {
     if (channel < 0 || channel >= static_cast<int>(_voices.size())) return;
-    if (_recorder) _recorder->sound(SoundEvent::Kind::Stop, _voices[static_cast<size_t>(channel)]);
-    DeviceLock lock(_device);
-    _mixer.halt(channel);
+    if (_recorder)
+        _recorder->sound(SoundEvent::Kind::Stop, _voices[static_cast<size_t>(channel)].id);
+    if (_open) Mix_HaltChannel(channel);
 }
 
 void SdlAudio::stopAll() {
     if (_recorder) _recorder->sound(SoundEvent::Kind::StopAll, {});
-    DeviceLock lock(_device);
-    _mixer.haltAll();
+    if (_open) Mix_HaltChannel(-1);
 }
 
 bool SdlAudio::isPlaying(int channel) const {
-    if (!_open) return false;
-    DeviceLock lock(_device);
-    return _mixer.playing(channel);
+    return _open && channel >= 0 && channel < static_cast<int>(_voices.size()) &&
+           Mix_Playing(channel) != 0;
 }
 
 std::vector<std::string> SdlAudio::playing() const {
     std::vector<std::string> ids;
     if (!_open) return ids;
-    DeviceLock lock(_device);
     for (size_t ch = 0; ch < _voices.size(); ++ch)
-        if (!_voices[ch].empty() && _mixer.playing(static_cast<int>(ch)))
-            ids.push_back(_voices[ch]);
+        if (!_voices[ch].id.empty() && Mix_Playing(static_cast<int>(ch)))
+            ids.push_back(_voices[ch].id);
     return ids;
 }
 

@@ -1,15 +1,24 @@
 #include "platform/sdl/SdlLatencyProbe.h"
 
 #include <SDL.h>
-
-#include "platform/sdl/SdlAudio.h"
+#include <SDL_mixer.h>
 
 namespace platform::sdl {
 
-SdlLatencyProbe::SdlLatencyProbe() { SdlAudio::watchMixes(&SdlLatencyProbe::postMix, this); }
+SdlLatencyProbe::SdlLatencyProbe() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) != 0) {
+        _rate = rate;
+        _channels = channels;
+    }
+    Mix_SetPostMix(&SdlLatencyProbe::postMix, this);
+}
 
-// No mix pass still runs on this object once the watcher is taken away.
-SdlLatencyProbe::~SdlLatencyProbe() { SdlAudio::watchMixes(nullptr, nullptr); }
+SdlLatencyProbe::~SdlLatencyProbe() {
+    // Mix_SetPostMix takes the audio lock, so no mix pass still runs on this object afterwards.
+    Mix_SetPostMix(nullptr, nullptr);
+}
 
 void SdlLatencyProbe::arm() {
     _latencyTicks.store(-1);
@@ -36,11 +45,12 @@ std::optional<double> SdlLatencyProbe::wait(double timeoutMs) {
     }
 }
 
-void SdlLatencyProbe::postMix(void* self, const int16_t* samples, int count) {
-    static_cast<SdlLatencyProbe*>(self)->onMix(samples, count);
+void SdlLatencyProbe::postMix(void* self, uint8_t* stream, int len) {
+    static_cast<SdlLatencyProbe*>(self)->onMix(reinterpret_cast<const int16_t*>(stream),
+                                               len / static_cast<int>(sizeof(int16_t)));
 }
 
-// Runs on the audio thread.
+// Runs on the audio thread with the audio lock held.
 void SdlLatencyProbe::onMix(const int16_t* samples, int count) {
     const uint64_t mixedAt = SDL_GetPerformanceCounter();
     _buffers.fetch_add(1);
@@ -55,8 +65,8 @@ void SdlLatencyProbe::onMix(const int16_t* samples, int count) {
     uint64_t armedAt = _armedAt.load();
     if (first < 0 || armedAt == 0 || mixedAt < armedAt) return;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    // Mono: a sample is a frame.
-    const auto offset = static_cast<uint64_t>(static_cast<double>(first) * freq / kOutputRate);
+    const int frame = first / (_channels > 0 ? _channels : 1);
+    const auto offset = static_cast<uint64_t>(static_cast<double>(frame) * freq / _rate);
     _latencyTicks.store(static_cast<int64_t>(mixedAt - armedAt + offset));
     _armedAt.store(0);
 }

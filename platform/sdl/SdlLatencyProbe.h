@@ -6,15 +6,15 @@
 namespace platform::sdl {
 
 // How long the mixer takes from a play request to the first non-silent sample it mixes: the
-// figure behind "the sound starts when the finger lifts". It watches every mixed buffer of the
-// window host's audio (SdlAudio::watchMixes), so it works on any driver, including the dummy
-// and disk ones.
+// figure behind "the sound starts when the finger lifts". It watches every mixed buffer through
+// SDL_mixer's post-mix hook, so it works on any driver, including the dummy and disk ones.
 //
-// A measurement starts from silence: arm() just before SdlAudio::play (or before the event that
+// A measurement starts from silence: arm() just before Mix_PlayChannel (or before the event that
 // leads to it), then wait(). The time of the first audible sample is the moment its buffer was
 // mixed plus its place in that buffer, because a sample late in a 512-frame buffer reaches the
-// speaker up to one buffer later than the first. Only one probe may exist at a time, since the
-// watcher has a single slot.
+// speaker up to one buffer later than the first. The mixer must be open (S16 samples, as
+// SdlAudio opens it) for the probe's whole life; only one probe may exist at a time, since the
+// hook has a single slot.
 class SdlLatencyProbe {
   public:
     SdlLatencyProbe();
@@ -33,9 +33,11 @@ class SdlLatencyProbe {
     uint64_t buffersMixed() const { return _buffers.load(); }
 
   private:
-    static void postMix(void* self, const int16_t* samples, int count);
+    static void postMix(void* self, uint8_t* stream, int len);
     void onMix(const int16_t* samples, int count);
 
+    int _rate = 48000;
+    int _channels = 2;
     std::atomic<uint64_t> _armedAt{0};  // performance-counter ticks; 0: not armed
     std::atomic<int64_t> _latencyTicks{-1};
     std::atomic<bool> _lastAudible{false};
