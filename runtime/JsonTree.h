@@ -13,34 +13,27 @@ class JsonError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A JSON document (RFC 8259) read in one pass: strict syntax, texts checked to be UTF-8,
-// numbers that a double cannot hold refused. The symbol library is the largest text the app
-// reads at start, and reading it into nested maps and strings cost more than everything else
-// the start does; this keeps one array of values and one copy of the text, the escapes of the
-// few texts that have them decoded in place.
+// A JSON document (RFC 8259) read in one pass by the JSON library's event parser: strict
+// syntax, texts checked to be UTF-8, numbers that a double cannot hold refused. The symbol
+// library is the largest text the app reads at start, and reading it into nested maps and
+// strings cost more than everything else the start does; this keeps one array of values and
+// one block of the decoded texts.
 class JsonTree {
   public:
     // Throws JsonError.
     explicit JsonTree(std::string text);
+    ~JsonTree();
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;
 
     const JsonValue& root() const { return _values.front(); }
 
   private:
-    [[noreturn]] void fail(const std::string& what) const;
-    void skipSpace();
-    void value(const char* key, uint32_t keyLength);
-    void quoted(const char*& start, uint32_t& length);
-    void utf8();
-    void number(JsonValue& v);
-    void literal(const char* word, JsonValue& v);
-    uint32_t hex4();
+    class Builder;
 
-    std::string _text;
+    std::string _texts;
     std::vector<JsonValue> _values;
     std::vector<uint32_t> _open;  // the arrays and objects not yet closed, by index
-    size_t _at = 0;
 };
 
 }  // namespace rt

@@ -7,7 +7,7 @@ namespace rt {
 
 // One value of a JsonTree. A tree's values lie in one array in document order, each followed by
 // those inside it, so a value's members are found by stepping over whole subtrees and nothing is
-// allocated per value. Texts are views into the tree's own copy of the document.
+// allocated per value. Texts are views into the tree's own block of texts.
 class JsonValue {
   public:
     enum class Type : uint8_t { Null, Boolean, Number, String, Array, Object };
