@@ -127,7 +127,7 @@ class Rating {
     // service whose prompts come only when the app asks has nothing to gate and ignores it.
     using PromptGate =
         std::function<void(std::function<void()> show, std::function<void()> declined)>;
-    virtual void setPromptGate(PromptGate /*gate*/) {}
+    virtual void setPromptGate(const PromptGate& /*gate*/) {}
 };
 
 using Image = rt::Image;

@@ -106,7 +106,7 @@ class JsonTree::Builder {
     uint32_t _keyLength = 0;
 };
 
-JsonTree::JsonTree(std::string text) {
+JsonTree::JsonTree(const std::string& text) {
     // The values are held by 32-bit counts and lengths.
     if (text.size() >= std::numeric_limits<uint32_t>::max()) throw JsonError("a text too long");
     // About one value for every ten bytes of the library, so that the array rarely grows.

@@ -21,7 +21,7 @@ class JsonError : public std::runtime_error {
 class JsonTree {
   public:
     // Throws JsonError.
-    explicit JsonTree(std::string text);
+    explicit JsonTree(const std::string& text);
     ~JsonTree();
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;

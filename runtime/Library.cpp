@@ -416,27 +416,27 @@ std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
     std::string path = bundle->describe("library.json");
     auto text = bundle->read("library.json");
     if (!text) throw BundleError("lectern: " + path + ": cannot be read");
-    return parse(std::move(*text), std::move(bundle), registry, path, true);
+    return parse(*text, std::move(bundle), registry, path, true);
 }
 
 std::shared_ptr<Library> Library::load(const std::string& path, const Registry* registry) {
     return load(openBundle(path), registry);
 }
 
-std::shared_ptr<Library> Library::parse(std::string text, const std::string& dir,
+std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& dir,
                                         const Registry* registry, const std::string& fileName,
                                         bool checkFiles) {
-    return parse(std::move(text), std::make_shared<FolderSource>(dir), registry, fileName,
-                 checkFiles);
+    return parse(text, std::make_shared<FolderSource>(dir), registry, fileName, checkFiles);
 }
 
-std::shared_ptr<Library> Library::parse(std::string text, std::shared_ptr<const ByteSource> bundle,
+std::shared_ptr<Library> Library::parse(const std::string& text,
+                                        std::shared_ptr<const ByteSource> bundle,
                                         const Registry* registry, const std::string& fileName,
                                         bool checkFiles) {
     Ctx ctx{fileName, ""};
     std::optional<JsonTree> tree;
     try {
-        tree.emplace(std::move(text));
+        tree.emplace(text);
     } catch (const JsonError& e) {
         // Syntax faults and numbers beyond a double's range (9e999) alike.
         ctx.fail(std::string("not valid JSON (") + e.what() + ")");

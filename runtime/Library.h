@@ -54,13 +54,13 @@ class Library {
     static std::shared_ptr<Library> load(const std::string& path, const Registry* registry);
     // Parses library text (for fixtures); the files it names are read from `bundle`, and
     // `fileName` names the text in messages.
-    static std::shared_ptr<Library> parse(std::string json,
+    static std::shared_ptr<Library> parse(const std::string& json,
                                           std::shared_ptr<const ByteSource> bundle,
                                           const Registry* registry,
                                           const std::string& fileName = "library.json",
                                           bool checkFiles = true);
     // Same, with the files in the folder `dir`.
-    static std::shared_ptr<Library> parse(std::string json, const std::string& dir,
+    static std::shared_ptr<Library> parse(const std::string& json, const std::string& dir,
                                           const Registry* registry,
                                           const std::string& fileName = "library.json",
                                           bool checkFiles = true);

@@ -51,7 +51,7 @@ class DesktopRating : public Rating {
     void setDaysUntilReminding(int days) override { _daysUntilReminding = days; }
     void applicationLaunched() override;
     void showRatingDialog() override;
-    void setPromptGate(PromptGate gate) override { _gate = std::move(gate); }
+    void setPromptGate(const PromptGate& gate) override { _gate = gate; }
 
     // The store page of an application id: the iOS store for an iOS id, else the Android one.
     static std::string storePage(const std::string& id, AppIdKind kind);

@@ -28,7 +28,7 @@ class HeadlessRating : public Rating {
     void applicationLaunched() override;
     void showRatingDialog() override;
     // Prompts come only when the app asks here, so the gate is kept for a look, not used.
-    void setPromptGate(PromptGate gate) override { _promptGate = std::move(gate); }
+    void setPromptGate(const PromptGate& gate) override { _promptGate = gate; }
     const PromptGate& promptGate() const { return _promptGate; }
 
     const std::string& applicationId() const { return _appId; }
