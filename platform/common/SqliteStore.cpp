@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -65,6 +66,14 @@ struct Statement {
         return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
     }
 };
+
+// The write version in a database file's header (its byte 18); 0 where it cannot be read.
+int writeVersion(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[19] = {};
+    if (!in.read(header, sizeof header)) return 0;
+    return static_cast<unsigned char>(header[18]);
+}
 
 }  // namespace
 
@@ -172,7 +181,15 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
         Statement check(_db, "PRAGMA integrity_check(1)");
         if (!check.stmt || sqlite3_step(check.stmt) != SQLITE_ROW) return failure(reason);
         std::string result = check.text(0);
-        if (result != "ok") _damage = result;
+        if (result != "ok") _damage = "integrity check: " + result;
+    }
+    // A header whose write version is above 2 is a format this SQLite may read but never
+    // write: every save would fail, start after start. The values read are kept, and the first
+    // write sets the file aside, as for an index that disagrees with its table.
+    if (_damage.empty()) {
+        int version = writeVersion(_file);
+        if (version > 2)
+            _damage = "written in a newer format (write version " + std::to_string(version) + ")";
     }
     bool hasTable;
     {
@@ -266,7 +283,7 @@ bool SqliteStore::flush() {
         // A file that passed the check at start can still be found damaged by a write; kept as
         // it is, it would refuse every write from now on. It goes aside like any file that is
         // not a usable store, and the values in memory start a fresh file.
-        setAside(_damage.empty() ? "write: " + error : "integrity check: " + _damage);
+        setAside(_damage.empty() ? "write: " + error : _damage);
         if (openDatabase() && writeAll(error, corrupt)) return true;
     }
     logLine("write failed: " + error);

@@ -242,6 +242,39 @@ TEST_F(StoreTest, AFileWhoseIndexAndTableDisagreeIsSetAsideAtTheFirstWrite) {
     }
 }
 
+// A header that names a newer writer (write version above 2) makes SQLite open the file for
+// reading only. Its values are read; the first save sets it aside unchanged and goes to a fresh
+// file, so saving does not fail for ever.
+TEST_F(StoreTest, AFileInANewerWriteFormatIsReadThenSetAsideAtTheFirstWrite) {
+    {
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        store->set("arrBookMe", "[false,true]");
+        ASSERT_TRUE(store->flush());
+    }
+    sql(file(), "PRAGMA journal_mode=DELETE;");
+    std::string bytes = slurp(file());
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[18] = '\x7e';
+    write(file(), bytes);
+    {
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        EXPECT_TRUE(store->hasRead());
+        EXPECT_EQ(store->get("arrBookMe"), "[false,true]");
+        EXPECT_TRUE(others().empty());
+        store->set("arrBookMe", "[true,true]");
+        EXPECT_TRUE(store->flush());
+        auto aside = others();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(slurp(aside[0]) == bytes) << "the file set aside differs from the original";
+        ASSERT_EQ(_log.lines.size(), 1u);
+        EXPECT_NE(_log.lines[0].find("newer format"), std::string::npos) << _log.lines[0];
+    }
+    SqliteStoreService again(dir(), &_log);
+    EXPECT_EQ(again.open("shelf")->get("arrBookMe"), "[true,true]");
+}
+
 TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
     // A folder where the file should be: it cannot be opened, and nothing says it holds junk.
     fs::create_directories(file());
