@@ -50,9 +50,27 @@ std::set<std::string> familiesOf(FcConfig* config, const std::string& file) {
     return out;
 }
 
+// Makes fontconfig's process-wide configuration an empty one, once. Text is laid out only with
+// the bundle's fonts, through a configuration of their own; but the layout engine initialises
+// the default configuration as well (on a thread it then waits for), and that reads the
+// system's configuration files and the caches of every installed font: about 20 ms of a
+// headless start here, for fonts the app must never use. Set first, the empty one is used
+// instead.
+void emptyDefaultConfig() {
+    static const bool done = [] {
+        FcConfig* empty = FcConfigCreate();
+        if (!empty) return false;
+        bool ok = FcConfigSetCurrent(empty) == FcTrue;
+        FcConfigDestroy(empty);  // the current configuration keeps its own reference
+        return ok;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 void installFonts(const std::vector<FontFile>& fonts) {
+    emptyDefaultConfig();
     // Everything is checked on a fresh configuration; the installed set changes only once the
     // whole list has loaded.
     FcConfig* config = FcConfigCreate();
