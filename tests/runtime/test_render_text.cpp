@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <filesystem>
@@ -276,6 +277,20 @@ TEST_F(RenderText, TheFontsUsedAreTheBundledFiles) {
     }
     auto families = render::installedFamilies();
     EXPECT_EQ(families, (std::vector<std::string>{"Amiri", "Amiri Quran", "Andika"}));
+}
+
+// Nothing of the system's fonts is loaded: the process-wide fontconfig configuration, which the
+// layout engine initialises as well, holds no font and no font folder.
+TEST_F(RenderText, TheSystemsFontsAreNeverLoaded) {
+    auto t = field("بِسْمِ", "Amiri");
+    ASSERT_GT(t->textWidth(), 0);
+    FcConfig* current = FcConfigGetCurrent();
+    ASSERT_NE(current, nullptr);
+    FcFontSet* system = FcConfigGetFonts(current, FcSetSystem);
+    EXPECT_TRUE(!system || system->nfont == 0);
+    FcStrList* dirs = FcConfigGetFontDirs(current);
+    EXPECT_EQ(FcStrListNext(dirs), nullptr);
+    FcStrListDone(dirs);
 }
 
 TEST_F(RenderText, AMissingOrWrongFontIsAnErrorAndKeepsTheInstalledSet) {
