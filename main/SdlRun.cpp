@@ -1,5 +1,8 @@
 #include "main/SdlRun.h"
 
+#include <SDL.h>
+
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +19,21 @@
 #endif
 
 namespace lectern {
+
+namespace {
+
+// Whether there is a display to start the window system on ahead of the library. Without one
+// the window system's own complaints would come before the bundle's one line; the host then
+// says there is no display, once the bundle has been read.
+bool displayLikely() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    return SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER");
+#else
+    return true;
+#endif
+}
+
+}  // namespace
 
 int runSdl(const Options& options) {
     // The window takes the parent gate's setting; the other keys shape the headless services.
@@ -40,9 +58,24 @@ int runSdl(const Options& options) {
     const std::string assets =
         options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
     const std::string cacheDir = platform::cacheDir(options.dataDir);
+    // The window system comes up while the library is read on a thread of its own: each takes
+    // tens of milliseconds, and neither needs the other. The host's own start of the window
+    // system then finds it up (SDL counts the starts of a subsystem and its stops).
+    auto loading = std::async(std::launch::async, [&] {
+        return std::make_unique<AppRunner>(platform::sdl::openBundle(assets), cacheDir);
+    });
+    platform::sdl::SdlHost::presetHints();
+    const bool videoEarly =
+        displayLikely() && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    struct VideoStop {
+        bool up;
+        ~VideoStop() {
+            if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+    } videoStop{videoEarly};
     std::unique_ptr<AppRunner> runner;
     try {
-        runner = std::make_unique<AppRunner>(platform::sdl::openBundle(assets), cacheDir);
+        runner = loading.get();
     } catch (const rt::BundleError& e) {
         std::cerr << e.what() << '\n';
         return 1;

@@ -73,9 +73,13 @@ SdlHost::~SdlHost() {
     if (_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool SdlHost::open(std::string& error) {
+void SdlHost::presetHints() {
     // Clicks are handled as mouse events; SDL must not also report them as touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+bool SdlHost::open(std::string& error) {
+    presetHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the window system: ") + SDL_GetError();
         return false;

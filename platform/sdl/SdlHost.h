@@ -54,6 +54,9 @@ class SdlHost : public SdlInput::Sink {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // The hints SDL reads as its video starts; open() sets them too, and a caller that starts
+    // the video itself, ahead of the host, sets them first.
+    static void presetHints();
     // Starts SDL's video, installs the bundle's fonts, opens the window and the sound device;
     // false with a one-line reason when there is no window to be had.
     bool open(std::string& error);
