@@ -206,6 +206,8 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     syncTextInput();
 }
 
+bool SdlHost::takesText() const { return _stage && !_background && _stage->textInputWanted(); }
+
 void SdlHost::syncTextInput() {
     bool wanted = _stage && !_background && _stage->textInputWanted();
     if (wanted == _textInput) return;

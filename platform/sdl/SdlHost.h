@@ -91,7 +91,8 @@ class SdlHost : public SdlInput::Sink {
     void type(const std::string& utf8) override;
     void namedKey(const std::string& name) override;
     void wheel(double x, double y, double notches) override;
-    bool takesText() const override { return _textInput; }
+    bool takesText() const override;
+    bool textArrives() const override { return _textInput; }
 
     // A phone's life (SDL's application events, or the automation's `app` commands): in the
     // background nothing is drawn and no timer or frame runs; back, the page is drawn whole;

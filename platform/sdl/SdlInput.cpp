@@ -154,21 +154,34 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (int code = controlCode(sym)) _sink.key(code);
             if (const char* name = keyName(sym)) {
                 _sink.namedKey(name);
-            } else if (!_sink.takesText() && sym > ' ' && sym < 0x7F &&
+            } else if (sym > ' ' && sym < 0x7F &&
                        !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-                // With no field taking text, SDL types nothing: the key's own character serves
-                // as a shortcut.
-                _sink.key(static_cast<int>(sym));
+                if (!_sink.takesText()) {
+                    // With no field taking text, SDL types nothing: the key's own character
+                    // serves as a shortcut.
+                    _sink.key(static_cast<int>(sym));
+                } else if (!_sink.textArrives()) {
+                    // A field opened by a key just before, while SDL typed nothing yet: the
+                    // key's character is typed, as SDL would have ("3" then "5" in quick
+                    // succession gives 35, not 3).
+                    _sink.key(static_cast<int>(sym));
+                    _sink.type(std::string(1, static_cast<char>(sym)));
+                }
+                // Otherwise the character follows as SDL_TEXTINPUT.
             }
             return true;
         }
         case SDL_TEXTINPUT: {
+            // Text typed while SDL still typed although no field takes it any more (Enter just
+            // closed the page dialog): each character is the key's shortcut only, so a digit
+            // that opens the dialog again is not typed into it twice.
+            const bool typing = _sink.takesText();
             std::string text(e.text.text);
             for (size_t i = 0; i < text.size();) {
                 size_t from = i;
                 char32_t cp = nextCodePoint(text, i);
                 _sink.key(static_cast<int>(cp));
-                _sink.type(text.substr(from, i - from));
+                if (typing) _sink.type(text.substr(from, i - from));
             }
             return true;
         }

@@ -27,8 +27,12 @@ class SdlInput {
             (void)y;
             (void)notches;
         }
-        // Whether a field takes typed text now (SDL then types the characters keys make).
+        // Whether a field takes typed text now.
         virtual bool takesText() const { return false; }
+        // Whether SDL was turning keys into typed text when the events now being handled came
+        // in. A key that opens a field (a digit opens the page dialog) turns it on only once
+        // the events already in are handled, so keys that follow it closely come as bare keys.
+        virtual bool textArrives() const { return takesText(); }
         virtual void pointerDown(double x, double y) = 0;
         virtual void pointerMove(double x, double y) = 0;
         virtual void pointerUp(double x, double y) = 0;

@@ -108,6 +108,16 @@ def keys(args, screen, work):
         check(not shown(app, "mcPageDialog"), "Escape left the dialog open")
         check(page_of(app) == 12, f"Escape on the dialog moved to page {page_of(app)}")
 
+        # Two digits in quick succession, as a fast hand types them: the second comes before the
+        # dialog the first opened has text input on, and is typed all the same.
+        app.xdotool("windowfocus", "--sync", app.window)
+        app.xdotool("key", "--delay", "0", "3", "5")
+        app.ask("wait 150")
+        typed = app.ask("get mcPageDialog.txtPage")["text"]
+        check(typed == "35", f"the dialog holds '{typed}' after 3 and 5 typed quickly")
+        press(app, "Escape")
+        check(page_of(app) == 12, f"Escape on the dialog moved to page {page_of(app)}")
+
         # L switches the loop, twice back to where it was.
         loop = app.ask("get mcLoop")["label"]
         press(app, "l")

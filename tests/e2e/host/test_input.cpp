@@ -13,7 +13,9 @@ namespace {
 struct Calls : SdlInput::Sink {
     std::vector<std::string> log;
     bool typing = false;
+    bool arrives = true;  // SDL was typing when the events came in, as far as a field takes text
     bool takesText() const override { return typing; }
+    bool textArrives() const override { return typing && arrives; }
     void namedKey(const std::string& name) override { log.push_back("named " + name); }
     void pointerDown(double x, double y) override { add("down", x, y); }
     void pointerMove(double x, double y) override { add("move", x, y); }
@@ -194,4 +196,17 @@ TEST_F(InputTest, OtherEventsAreNotInput) {
     e.type = SDL_WINDOWEVENT;
     EXPECT_FALSE(input.handle(e));
     EXPECT_TRUE(calls.log.empty());
+}
+
+// A digit opens the page dialog and its field; SDL types only once the events already in are
+// handled, so the next digit, close behind, comes as a bare key and is typed from it. Text that
+// SDL typed while no field takes it any more (Enter closed the dialog) is the key alone.
+TEST_F(InputTest, KeysCloseBehindAFieldOpeningAreTypedAndTextAfterItClosesIsNot) {
+    calls.typing = true;
+    calls.arrives = false;
+    EXPECT_EQ(feed({keyDown(SDLK_5), keyDown(SDLK_a, KMOD_LCTRL)}), (Log{"key 53", "type 5"}));
+    calls.log.clear();
+    calls.typing = false;
+    calls.arrives = true;
+    EXPECT_EQ(feed({text("7")}), (Log{"key 55"}));
 }
