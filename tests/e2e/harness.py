@@ -122,21 +122,29 @@ class App:
         scale, ox, oy = letterbox(w, h)
         return round(wx + ox + x * scale), round(wy + oy + y * scale)
 
+    def move_to(self, x, y):
+        """The pointer to x, y, waiting until the X server has it there. xdotool's --sync waits
+        for the pointer to move, which takes its whole timeout when it is already there."""
+        where = dict(item.split(":") for item in self.xdotool("getmouselocation").split()[:2])
+        if (int(where["x"]), int(where["y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def click_node(self, path):
         node = self.ask(f"get {path}")
         check(node["exists"] and node["visible"], f"no visible node at {path}")
         bx, by, bw, bh = node["bounds"]
         x, y = self.to_screen(bx + bw / 2, by + bh / 2)
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        self.move_to(x, y)
+        self.xdotool("click", "1")
 
     def drag(self, x1, y1, x2, y2, steps=8):
         sx, sy = self.to_screen(x1, y1)
         ex, ey = self.to_screen(x2, y2)
-        self.xdotool("mousemove", "--sync", str(sx), str(sy), "mousedown", "1")
+        self.move_to(sx, sy)
+        self.xdotool("mousedown", "1")
         for i in range(1, steps + 1):
             f = i / steps
-            self.xdotool("mousemove", "--sync", str(round(sx + (ex - sx) * f)),
-                         str(round(sy + (ey - sy) * f)))
+            self.move_to(round(sx + (ex - sx) * f), round(sy + (ey - sy) * f))
             time.sleep(0.016)
         self.xdotool("mouseup", "1")
 
