@@ -358,6 +358,12 @@ bool Lectern::readerControl(const char* name, const char* key) const {
 
 void Lectern::backKey() {
     rt::Event none;
+    // The gate stands over everything, the credits overlay it was asked from included: it goes
+    // first, as its own Back does, and what lies beneath stays as it was.
+    if (auto gate = ParentGate::current(_session)) {
+        gate->cancel();
+        return;
+    }
     if (auto* credits = dynamic_cast<CreditsScreen*>(_session.creditWindow.get())) {
         credits->closeHandler();
         return;

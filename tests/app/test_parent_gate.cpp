@@ -113,6 +113,24 @@ TEST_F(Gate, BackAndWrongAnswersOpenNothing) {
     EXPECT_TRUE(opened(*app).empty());
 }
 
+// The back key (or Escape) closes the topmost thing: a gate asked from the credits overlay
+// goes, the overlay stays; a second press closes the overlay.
+TEST_F(Gate, TheBackKeyClosesTheGateBeforeWhatItStandsOver) {
+    start();
+    std::string overlay = openCredits();
+    app->click(overlay + ".btnRateUs");
+    ASSERT_NE(ParentGate::current(app->session()), nullptr);
+    app->namedKey("back");
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: cancelled for btnRateUs"));
+    EXPECT_NE(app->session().creditWindow, nullptr);
+    EXPECT_TRUE(opened(*app).empty());
+    app->namedKey("escape");
+    app->advance(1000);
+    EXPECT_EQ(app->session().creditWindow, nullptr);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+}
+
 TEST_F(Gate, TheSameSeedAsksTheSameSums) {
     std::vector<std::string> asked[2];
     for (auto& run : asked) {
