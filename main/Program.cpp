@@ -6,11 +6,10 @@
 #include "main/HeadlessRun.h"
 #endif
 #include "main/Options.h"
-#include "main/SdlRun.h"
 
 namespace lectern {
 
-int runProgram(int argc, const char* const* argv) {
+int runProgram(int argc, const char* const* argv, WindowRun runWindow) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
@@ -24,7 +23,7 @@ int runProgram(int argc, const char* const* argv) {
 #if LECTERN_AUTOMATION
     if (options->headless) return runHeadless(*options);
 #endif
-    return runSdl(*options);
+    return runWindow(*options);
 }
 
 }  // namespace lectern

@@ -12,7 +12,7 @@
 
 namespace cli {
 
-LecternProcess::LecternProcess(const std::vector<std::string>& args) {
+LecternProcess::LecternProcess(const std::vector<std::string>& args, const std::string& exe) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
     _pid = fork();
@@ -23,12 +23,12 @@ LecternProcess::LecternProcess(const std::vector<std::string>& args) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         std::vector<char*> argv;
-        std::string exe = LECTERN_EXE;
-        argv.push_back(exe.data());
+        std::string program = exe;
+        argv.push_back(program.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -119,8 +119,9 @@ int LecternProcess::finish() {
     return _status;
 }
 
-Outcome runLectern(const std::vector<std::string>& args, const std::string& input) {
-    LecternProcess p(args);
+Outcome runLectern(const std::vector<std::string>& args, const std::string& input,
+                   const std::string& exe) {
+    LecternProcess p(args, exe);
     if (!input.empty()) {
         std::string text = input;
         if (text.back() == '\n') text.pop_back();

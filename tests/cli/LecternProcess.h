@@ -11,7 +11,9 @@ namespace cli {
 // the way an automation client talks to it.
 class LecternProcess {
   public:
-    explicit LecternProcess(const std::vector<std::string>& args);
+    // `exe` is the program to run: the one built here unless another copy is named.
+    explicit LecternProcess(const std::vector<std::string>& args,
+                            const std::string& exe = LECTERN_EXE);
     ~LecternProcess();
     LecternProcess(const LecternProcess&) = delete;
     LecternProcess& operator=(const LecternProcess&) = delete;
@@ -42,6 +44,7 @@ struct Outcome {
     std::vector<std::string> lines;
     std::string errors;
 };
-Outcome runLectern(const std::vector<std::string>& args, const std::string& input = "");
+Outcome runLectern(const std::vector<std::string>& args, const std::string& input = "",
+                   const std::string& exe = LECTERN_EXE);
 
 }  // namespace cli

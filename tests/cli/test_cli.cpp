@@ -497,3 +497,35 @@ TEST(CliWindow, WithoutADisplayItSaysSoAndStops) {
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.errors.find("lectern: no display"), std::string::npos) << o.errors;
 }
+
+#if LECTERN_WINDOW_MODULE
+// The window host is a module of its own, loaded only for a window: the headless program runs
+// without it and never loads SDL, and a window without it is one line, not a crash.
+TEST(CliWindow, TheHeadlessProgramNeedsNoWindowModuleAndAWindowWithoutItIsOneLine) {
+    TempDir dir, data;
+    const std::string lone = (dir / "lectern").string();
+    fs::copy_file(LECTERN_EXE, lone);
+    fs::permissions(lone, fs::perms::owner_all);
+
+    auto o = runLectern(headless(data), "wait 0\n", lone);
+    EXPECT_EQ(o.code, 0) << o.errors;
+    ASSERT_EQ(o.lines.size(), 1u) << o.errors;
+    EXPECT_NE(o.lines[0].find("\"ok\":true"), std::string::npos) << o.lines[0];
+
+    // What the dynamic loader would load for the program, listed instead of running it.
+    setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);
+    auto loads = runLectern({}, "", lone);
+    unsetenv("LD_TRACE_LOADED_OBJECTS");
+    std::string listed;
+    for (const auto& line : loads.lines) listed += line + "\n";
+    EXPECT_NE(listed.find("libcairo"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libSDL2"), std::string::npos) << listed;
+
+    auto w = runLectern({"--assets", LECTERN_FIXTURE_DIR, "--data-dir", data.str()}, "", lone);
+    EXPECT_EQ(w.code, 1);
+    EXPECT_NE(w.errors.find("lectern: the window host cannot be loaded: no lectern-window.so"),
+              std::string::npos)
+        << w.errors;
+    EXPECT_EQ(std::count(w.errors.begin(), w.errors.end(), '\n'), 1) << w.errors;
+}
+#endif
