@@ -21,6 +21,7 @@
 #include "app/Session.h"
 #include "bench_reader.h"
 #include "runtime/Library.h"
+#include "tests/support/LibraryIndex.h"
 
 extern char** environ;
 
@@ -51,7 +52,8 @@ std::string longerBundle(const std::string& dir, int times) {
     fs::remove_all(out);
     fs::create_directories(out);
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename() != "library.json")
+        if (entry.path().filename() != "library.json" &&
+            entry.path().filename() != rt::kLibraryIndexFile)
             fs::copy(entry.path(), out / entry.path().filename(), fs::copy_options::recursive);
     std::ifstream in(fs::path(dir) / "library.json");
     json lib = json::parse(in);
@@ -92,7 +94,10 @@ std::string longerBundle(const std::string& dir, int times) {
     }
     for (auto& c : extra) con["children"].push_back(std::move(c));
     con["frames"] = frames + (times - 1) * pages;
-    std::ofstream(out / "library.json") << lib.dump();
+    // With the index beside it that the content builder writes for the primer.
+    auto [text, index] = lectern::testing::indexedLibrary(lib);
+    std::ofstream(out / "library.json", std::ios::binary) << text;
+    std::ofstream(out / rt::kLibraryIndexFile, std::ios::binary) << index;
     return out.string();
 }
 

@@ -4,9 +4,8 @@
 // second of frames and draws, without a fault.
 #include <cstdint>
 
-#include "app/AppState.h"
-#include "app/Session.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/LibraryFixture.h"
 #include "runtime/ByteSource.h"
 #include "runtime/Clip.h"
 #include "runtime/Library.h"
@@ -18,48 +17,24 @@ namespace {
 
 using lectern::fuzz::require;
 
-const rt::Registry& appRegistry() {
-    // The main timeline's factory keeps the session it would make the timeline on.
-    static app::Session session;
-    static const rt::Registry registry = [] {
-        rt::Registry r;
-        app::registerBehaviours(r, session);
-        return r;
-    }();
-    return registry;
-}
-
-std::shared_ptr<const rt::ByteSource> fixtureFiles() {
-    static const auto files = rt::openBundle(LECTERN_FIXTURE_DIR);
-    return files;
-}
+using lectern::fuzz::appRegistry;
+using lectern::fuzz::fixtureFiles;
 
 // The app's classes run app code that needs a whole app; the plain library plays the timelines.
 void playPlain(const std::string& json) {
     auto plain = rt::Library::parse(json, fixtureFiles(), nullptr);
     for (const auto& [name, def] : plain->symbols())
         require(plain->instantiate(name) != nullptr, "an accepted symbol makes nothing: " + name);
-    rt::Stage stage(plain->stageWidth(), plain->stageHeight(), plain->fps());
-    stage.playFrameSound = [&plain](const std::string& id) {
+    const bool made = lectern::fuzz::playRoot(*plain, [&plain](const std::string& id) {
         require(plain->sounds().count(id) == 1, "a frame plays an unknown recording: " + id);
-    };
-    stage.stopAllSounds = [] {};
-    stage.setRoot(plain->instantiateClip(plain->rootSymbol()));
-    require(stage.root() != nullptr, "the accepted root makes no clip");
-    for (int frame = 0; frame < 60; ++frame) {
-        stage.advanceTime(stage.now() + stage.frameMs());
-        stage.displayFrame();
-    }
-    rt::render::renderStage(stage, 0.05, plain->background());
-    stage.setRoot(nullptr);
+    });
+    require(made, "the accepted root makes no clip");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Text is laid out with the fixture's fonts, installed once as the app installs its own.
-    auto fixture = rt::Library::load(fixtureFiles(), &appRegistry());
-    rt::render::installFonts(rt::render::fontFilesOf(*fixture, {}));
+    lectern::fuzz::installFixtureFonts();
     return 0;
 }
 

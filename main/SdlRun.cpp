@@ -120,6 +120,7 @@ int runSdl(const Options& options) {
                 std::cerr);
     }
     // The app's tree goes before the host: its clips may still call the services as they die.
+    host->detach();
     runner.reset();
     host.reset();
     return code;

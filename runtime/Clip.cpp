@@ -119,6 +119,7 @@ void Clip::enterFrame(int frame) {
     // Each new child enters its own frame 1 (its children first, then its script).
     for (auto& c : fresh) {
         if (c->parent() != this) continue;
+        MakingLevel level(*_library, c->symbol());
         c->enterFirstFrame();
         if (_currentFrame != frame) return;  // a child's script moved this clip on
     }

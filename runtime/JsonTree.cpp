@@ -106,14 +106,14 @@ class JsonTree::Builder {
     uint32_t _keyLength = 0;
 };
 
-JsonTree::JsonTree(const std::string& text) {
+JsonTree::JsonTree(std::string_view text) {
     // The values are held by 32-bit counts and lengths.
     if (text.size() >= std::numeric_limits<uint32_t>::max()) throw JsonError("a text too long");
     // About one value for every ten bytes of the library, so that the array rarely grows.
     _values.reserve(text.size() / 10 + 1);
     _texts.reserve(text.size());
     Builder builder(*this);
-    nlohmann::json::sax_parse(text, &builder);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
     if (_values.empty()) throw JsonError("a value expected at byte 0");
 }
 

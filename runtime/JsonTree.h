@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/JsonValue.h"
@@ -21,7 +22,7 @@ class JsonError : public std::runtime_error {
 class JsonTree {
   public:
     // Throws JsonError.
-    explicit JsonTree(const std::string& text);
+    explicit JsonTree(std::string_view text);
     ~JsonTree();
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;

@@ -3,8 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -416,6 +419,10 @@ std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
     std::string path = bundle->describe("library.json");
     auto text = bundle->read("library.json");
     if (!text) throw BundleError("lectern: " + path + ": cannot be read");
+    if (auto index = bundle->read(kLibraryIndexFile)) {
+        auto lib = readIndexed(*text, *index, bundle, registry, path);
+        if (lib) return lib;
+    }
     return parse(*text, std::move(bundle), registry, path, true);
 }
 
@@ -429,40 +436,41 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
     return parse(text, std::make_shared<FolderSource>(dir), registry, fileName, checkFiles);
 }
 
-std::shared_ptr<Library> Library::parse(const std::string& text,
-                                        std::shared_ptr<const ByteSource> bundle,
-                                        const Registry* registry, const std::string& fileName,
-                                        bool checkFiles) {
-    Ctx ctx{fileName, ""};
-    std::optional<JsonTree> tree;
+namespace {
+
+// A JSON text as one tree of values, or the library's one line.
+void readTree(std::optional<JsonTree>& tree, std::string_view text, const Ctx& ctx) {
     try {
         tree.emplace(text);
     } catch (const JsonError& e) {
         // Syntax faults and numbers beyond a double's range (9e999) alike.
         ctx.fail(std::string("not valid JSON (") + e.what() + ")");
     }
-    const JsonValue& j = tree->root();
+}
+
+}  // namespace
+
+void Library::readHead(const JsonValue& j, const std::string& fileName) {
+    Ctx ctx{fileName, ""};
     if (!j.isObject()) ctx.fail("not a symbol library");
     if (const JsonValue* it = j.find("format"); it && !(it->isNumber() && it->number() == 1))
         ctx.fail("'format' is " + written(*it) + ", and this program reads format 1 only");
-    auto lib = std::make_shared<Library>();
-    lib->_bundle = std::move(bundle);
-    lib->_registry = registry;
-    lib->_root = str(j, "root", "", ctx);
+    _fileName = fileName;
+    _root = str(j, "root", "", ctx);
     if (const JsonValue* it = j.find("stage")) {
         if (!it->isObject()) ctx.fail("'stage' must be an object");
-        lib->_stageW = ranged(*it, "width", 750, 1, kMostStageUnits, ctx);
-        lib->_stageH = ranged(*it, "height", 1334, 1, kMostStageUnits, ctx);
-        lib->_fps = ranged(*it, "fps", 60, kFewestFps, kMostFps, ctx);
+        _stageW = ranged(*it, "width", 750, 1, kMostStageUnits, ctx);
+        _stageH = ranged(*it, "height", 1334, 1, kMostStageUnits, ctx);
+        _fps = ranged(*it, "fps", 60, kFewestFps, kMostFps, ctx);
         std::string bg = str(*it, "background", "#ffffff", ctx);
-        lib->_background = color(bg, ctx);
+        _background = color(bg, ctx);
     }
     if (const JsonValue* it = j.find("fonts")) {
         if (!it->isArray()) ctx.fail("'fonts' must be a list");
         for (const JsonValue& f : *it) {
             std::string family = str(f, "family", "", ctx);
             if (family.empty()) ctx.fail("a font names no family");
-            lib->_fonts.push_back({family, bundleFile(*lib->_bundle, f, "font " + family, ctx)});
+            _fonts.push_back({family, bundleFile(*_bundle, f, "font " + family, ctx)});
         }
     }
     // A name given twice keeps its last entry.
@@ -470,36 +478,144 @@ std::shared_ptr<Library> Library::parse(const std::string& text,
         if (!it->isObject()) ctx.fail("'sounds' must be an object");
         for (const JsonValue& s : *it) {
             std::string id(s.key());
-            lib->_sounds[id] = {bundleFile(*lib->_bundle, s, "sound " + id, ctx),
-                                ranged(s, "ms", 0, 0, kMostSoundMs, ctx)};
+            _sounds[id] = {bundleFile(*_bundle, s, "sound " + id, ctx),
+                           ranged(s, "ms", 0, 0, kMostSoundMs, ctx)};
         }
     }
     if (const JsonValue* it = j.find("images")) {
         if (!it->isObject()) ctx.fail("'images' must be an object");
         for (const JsonValue& s : *it) {
             std::string id(s.key());
-            lib->_images[id] = {bundleFile(*lib->_bundle, s, "image " + id, ctx),
-                                ranged(s, "width", 0, 0, kMostUnits, ctx),
-                                ranged(s, "height", 0, 0, kMostUnits, ctx)};
+            _images[id] = {bundleFile(*_bundle, s, "image " + id, ctx),
+                           ranged(s, "width", 0, 0, kMostUnits, ctx),
+                           ranged(s, "height", 0, 0, kMostUnits, ctx)};
         }
     }
-    auto marks = markColours(j, ctx);
+    _marks = markColours(j, ctx);
+    for (auto& f : _fonts) _families.insert(f.family);
+}
+
+std::shared_ptr<Library> Library::parse(const std::string& text,
+                                        std::shared_ptr<const ByteSource> bundle,
+                                        const Registry* registry, const std::string& fileName,
+                                        bool checkFiles) {
+    Ctx ctx{fileName, ""};
+    std::optional<JsonTree> tree;
+    readTree(tree, text, ctx);
+    const JsonValue& j = tree->root();
+    auto lib = std::make_shared<Library>();
+    lib->_bundle = std::move(bundle);
+    lib->_registry = registry;
+    lib->readHead(j, fileName);
     const JsonValue* syms = j.find("symbols");
     if (!syms || !syms->isObject()) ctx.fail("no 'symbols'");
     for (const JsonValue& s : *syms) {
         std::string name(s.key());
         Ctx sc{fileName, name};
-        lib->_symbols.insert_or_assign(name, parseSymbol(name, s, sc, marks));
+        lib->_symbols.insert_or_assign(name, parseSymbol(name, s, sc, lib->_marks));
     }
-    lib->validate(fileName, checkFiles);
+    lib->validate(checkFiles);
     return lib;
 }
 
-void Library::validate(const std::string& fileName, bool checkFiles) {
-    Ctx top{fileName, ""};
+uint64_t libraryTextHash(std::string_view text) {
+    // FNV-1a over little-endian 64-bit words, the last one padded with zero bytes. It tells a
+    // library from the one its index was written for; it is no defence against a forged one,
+    // and needs none: each symbol is still checked as it is read.
+    uint64_t hash = 0xcbf29ce484222325ULL ^ text.size();
+    const size_t whole = text.size() / 8 * 8;
+    for (size_t at = 0; at < text.size(); at += 8) {
+        uint64_t word = 0;
+        if (at < whole) {
+            std::memcpy(&word, text.data() + at, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        } else {
+            for (size_t k = 0; at + k < text.size(); ++k)
+                word |= static_cast<uint64_t>(static_cast<unsigned char>(text[at + k])) << (8 * k);
+        }
+        hash = (hash ^ word) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::shared_ptr<Library> Library::readIndexed(std::string& text, const std::string& indexText,
+                                              const std::shared_ptr<const ByteSource>& bundle,
+                                              const Registry* registry,
+                                              const std::string& fileName) {
+    // An index that does not fit this very text (the library edited by hand since the build,
+    // or an index from another build) is passed over: the library is then read and checked
+    // whole, as one without an index is.
+    std::unique_ptr<JsonTree> tree;
+    try {
+        tree = std::make_unique<JsonTree>(indexText);
+    } catch (const JsonError&) {
+        return nullptr;
+    }
+    const JsonValue& index = tree->root();
+    auto number = [&](const JsonValue* v) {
+        return v && v->isInteger() && v->number() >= 0 ? v->number() : -1.0;
+    };
+    const JsonValue* format = index.isObject() ? index.find("format") : nullptr;
+    const JsonValue* bytes = index.isObject() ? index.find("bytes") : nullptr;
+    const JsonValue* hash = index.isObject() ? index.find("hash") : nullptr;
+    const JsonValue* span = index.isObject() ? index.find("symbols") : nullptr;
+    const JsonValue* names = index.isObject() ? index.find("names") : nullptr;
+    const JsonValue* spans = index.isObject() ? index.find("spans") : nullptr;
+    if (number(format) != 1 || number(bytes) != static_cast<double>(text.size()) || !hash ||
+        !hash->isString() || !span || !span->isArray() || span->size() != 2 || !names ||
+        !names->isArray() || !spans || !spans->isArray() || spans->size() != 2 * names->size())
+        return nullptr;
+    char want[17];
+    std::snprintf(want, sizeof want, "%016llx",
+                  static_cast<unsigned long long>(libraryTextHash(text)));
+    if (hash->string() != want) return nullptr;
+    auto bound = span->begin();
+    const double begin = number(&*bound++), end = number(&*bound);
+    // The symbols' object is the library's last member: "symbols":{...}}
+    if (begin < 0 || end <= begin || end + 1 != static_cast<double>(text.size()) ||
+        text[static_cast<size_t>(begin)] != '{' || text[static_cast<size_t>(end) - 1] != '}')
+        return nullptr;
+    // The names in strictly rising byte order, for a binary search; each span inside the
+    // symbols' object.
+    const std::string_view* last = nullptr;
+    std::string_view previous;
+    for (const JsonValue& name : *names) {
+        if (!name.isString() || (last && !(previous < name.string()))) return nullptr;
+        previous = name.string();
+        last = &previous;
+    }
+    for (auto it = spans->begin(); it != spans->end();) {
+        const double at = number(&*it++), length = number(&*it++);
+        if (at <= begin || length < 2 || at + length >= end) return nullptr;
+    }
+
+    Ctx ctx{fileName, ""};
+    auto lib = std::make_shared<Library>();
+    lib->_bundle = bundle;
+    lib->_registry = registry;
+    // Everything but the symbols, read and checked as ever.
+    std::string head = text.substr(0, static_cast<size_t>(begin)) + "{}}";
+    std::optional<JsonTree> headTree;
+    readTree(headTree, head, ctx);
+    lib->readHead(headTree->root(), fileName);
+    lib->_names = &*names->begin();
+    lib->_spans = &*spans->begin();
+    lib->_count = names->size();
+    lib->_taken.assign(lib->_count, 0);
+    lib->_left = lib->_count;
+    lib->_index = std::move(tree);
+    lib->_text = std::move(text);
+    lib->_indexed = true;
+    lib->validate(true);
+    return lib;
+}
+
+void Library::validate(bool checkFiles) {
+    Ctx top{_fileName, ""};
     if (_root.empty()) top.fail("names no root symbol");
-    if (!_symbols.count(_root)) top.fail("root symbol '" + _root + "' is not in the library");
-    if (_symbols.at(_root).kind != "clip") top.fail("root symbol '" + _root + "' is not a clip");
+    const SymbolDef* root = symbol(_root);
+    if (!root) top.fail("root symbol '" + _root + "' is not in the library");
+    if (root->kind != "clip") top.fail("root symbol '" + _root + "' is not a clip");
     if (checkFiles) {
         // A name that leaves the bundle is never looked up, so it counts as missing too.
         auto missing = [&](const std::string& what, const std::string& file) {
@@ -512,79 +628,14 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
         for (auto& [id, s] : _images)
             if (!_bundle->contains(s.file)) missing("image " + id, s.file);
     }
-    std::set<std::string> families;
-    for (auto& f : _fonts) families.insert(f.family);
+    // Read through an index, each symbol is checked as it is read; the content builder
+    // checked the whole library, cycles among its symbols included, when it wrote the index.
+    if (_indexed) return;
 
     // What each symbol places, found once here for the check of cycles below.
-    std::unordered_map<const SymbolDef*, std::vector<const SymbolDef*>> edges;
+    Edges edges;
     edges.reserve(_symbols.size());
-    auto checkPlacements = [&](const SymbolDef& d, const std::vector<Placement>& list,
-                               const Ctx& ctx, bool timeline) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Placement& p = list[i];
-            // Appended rather than "#" + ..., which GCC 12 at -O3 misreads as an overlapping copy.
-            std::string who = p.name;
-            if (who.empty()) who.append("#").append(std::to_string(i));
-            auto placed = _symbols.find(p.symbol);
-            if (placed == _symbols.end())
-                ctx.fail("child " + who + " places unknown symbol '" + p.symbol + "'");
-            edges[&d].push_back(&placed->second);
-            if (!timeline) continue;
-            if (p.from < 1 || p.to > d.frames || p.from > p.to)
-                ctx.fail("child " + who + " spans frames " + std::to_string(p.from) + ".." +
-                         std::to_string(p.to) + " outside 1.." + std::to_string(d.frames));
-            if (p.name.empty()) continue;
-            for (size_t k = i + 1; k < list.size(); ++k) {
-                const Placement& q = list[k];
-                if (q.name == p.name && q.from <= p.to && p.from <= q.to)
-                    ctx.fail("two children named " + p.name + " share frames");
-            }
-        }
-    };
-
-    for (auto& [name, d] : _symbols) {
-        Ctx ctx{fileName, name};
-        if (_registry && !d.className.empty() && !_registry->find(name) &&
-            !_registry->find(d.className))
-            ctx.fail("class '" + d.className + "' has no behaviour");
-        if (d.kind == "clip") {
-            checkPlacements(d, d.children, ctx, true);
-            for (auto& [f, ids] : d.sounds) {
-                if (f < 1 || f > d.frames)
-                    ctx.fail("sound on frame " + std::to_string(f) + " outside the frames");
-                for (auto& id : ids)
-                    if (!_sounds.count(id))
-                        ctx.fail("sound '" + id + "' on frame " + std::to_string(f) +
-                                 " has no recording");
-            }
-            for (auto& [f, tags] : d.actions) {
-                if (f < 1 || f > d.frames)
-                    ctx.fail("action on frame " + std::to_string(f) + " outside the frames");
-                for (auto& tag : tags) {
-                    if (tag == "stop" || tag == "stopSounds") continue;
-                    if (!_registry) continue;
-                    bool known =
-                        _registry->handlesAction(name, tag) ||
-                        (!d.className.empty() && _registry->handlesAction(d.className, tag));
-                    if (!known)
-                        ctx.fail("action '" + tag + "' on frame " + std::to_string(f) +
-                                 " is not handled by its class");
-                }
-            }
-        } else if (d.kind == "button") {
-            checkPlacements(d, d.up, ctx, false);
-            checkPlacements(d, d.over, ctx, false);
-            checkPlacements(d, d.down, ctx, false);
-            checkPlacements(d, d.hit, ctx, false);
-        } else if (d.kind == "text") {
-            // Text is drawn only with the bundle's own fonts, so a family it does not hold
-            // (or a bundle with no fonts at all) would draw nothing: refuse it at start.
-            if (!families.count(d.text.font))
-                ctx.fail("font '" + d.text.font + "' is not in the bundle");
-        } else if (d.kind == "bitmap") {
-            if (!_images.count(d.image)) ctx.fail("image '" + d.image + "' is not in the bundle");
-        }
-    }
+    for (auto& [name, d] : _symbols) checkSymbol(d, &edges);
 
     // A symbol that places itself, directly or through others, would never finish building.
     // Walked without recursion, so that a long chain of symbols cannot exhaust the stack.
@@ -607,7 +658,7 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
             const SymbolDef* to = out[next++];
             uint8_t& seen = state[to];
             if (seen == Open)
-                Ctx{fileName, to->name}.fail("places itself (directly or through its children)");
+                Ctx{_fileName, to->name}.fail("places itself (directly or through its children)");
             if (seen == Unseen) {
                 seen = Open;
                 path.emplace_back(to, 0);
@@ -616,10 +667,140 @@ void Library::validate(const std::string& fileName, bool checkFiles) {
     }
 }
 
+void Library::checkSymbol(const SymbolDef& d, Edges* edges) const {
+    const std::string& name = d.name;
+    Ctx ctx{_fileName, name};
+    auto checkPlacements = [&](const std::vector<Placement>& list, bool timeline) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Placement& p = list[i];
+            // Appended rather than "#" + ..., which GCC 12 at -O3 misreads as an overlapping copy.
+            std::string who = p.name;
+            if (who.empty()) who.append("#").append(std::to_string(i));
+            auto placed = _symbols.find(p.symbol);
+            if (placed != _symbols.end()) {
+                if (edges) (*edges)[&d].push_back(&placed->second);
+            } else if (p.symbol != name && entryOf(p.symbol) == kNoEntry) {
+                ctx.fail("child " + who + " places unknown symbol '" + p.symbol + "'");
+            }
+            if (!timeline) continue;
+            if (p.from < 1 || p.to > d.frames || p.from > p.to)
+                ctx.fail("child " + who + " spans frames " + std::to_string(p.from) + ".." +
+                         std::to_string(p.to) + " outside 1.." + std::to_string(d.frames));
+            if (p.name.empty()) continue;
+            for (size_t k = i + 1; k < list.size(); ++k) {
+                const Placement& q = list[k];
+                if (q.name == p.name && q.from <= p.to && p.from <= q.to)
+                    ctx.fail("two children named " + p.name + " share frames");
+            }
+        }
+    };
+
+    if (_registry && !d.className.empty() && !_registry->find(name) &&
+        !_registry->find(d.className))
+        ctx.fail("class '" + d.className + "' has no behaviour");
+    if (d.kind == "clip") {
+        checkPlacements(d.children, true);
+        for (auto& [f, ids] : d.sounds) {
+            if (f < 1 || f > d.frames)
+                ctx.fail("sound on frame " + std::to_string(f) + " outside the frames");
+            for (auto& id : ids)
+                if (!_sounds.count(id))
+                    ctx.fail("sound '" + id + "' on frame " + std::to_string(f) +
+                             " has no recording");
+        }
+        for (auto& [f, tags] : d.actions) {
+            if (f < 1 || f > d.frames)
+                ctx.fail("action on frame " + std::to_string(f) + " outside the frames");
+            for (auto& tag : tags) {
+                if (tag == "stop" || tag == "stopSounds") continue;
+                if (!_registry) continue;
+                bool known = _registry->handlesAction(name, tag) ||
+                             (!d.className.empty() && _registry->handlesAction(d.className, tag));
+                if (!known)
+                    ctx.fail("action '" + tag + "' on frame " + std::to_string(f) +
+                             " is not handled by its class");
+            }
+        }
+    } else if (d.kind == "button") {
+        checkPlacements(d.up, false);
+        checkPlacements(d.over, false);
+        checkPlacements(d.down, false);
+        checkPlacements(d.hit, false);
+    } else if (d.kind == "text") {
+        // Text is drawn only with the bundle's own fonts, so a family it does not hold
+        // (or a bundle with no fonts at all) would draw nothing: refuse it at start.
+        if (!_families.count(d.text.font))
+            ctx.fail("font '" + d.text.font + "' is not in the bundle");
+    } else if (d.kind == "bitmap") {
+        if (!_images.count(d.image)) ctx.fail("image '" + d.image + "' is not in the bundle");
+    }
+}
+
+size_t Library::entryOf(std::string_view name) const {
+    // The names of the index are in rising order, each one value of the index's tree.
+    size_t lo = 0, hi = _count;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        std::string_view at = _names[mid].string();
+        if (at == name) return mid;
+        if (at < name)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return kNoEntry;
+}
+
 const SymbolDef* Library::symbol(const std::string& name) const {
     auto it = _symbols.find(name);
-    return it == _symbols.end() ? nullptr : &it->second;
+    if (it != _symbols.end()) return &it->second;
+    if (_left == 0) return nullptr;
+    const size_t entry = entryOf(name);
+    if (entry == kNoEntry || _taken[entry]) return nullptr;
+    return readEntry(entry);
 }
+
+const SymbolDef* Library::readEntry(size_t entry) const {
+    // Taken before it is read: a symbol that fails its check stays out of the library.
+    _taken[entry] = 1;
+    --_left;
+    const std::string name(_names[entry].string());
+    const auto at = static_cast<size_t>(_spans[2 * entry].number());
+    const auto length = static_cast<size_t>(_spans[2 * entry + 1].number());
+    Ctx ctx{_fileName, name};
+    std::optional<JsonTree> tree;
+    readTree(tree, std::string_view(_text).substr(at, length), ctx);
+    SymbolDef d = parseSymbol(name, tree->root(), ctx, _marks);
+    checkSymbol(d, nullptr);
+    auto placed = _symbols.insert_or_assign(name, std::move(d)).first;
+    // Every symbol read: the text and the index are no longer needed.
+    if (_left == 0) {
+        std::string().swap(_text);
+        _names = _spans = nullptr;
+        _count = 0;
+        _index.reset();
+    }
+    return &placed->second;
+}
+
+const std::map<std::string, SymbolDef>& Library::symbols() const {
+    for (size_t entry = 0; _left > 0 && entry < _count; ++entry)
+        if (!_taken[entry]) readEntry(entry);
+    return _symbols;
+}
+
+namespace {
+thread_local int makingLevels = 0;
+}  // namespace
+
+MakingLevel::MakingLevel(const Library& library, const std::string& symbol) {
+    if (++makingLevels > kMostMakingLevels) {
+        --makingLevels;
+        Ctx{library.fileName(), symbol}.fail("places itself (directly or through its children)");
+    }
+}
+
+MakingLevel::~MakingLevel() { --makingLevels; }
 
 std::shared_ptr<Clip> Library::instantiateClip(const std::string& name) const {
     auto n = instantiate(name);
@@ -629,6 +810,7 @@ std::shared_ptr<Clip> Library::instantiateClip(const std::string& name) const {
 std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
     const SymbolDef* d = symbol(name);
     if (!d) return nullptr;
+    MakingLevel level(*this, name);
     if (d->kind == "clip") {
         std::shared_ptr<Clip> c;
         const Registry::Factory* f = nullptr;

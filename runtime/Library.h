@@ -2,12 +2,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "runtime/BundleError.h"
 #include "runtime/ByteSource.h"
 #include "runtime/Clip.h"
+#include "runtime/JsonTree.h"
+#include "runtime/JsonValue.h"
 #include "runtime/Symbols.h"
 
 namespace rt {
@@ -44,7 +49,21 @@ struct ImageFile {
     double width = 0, height = 0;
 };
 
+// The index the content builder writes beside library.json: where each symbol's text lies in
+// it, for the library it was made from (its length and libraryTextHash).
+inline constexpr const char* kLibraryIndexFile = "library.index.json";
+uint64_t libraryTextHash(std::string_view text);
+
 // The symbol library of a bundle: parsed, validated, and able to make instances by name.
+//
+// A bundle whose index fits its library.json exactly is read by the index: everything but the
+// symbols is read and checked at once, and each symbol when it is first asked for (its fields,
+// its classes, recordings, fonts and images, and that what it places is in the library), so
+// that the start does not grow with the book. The content builder checked the whole library
+// when it wrote the index. Without an index, or with one that does not fit, the library is
+// read and checked whole, cycles among its symbols included. Either way a fault is a
+// BundleError of one line: at start, or for a symbol read later, where it is first made.
+// Not for use from two threads at once.
 class Library {
   public:
     // Reads library.json of the bundle; throws BundleError with one line on any fault.
@@ -76,8 +95,15 @@ class Library {
     const std::vector<FontFile>& fonts() const { return _fonts; }
     const std::map<std::string, SoundFile>& sounds() const { return _sounds; }
     const std::map<std::string, ImageFile>& images() const { return _images; }
+    // Reads the symbol first, if it has not been read yet; null when there is none.
     const SymbolDef* symbol(const std::string& name) const;
-    const std::map<std::string, SymbolDef>& symbols() const { return _symbols; }
+    // Every symbol, the unread ones read first.
+    const std::map<std::string, SymbolDef>& symbols() const;
+    // library.json as its messages name it.
+    const std::string& fileName() const { return _fileName; }
+    // Whether the library was read through its index, and how many symbols have been read.
+    bool readByIndex() const { return _indexed; }
+    size_t symbolsRead() const { return _symbols.size(); }
 
     // A new instance of a symbol, null when there is no such symbol. Clips are bound but have
     // not entered a frame yet: the caller places them, then calls enterFirstFrame().
@@ -91,16 +117,57 @@ class Library {
     std::shared_ptr<Node> instantiate(const Placement& p) const;
 
   private:
-    void validate(const std::string& fileName, bool checkFiles);
+    static constexpr size_t kNoEntry = static_cast<size_t>(-1);
+    using Edges = std::unordered_map<const SymbolDef*, std::vector<const SymbolDef*>>;
+    // Null when the index does not fit `text`; `text` is then left as it was.
+    static std::shared_ptr<Library> readIndexed(std::string& text, const std::string& indexText,
+                                                const std::shared_ptr<const ByteSource>& bundle,
+                                                const Registry* registry,
+                                                const std::string& fileName);
+    void readHead(const JsonValue& j, const std::string& fileName);
+    void validate(bool checkFiles);
+    // The checks of one symbol against the rest of the library; what it places goes in `edges`.
+    void checkSymbol(const SymbolDef& d, Edges* edges) const;
+    // The index's entry for `name`, or kNoEntry.
+    size_t entryOf(std::string_view name) const;
+    const SymbolDef* readEntry(size_t entry) const;
+
     std::shared_ptr<const ByteSource> _bundle;
+    std::string _fileName;
     std::string _root;
     double _stageW = 750, _stageH = 1334, _fps = 60;
     Color _background{1, 1, 1, 1};
     std::vector<FontFile> _fonts;
     std::map<std::string, SoundFile> _sounds;
     std::map<std::string, ImageFile> _images;
-    std::map<std::string, SymbolDef> _symbols;
+    std::set<std::string> _families;
+    std::shared_ptr<const MarkColours> _marks;
+    // Symbols are read on demand, through a const interface.
+    mutable std::map<std::string, SymbolDef> _symbols;
+    // While symbols are unread: library.json, and its index (the names in rising order, and
+    // for each an offset and a length in the text).
+    mutable std::string _text;
+    mutable std::unique_ptr<JsonTree> _index;
+    mutable const JsonValue* _names = nullptr;
+    mutable const JsonValue* _spans = nullptr;
+    mutable size_t _count = 0;
+    mutable std::vector<uint8_t> _taken;  // per entry: read, or refused
+    mutable size_t _left = 0;
+    bool _indexed = false;
     const Registry* _registry = nullptr;
+};
+
+// One level of making a tree from the library: a symbol being made, or a new child entering its
+// first frame. A library whose symbols place themselves would be made for ever: the whole check
+// refuses it at start, and a library read by its index meets it here, where past
+// kMostMakingLevels the making stops with one line (a BundleError) rather than the stack.
+class MakingLevel {
+  public:
+    static constexpr int kMostMakingLevels = 200;
+    MakingLevel(const Library& library, const std::string& symbol);
+    ~MakingLevel();
+    MakingLevel(const MakingLevel&) = delete;
+    MakingLevel& operator=(const MakingLevel&) = delete;
 };
 
 }  // namespace rt

@@ -152,6 +152,11 @@ void SdlHost::attach(rt::Stage& stage) {
     _frames = 0;
 }
 
+void SdlHost::detach() {
+    if (_stage) _stage->onDraw = nullptr;
+    _stage = nullptr;
+}
+
 void SdlHost::showFirstFrame() {
     if (!_stage) return;
     runPosted();

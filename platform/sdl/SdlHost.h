@@ -63,6 +63,8 @@ class SdlHost : public SdlInput::Sink {
     Services services();
     // The stage this host drives. The clock starts now: t = 0 is the app's construction.
     void attach(rt::Stage& stage);
+    // Lets go of the stage before it goes, so that nothing reaches it afterwards.
+    void detach();
     // Shows the constructed app (frame 0 at t = 0).
     void showFirstFrame();
 

@@ -45,7 +45,8 @@ class Installed(unittest.TestCase):
 
     def test_the_files_a_desktop_needs(self):
         share = self.prefix / "share"
-        for path in [self.prefix / "bin/lectern", share / "lectern/library.json",
+        for path in [self.prefix / "bin/lectern", self.prefix / "lib/lectern/lectern-window.so",
+                     share / "lectern/library.json", share / "lectern/library.index.json",
                      share / "lectern/self_advert/app_list.xml",
                      share / f"applications/{APP_ID}.desktop", share / f"metainfo/{APP_ID}.metainfo.xml"]:
             with self.subTest(path=path.relative_to(self.prefix)):

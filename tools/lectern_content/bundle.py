@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import struct
 import time
 from pathlib import Path
 
@@ -62,6 +63,45 @@ def _writeIfChanged(target, text):
         os.replace(tmp, target)
     else:
         os.utime(target)  # the build tool compares times
+
+
+def textHash(data):
+    """The app's check that an index belongs to this very library text: FNV-1a over
+    little-endian 64-bit words, the last padded with zero bytes (runtime/Library.cpp)."""
+    h = 0xCBF29CE484222325 ^ len(data)
+    padded = data + b"\0" * (-len(data) % 8)
+    for (word,) in struct.iter_unpack("<Q", padded):
+        h = ((h ^ word) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"{h:016x}"
+
+
+def libraryText(doc):
+    """library.json's text, the symbols last, and its index: the symbols' names in rising byte
+    order and, for each, where its value lies in the text (offset and length in bytes), so that
+    the app reads a symbol only when it first makes one. The text is the same as json.dumps(doc)
+    with no spaces gives."""
+    def dump(value):
+        return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+    head = dump({k: v for k, v in doc.items() if k != "symbols"})
+    out = bytearray((head[:-1] + ',"symbols":').encode())
+    begin = len(out)
+    out += b"{"
+    entries = []
+    for i, (name, value) in enumerate(doc["symbols"].items()):
+        if i:
+            out += b","
+        out += (dump(name) + ":").encode()
+        body = dump(value).encode()
+        entries.append([name, len(out), len(body)])
+        out += body
+    out += b"}"
+    end = len(out)
+    out += b"}"
+    data = bytes(out)
+    entries.sort(key=lambda e: e[0].encode())
+    index = {"format": 1, "bytes": len(data), "hash": textHash(data), "symbols": [begin, end],
+             "names": [e[0] for e in entries], "spans": [n for e in entries for n in e[1:]]}
+    return data.decode(), index
 
 
 def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
@@ -188,8 +228,9 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     marks = {m: palette[group] for group, members in arabic.MARK_GROUPS.items() for m in members}
     doc = {"format": 1, "stage": stage, "root": "Lectern", "fonts": fonts, "sounds": sounds, "images": {},
            "markColours": marks, "symbols": lib.symbols}
-    _writeIfChanged(out / "library.json", json.dumps(doc, ensure_ascii=False, separators=(",", ":"),
-                                                     sort_keys=False))
+    text, index = libraryText(doc)
+    _writeIfChanged(out / "library.json", text)
+    _writeIfChanged(out / "library.index.json", json.dumps(index, ensure_ascii=False, separators=(",", ":")))
     for line in pb.report:
         log(f"sizes: {line}")
     for line in pronounce.awaitingReport(awaiting):

@@ -26,6 +26,21 @@ class RealBundle(unittest.TestCase):
         with open(CONTENT / "catalogue.toml", "rb") as f:
             cls.cat = tomllib.load(f)
 
+    def test_the_index_gives_each_symbol_where_it_lies(self):
+        from lectern_content.bundle import textHash
+        text = (self.out / "library.json").read_bytes()
+        index = json.loads((self.out / "library.index.json").read_text(encoding="utf-8"))
+        self.assertEqual(text.decode(), json.dumps(self.doc, ensure_ascii=False, separators=(",", ":")))
+        self.assertEqual((index["bytes"], index["hash"]), (len(text), textHash(text)))
+        begin, end = index["symbols"]
+        self.assertEqual((text[begin:begin + 1], text[end:]), (b"{", b"}"))
+        names = index["names"]
+        self.assertEqual(names, sorted(self.syms, key=str.encode))
+        spans = index["spans"]
+        for k, name in enumerate(names):
+            at, length = spans[2 * k], spans[2 * k + 1]
+            self.assertEqual(json.loads(text[at:at + length]), self.syms[name], name)
+
     def reels(self):
         return {n: s for n, s in self.syms.items() if s.get("class") == "SoundReel"}
 

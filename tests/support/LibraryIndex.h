@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "runtime/Library.h"
+
+namespace lectern::testing {
+
+// The index's "hash" of a library text.
+inline std::string indexHash(const std::string& text) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(rt::libraryTextHash(text)));
+    return hash;
+}
+
+// library.json's text for `lib`, the symbols last, and the index beside it (docs/BUNDLE.md), as
+// the content builder writes them: the symbols' names in rising order, and where each one's
+// value lies in the text. Tests damage either on purpose.
+inline std::pair<std::string, std::string> indexedLibrary(const nlohmann::json& lib) {
+    using nlohmann::json;
+    json head = lib;
+    head.erase("symbols");
+    std::string text = head.dump();
+    text.pop_back();
+    text += ",\"symbols\":";
+    const size_t begin = text.size();
+    text += '{';
+    // nlohmann's objects keep their keys in order, so the names come out rising.
+    json names = json::array(), spans = json::array();
+    for (const auto& [name, def] : lib.at("symbols").items()) {
+        if (text.size() > begin + 1) text += ',';
+        text += json(name).dump() + ":";
+        std::string body = def.dump();
+        names.push_back(name);
+        spans.push_back(text.size());
+        spans.push_back(body.size());
+        text += body;
+    }
+    text += '}';
+    const size_t end = text.size();
+    text += '}';
+    return {text, json{{"format", 1},
+                       {"bytes", text.size()},
+                       {"hash", indexHash(text)},
+                       {"symbols", {begin, end}},
+                       {"names", names},
+                       {"spans", spans}}
+                      .dump()};
+}
+
+}  // namespace lectern::testing
