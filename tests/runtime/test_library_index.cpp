@@ -195,8 +195,9 @@ TEST(LibraryIndex, ASymbolThatPlacesItselfStopsWithOneLineNotTheStack) {
         lib["symbols"]["Root"]["children"].push_back({{"name", "loop"}, {"symbol", "Loop"}});
         lib["symbols"]["Loop"] = json::parse(loop);
         lib["symbols"]["Via"] = {{"kind", "button"}, {"up", {{{"symbol", "Loop"}}}}};
-        auto [text, index] = indexedLibrary(lib);
-        Bundle bundle(text, index);
+        const auto written = indexedLibrary(lib);
+        const std::string& text = written.first;
+        Bundle bundle(text, written.second);
         auto read = bundle.load();
         std::string fault = faultOf([&] {
             auto root = read->instantiateClip("Root");
