@@ -107,7 +107,7 @@ void asIndex(const std::string& input) {
     json doc = json::parse(input, nullptr, false);
     if (doc.is_object()) {
         doc["bytes"] = library.size();
-        doc["hash"] = lectern::testing::indexHash(library);
+        doc["hash"] = rt::libraryTextHash(library);
         index = doc.dump();
     }
     try {

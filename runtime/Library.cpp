@@ -415,19 +415,20 @@ std::string bundleFile(const ByteSource& bundle, const JsonValue& entry, const s
 }  // namespace
 
 std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
-                                       const Registry* registry) {
+                                       const Registry* registry, bool byIndex) {
     std::string path = bundle->describe("library.json");
     auto text = bundle->read("library.json");
     if (!text) throw BundleError("lectern: " + path + ": cannot be read");
-    if (auto index = bundle->read(kLibraryIndexFile)) {
+    if (auto index = byIndex ? bundle->read(kLibraryIndexFile) : std::nullopt) {
         auto lib = readIndexed(*text, *index, bundle, registry, path);
         if (lib) return lib;
     }
     return parse(*text, std::move(bundle), registry, path, true);
 }
 
-std::shared_ptr<Library> Library::load(const std::string& path, const Registry* registry) {
-    return load(openBundle(path), registry);
+std::shared_ptr<Library> Library::load(const std::string& path, const Registry* registry,
+                                       bool byIndex) {
+    return load(openBundle(path), registry, byIndex);
 }
 
 std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& dir,
@@ -518,7 +519,7 @@ std::shared_ptr<Library> Library::parse(const std::string& text,
     return lib;
 }
 
-uint64_t libraryTextHash(std::string_view text) {
+std::string libraryTextHash(std::string_view text) {
     // FNV-1a over little-endian 64-bit words, the last one padded with zero bytes. It tells a
     // library from the one its index was written for; it is no defence against a forged one,
     // and needs none: each symbol is still checked as it is read.
@@ -535,7 +536,9 @@ uint64_t libraryTextHash(std::string_view text) {
         }
         hash = (hash ^ word) * 0x100000001b3ULL;
     }
-    return hash;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
 }
 
 std::shared_ptr<Library> Library::readIndexed(std::string& text, const std::string& indexText,
@@ -565,10 +568,7 @@ std::shared_ptr<Library> Library::readIndexed(std::string& text, const std::stri
         !hash->isString() || !span || !span->isArray() || span->size() != 2 || !names ||
         !names->isArray() || !spans || !spans->isArray() || spans->size() != 2 * names->size())
         return nullptr;
-    char want[17];
-    std::snprintf(want, sizeof want, "%016llx",
-                  static_cast<unsigned long long>(libraryTextHash(text)));
-    if (hash->string() != want) return nullptr;
+    if (hash->string() != libraryTextHash(text)) return nullptr;
     auto bound = span->begin();
     const double begin = number(&*bound++), end = number(&*bound);
     // The symbols' object is the library's last member: "symbols":{...}}
@@ -577,12 +577,10 @@ std::shared_ptr<Library> Library::readIndexed(std::string& text, const std::stri
         return nullptr;
     // The names in strictly rising byte order, for a binary search; each span inside the
     // symbols' object.
-    const std::string_view* last = nullptr;
-    std::string_view previous;
+    const JsonValue* previous = nullptr;
     for (const JsonValue& name : *names) {
-        if (!name.isString() || (last && !(previous < name.string()))) return nullptr;
-        previous = name.string();
-        last = &previous;
+        if (!name.isString() || (previous && !(previous->string() < name.string()))) return nullptr;
+        previous = &name;
     }
     for (auto it = spans->begin(); it != spans->end();) {
         const double at = number(&*it++), length = number(&*it++);

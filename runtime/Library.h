@@ -52,7 +52,8 @@ struct ImageFile {
 // The index the content builder writes beside library.json: where each symbol's text lies in
 // it, for the library it was made from (its length and libraryTextHash).
 inline constexpr const char* kLibraryIndexFile = "library.index.json";
-uint64_t libraryTextHash(std::string_view text);
+// The index's "hash" of a library text: 16 lower-case hex digits.
+std::string libraryTextHash(std::string_view text);
 
 // The symbol library of a bundle: parsed, validated, and able to make instances by name.
 //
@@ -66,11 +67,13 @@ uint64_t libraryTextHash(std::string_view text);
 // Not for use from two threads at once.
 class Library {
   public:
-    // Reads library.json of the bundle; throws BundleError with one line on any fault.
+    // Reads library.json of the bundle; throws BundleError with one line on any fault. Without
+    // `byIndex` the library is read and checked whole, whatever index lies beside it.
     static std::shared_ptr<Library> load(std::shared_ptr<const ByteSource> bundle,
-                                         const Registry* registry);
+                                         const Registry* registry, bool byIndex = true);
     // Same, for the bundle folder or archive at `path`.
-    static std::shared_ptr<Library> load(const std::string& path, const Registry* registry);
+    static std::shared_ptr<Library> load(const std::string& path, const Registry* registry,
+                                         bool byIndex = true);
     // Parses library text (for fixtures); the files it names are read from `bundle`, and
     // `fileName` names the text in messages.
     static std::shared_ptr<Library> parse(const std::string& json,

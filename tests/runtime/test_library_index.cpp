@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app/AppState.h"
@@ -17,7 +16,6 @@
 
 namespace fs = std::filesystem;
 using lectern::testing::indexedLibrary;
-using lectern::testing::indexHash;
 using lectern::testing::writeFile;
 using nlohmann::json;
 
@@ -40,13 +38,6 @@ struct Bundle {
         return rt::Library::load(dir.string(), registry);
     }
 };
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The one line a BundleError of `run` says, or "" when it throws none.
 template <typename F>
@@ -90,7 +81,7 @@ TEST(LibraryIndex, ThePrimerReadByItsIndexIsTheLibraryReadWhole) {
     ASSERT_TRUE(byIndex->readByIndex());
     EXPECT_EQ(byIndex->symbolsRead(), 1u);  // the root, to check that it is a clip
 
-    auto whole = rt::Library::parse(readAll(assets / "library.json"), assets.string(), &registry);
+    auto whole = rt::Library::load(assets.string(), &registry, false);
     ASSERT_FALSE(whole->readByIndex());
     for (const auto& [name, def] : whole->symbols()) {
         const rt::SymbolDef* read = byIndex->symbol(name);
@@ -178,7 +169,7 @@ TEST(LibraryIndex, AnIndexThatDoesNotFitIsPassedOverAndTheWholeLibraryChecked) {
     auto read = fits.load();
     EXPECT_TRUE(read->readByIndex());
     EXPECT_NE(faultOf([&] { read->symbol("T"); }).find("symbol T: font 'Nope'"), std::string::npos);
-    EXPECT_EQ(indexHash(text), json::parse(index)["hash"]);
+    EXPECT_EQ(rt::libraryTextHash(text), json::parse(index)["hash"]);
 }
 
 // The whole check refuses a symbol that places itself; read by the index, such a library is

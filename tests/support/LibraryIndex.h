@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -7,14 +6,6 @@
 #include "runtime/Library.h"
 
 namespace lectern::testing {
-
-// The index's "hash" of a library text.
-inline std::string indexHash(const std::string& text) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(rt::libraryTextHash(text)));
-    return hash;
-}
 
 // library.json's text for `lib`, the symbols last, and the index beside it (docs/BUNDLE.md), as
 // the content builder writes them: the symbols' names in rising order, and where each one's
@@ -44,7 +35,7 @@ inline std::pair<std::string, std::string> indexedLibrary(const nlohmann::json& 
     text += '}';
     return {text, json{{"format", 1},
                        {"bytes", text.size()},
-                       {"hash", indexHash(text)},
+                       {"hash", rt::libraryTextHash(text)},
                        {"symbols", {begin, end}},
                        {"names", names},
                        {"spans", spans}}

@@ -6,7 +6,6 @@
 
 #include "app/AppState.h"
 #include "app/Session.h"
-#include "runtime/ByteSource.h"
 #include "runtime/Library.h"
 
 int main(int argc, char** argv) {
@@ -18,11 +17,7 @@ int main(int argc, char** argv) {
     app::Session session;
     app::registerBehaviours(registry, session);
     try {
-        auto bundle = rt::openBundle(argv[1]);
-        const std::string name = bundle->describe("library.json");
-        auto text = bundle->read("library.json");
-        if (!text) throw rt::BundleError("lectern: " + name + ": cannot be read");
-        rt::Library::parse(*text, bundle, &registry, name, true);
+        rt::Library::load(argv[1], &registry, /*byIndex=*/false);
     } catch (const rt::BundleError& e) {
         std::cerr << e.what() << '\n';
         return 1;
