@@ -41,7 +41,6 @@ class SdlAudio : public Audio {
 
     // The recordings on channels that are still sounding.
     std::vector<std::string> playing() const;
-    bool isOpen() const { return _open; }
 
   private:
     bool tryOpen(std::string& reason);

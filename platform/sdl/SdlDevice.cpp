@@ -13,7 +13,6 @@ void SdlDevice::keepAwake() {
     // SDL turns the screen saver back on when the video subsystem restarts, so the app's repeated
     // requests (each screen asks again) are honoured every time, not just the first.
     SDL_DisableScreenSaver();
-    _awake = true;
 }
 
 }  // namespace platform::sdl

@@ -23,12 +23,10 @@ class SdlDevice : public Device {
     std::string platformKind() const override { return _kind; }
 
     bool showAll() const { return _showAll; }
-    bool awake() const { return _awake; }
 
   private:
     std::string _kind;
     bool _showAll = false;
-    bool _awake = false;
     bool _exit = false;
 };
 
