@@ -39,8 +39,8 @@ void BM_MixerLatency(benchmark::State& state) {
     const std::map<std::string, rt::SoundFile> sounds{
         {"tone", {"tests/fixtures/bundle/sounds/tone.opus", 500}}};
     NoLog log;
-    platform::sdl::SdlAudio audio(sounds, std::make_shared<rt::FolderSource>(kSource.string()), log,
-                                  nullptr);
+    platform::sdl::SdlAudio audio(sounds, std::make_shared<rt::FolderSource>(kSource.string()),
+                                  log);
     if (!audio.open()) {
         state.SkipWithError("no audio output");
         return;

@@ -14,7 +14,6 @@
 #include "fuzz/FuzzCheck.h"
 #include "main/Driver.h"
 #include "main/HeadlessScriptHost.h"
-#include "platform/common/Recorder.h"
 #include "tests/app/AppHarness.h"
 
 namespace {
@@ -28,10 +27,10 @@ constexpr int kMostLines = 16;
 
 // The headless script host with each step's time capped, quitting kept to one input and
 // screenshots sent to a scratch file.
-class BoundedHost : public lectern::ScriptHost {
+class BoundedHost : public lectern::HeadlessScriptHost {
   public:
     BoundedHost(platform::HeadlessHost& host, rt::Color background)
-        : _inner(host, background),
+        : HeadlessScriptHost(host, background),
           _shot(std::filesystem::temp_directory_path() /
                 ("lectern-fuzz-shot-" + std::to_string(::getpid()) + ".png")) {}
     ~BoundedHost() override {
@@ -41,38 +40,19 @@ class BoundedHost : public lectern::ScriptHost {
     BoundedHost(const BoundedHost&) = delete;
     BoundedHost& operator=(const BoundedHost&) = delete;
 
-    rt::Stage& stage() override { return _inner.stage(); }
-    double now() const override { return _inner.now(); }
-    void advance(double ms) override { _inner.advance(std::min(ms, kMostMs)); }
-    void frames(int n) override { _inner.frames(std::min(n, kMostFrames)); }
-    void pointerDown(double x, double y) override { _inner.pointerDown(x, y); }
-    void pointerMove(double x, double y) override { _inner.pointerMove(x, y); }
-    void pointerUp(double x, double y) override { _inner.pointerUp(x, y); }
-    void key(int charCode) override { _inner.key(charCode); }
-    void type(const std::string& utf8) override { _inner.type(utf8); }
-    void namedKey(const std::string& name) override { _inner.namedKey(name); }
-    void background() override { _inner.background(); }
-    void foreground() override { _inner.foreground(); }
-    void lowMemory() override { _inner.lowMemory(); }
-    bool inBackground() override { return _inner.inBackground(); }
-    bool textInput() override { return _inner.textInput(); }
-    lectern::SoundReport takeSounds() override { return _inner.takeSounds(); }
-    std::vector<lectern::ExternalEvent> takeOpened() override { return _inner.takeOpened(); }
-    std::vector<std::string> takeLog() override { return _inner.takeLog(); }
-    std::optional<std::string> storeFile() override { return _inner.storeFile(); }
+    void advance(double ms) override { HeadlessScriptHost::advance(std::min(ms, kMostMs)); }
+    void frames(int n) override { HeadlessScriptHost::frames(std::min(n, kMostFrames)); }
     bool shot(const std::string&, std::string& error) override {
-        return _inner.shot(_shot.string(), error);
+        return HeadlessScriptHost::shot(_shot.string(), error);
     }
-    lectern::RunStats stats() override { return _inner.stats(); }
-    bool exitRequested() const override { return _quit || _inner.exitRequested(); }
+    bool exitRequested() const override { return _quit || appEnded(); }
     void quit() override { _quit = true; }
 
     // The app asked to end (its exit control): only a new app goes on.
-    bool appEnded() const { return _inner.exitRequested(); }
+    bool appEnded() const { return HeadlessScriptHost::exitRequested(); }
     void nextInput() { _quit = false; }
 
   private:
-    lectern::HeadlessScriptHost _inner;
     std::filesystem::path _shot;
     bool _quit = false;
 };

@@ -16,6 +16,7 @@
 
 #if LECTERN_AUTOMATION
 #include "main/SdlScriptHost.h"
+#include "platform/common/RecordingServices.h"
 #endif
 
 namespace lectern {
@@ -45,8 +46,8 @@ int runSdl(const Options& options) {
             std::cerr << "lectern: option --set " << key
                       << ": only the headless host has this setting; ignored\n";
     }
-    int scriptFd = -1;
 #if LECTERN_AUTOMATION
+    int scriptFd = -1;
     if (!options.script.empty()) {
         scriptFd = openScript(options.script);
         if (scriptFd < 0) {
@@ -85,11 +86,19 @@ int runSdl(const Options& options) {
     config.dataDir = options.dataDir;
     config.cacheDir = cacheDir;
     config.seed = options.seed;
-    config.record = scriptFd >= 0;
     config.applicationId = app::Constants().ANDROID_ID;
     config.parentGate = parentGate;
     config.platformServices = platform::sdl::makePlatformServices;
+#if LECTERN_AUTOMATION
+    // A script reads what the app asked of the services, kept by a decorator around them.
+    platform::Recorder recorder;
+    platform::RecordingServices recording(recorder);
+    if (scriptFd >= 0) config.decorator = &recording;
+#endif
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
+#if LECTERN_AUTOMATION
+    recorder.setClock([&host] { return host->now(); });
+#endif
     int code = 0;
     std::string error;
     if (!host->open(error)) {
@@ -112,7 +121,7 @@ int runSdl(const Options& options) {
                 "the app stopped on a fault: ",
                 [&] {
 #if LECTERN_AUTOMATION
-                    if (scriptFd >= 0) return runWindowScript(*host, scriptFd);
+                    if (scriptFd >= 0) return runWindowScript(*host, recorder, scriptFd);
 #endif
                     host->run();
                     return 0;

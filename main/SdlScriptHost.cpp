@@ -6,10 +6,6 @@
 #include <iostream>
 
 #include "main/Driver.h"
-#include "platform/common/StoreFile.h"
-#include "platform/desktop/DesktopScriptInput.h"
-#include "runtime/Stage.h"
-#include "runtime/render/Renderer.h"
 
 namespace lectern {
 
@@ -25,52 +21,18 @@ void SdlScriptHost::frames(int n) {
     _host.runUntil([&] { return _host.framesShown() >= until; });
 }
 
-SoundReport SdlScriptHost::takeSounds() {
-    SoundReport report;
-    report.playing = _host.audio().playing();
-    if (auto* r = _host.recorder()) report.events = r->takeSounds();
-    return report;
-}
-
-std::vector<ExternalEvent> SdlScriptHost::takeOpened() {
-    auto* r = _host.recorder();
-    return r ? r->takeExternal() : std::vector<ExternalEvent>{};
-}
-
-std::vector<std::string> SdlScriptHost::takeLog() {
-    auto* r = _host.recorder();
-    return r ? r->takeLog() : std::vector<std::string>{};
-}
-
-std::optional<std::string> SdlScriptHost::storeFile() {
-    return platform::appStoreFile(_host.store());
-}
-
-RunStats SdlScriptHost::stats() {
-    const rt::Stage& stage = _host.stage();
-    return {stage.frameCount(), stage.draws(), _host.audio().decodedBytes(),
-            _host.audio().decodes()};
-}
-
-// The display in design units, as the headless host writes it, so that a script's pictures do
-// not depend on the size the window happens to have.
-bool SdlScriptHost::shot(const std::string& file, std::string& error) {
-    rt::Image image = rt::render::renderStage(_host.stage(), 1.0, _host.library().background());
-    if (!image.writePng(file)) {
-        error = "cannot write '" + file + "'";
-        return false;
-    }
-    return true;
-}
-
 int openScript(const std::string& path) {
     return path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
 }
 
-int runWindowScript(platform::sdl::SdlHost& host, int fd) {
-    SdlScriptHost scriptHost(host);
-    platform::desktop::DesktopScriptInput input(fd, host);
-    std::istream in(&input);
+int runWindowScript(platform::sdl::SdlHost& host, platform::Recorder& recorder, int fd) {
+    std::unique_ptr<std::streambuf> input = host.scriptInput(fd);
+    if (!input) {
+        std::cerr << "lectern: option --script: this platform reads no scripts\n";
+        return 2;
+    }
+    SdlScriptHost scriptHost(host, recorder);
+    std::istream in(input.get());
     // While it waits for a line the window runs on; a fault the app throws then must reach the
     // caller, not end the script as if its input had ended.
     in.exceptions(std::ios::badbit);

@@ -32,7 +32,10 @@ struct ExternalEvent {
 // with the host's clock, each handed out once.
 class Recorder {
   public:
-    explicit Recorder(std::function<double()> clock) : _clock(std::move(clock)) {}
+    explicit Recorder(std::function<double()> clock = {}) : _clock(std::move(clock)) {}
+
+    // For a recorder made before the host whose clock it reads.
+    void setClock(std::function<double()> clock) { _clock = std::move(clock); }
 
     double now() const { return _clock ? _clock() : 0; }
     void sound(SoundEvent::Kind kind, const std::string& id);

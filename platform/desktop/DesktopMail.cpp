@@ -9,8 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/common/ExternalEvents.h"
-
 extern char** environ;
 
 namespace platform::desktop {
@@ -124,11 +122,6 @@ bool DesktopMail::start(const std::string& path, const std::vector<std::string>&
 }
 
 void DesktopMail::compose(const MailRequest& request) {
-    if (_recorder) _recorder->external(mailEvent(request));
-    send(request);
-}
-
-void DesktopMail::send(const MailRequest& request) {
     reapFinished();
     std::string program = findProgram(kProgram);
     if (!program.empty() && start(program, arguments(request))) return;

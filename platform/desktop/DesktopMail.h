@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 
 namespace platform::desktop {
 
@@ -17,16 +16,13 @@ class DesktopMail {
   public:
     static constexpr const char* kProgram = "xdg-email";
 
-    DesktopMail(Log& log, Browser& browser, Recorder* recorder)
-        : _log(log), _browser(browser), _recorder(recorder) {}
+    DesktopMail(Log& log, Browser& browser) : _log(log), _browser(browser) {}
     ~DesktopMail();
     DesktopMail(const DesktopMail&) = delete;
     DesktopMail& operator=(const DesktopMail&) = delete;
 
-    // Opens the composer with the request, recorded as a mail action when recording.
+    // Opens the composer with the request.
     void compose(const MailRequest& request);
-    // The same, unrecorded.
-    void send(const MailRequest& request);
 
     // The mail program's arguments after its name, for a request.
     static std::vector<std::string> arguments(const MailRequest& request);
@@ -44,7 +40,6 @@ class DesktopMail {
 
     Log& _log;
     Browser& _browser;
-    Recorder* _recorder;
     std::vector<pid_t> _children;
 };
 

@@ -10,13 +10,8 @@ namespace fs = std::filesystem;
 
 namespace platform::desktop {
 
-DesktopRating::DesktopRating(Log& log, Post post, Browser& browser, Recorder* recorder,
-                             Options options)
-    : _log(log),
-      _post(std::move(post)),
-      _browser(browser),
-      _recorder(recorder),
-      _options(std::move(options)) {
+DesktopRating::DesktopRating(Log& log, Post post, Browser& browser, Options options)
+    : _log(log), _post(std::move(post)), _browser(browser), _options(std::move(options)) {
     load();
 }
 
@@ -115,11 +110,6 @@ std::string DesktopRating::storePage(const std::string& id, AppIdKind kind) {
 }
 
 void DesktopRating::showRatingDialog() {
-    if (_recorder) {
-        ExternalEvent e;
-        e.kind = ExternalEvent::Kind::Rate;
-        _recorder->external(std::move(e));
-    }
     // One prompt at a time: a second request while it stands is the same request.
     if (_prompting) return;
     _prompting = true;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 #include "platform/desktop/DesktopRatingPrompt.h"
 
 namespace rt {
@@ -34,7 +33,7 @@ class DesktopRating : public Rating {
     };
     static constexpr const char* kStateFile = "rating.json";
 
-    DesktopRating(Log& log, Post post, Browser& browser, Recorder* recorder, Options options);
+    DesktopRating(Log& log, Post post, Browser& browser, Options options);
 
     // The display the prompt is drawn on.
     void attach(rt::Stage* stage) { _stage = stage; }
@@ -70,7 +69,6 @@ class DesktopRating : public Rating {
     Log& _log;
     Post _post;
     Browser& _browser;
-    Recorder* _recorder;
     Options _options;
     rt::Stage* _stage = nullptr;
     PromptGate _gate;

@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopServices.h"
 
+#include "platform/desktop/DesktopScriptInput.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -14,8 +16,12 @@ DesktopRating::Options ratingOptions(const sdl::SdlServiceContext& context) {
 }  // namespace
 
 DesktopServices::DesktopServices(const sdl::SdlServiceContext& context)
-    : _rating(context.log, context.post, context.browser, context.recorder, ratingOptions(context)),
-      _share(context.log, context.browser, context.dataDir, context.recorder) {}
+    : _rating(context.log, context.post, context.browser, ratingOptions(context)),
+      _share(context.log, context.browser, context.dataDir) {}
+
+std::unique_ptr<std::streambuf> DesktopServices::scriptInput(int fd, sdl::SdlHost& host) {
+    return std::make_unique<DesktopScriptInput>(fd, host);
+}
 
 }  // namespace platform::desktop
 

@@ -16,6 +16,7 @@ class DesktopServices : public sdl::SdlPlatformServices {
     Rating& rating() override { return _rating; }
     Share& share() override { return _share; }
     void attach(rt::Stage& stage) override { _rating.attach(&stage); }
+    std::unique_ptr<std::streambuf> scriptInput(int fd, sdl::SdlHost& host) override;
 
   private:
     DesktopRating _rating;

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/common/ExternalEvents.h"
-
 namespace fs = std::filesystem;
 
 namespace platform::desktop {
@@ -46,8 +44,8 @@ std::string timestamp() {
 
 }  // namespace
 
-DesktopShare::DesktopShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder)
-    : _log(log), _dataDir(std::move(dataDir)), _recorder(recorder), _mail(log, browser, recorder) {}
+DesktopShare::DesktopShare(Log& log, Browser& browser, std::string dataDir)
+    : _log(log), _dataDir(std::move(dataDir)), _mail(log, browser) {}
 
 std::string DesktopShare::picturesFolder() const {
     std::string dir = env("XDG_PICTURES_DIR");
@@ -90,12 +88,10 @@ std::string DesktopShare::writePicture(const Image& image) {
 }
 
 void DesktopShare::share(const ShareRequest& request) {
-    if (_recorder) _recorder->external(shareEvent(request));
     std::string file;
     if (request.image && request.image->width > 0 && request.image->height > 0)
         file = writePicture(*request.image);
-    // Recorded as the share it is, not as a second, mail action.
-    _mail.send(shareMail(request, file));
+    _mail.compose(shareMail(request, file));
 }
 
 }  // namespace platform::desktop

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 #include "platform/desktop/DesktopMail.h"
 
 namespace platform::desktop {
@@ -13,7 +12,7 @@ namespace platform::desktop {
 // mail program as an attachment. The mail composer is the same program.
 class DesktopShare : public Share {
   public:
-    DesktopShare(Log& log, Browser& browser, std::string dataDir, Recorder* recorder);
+    DesktopShare(Log& log, Browser& browser, std::string dataDir);
 
     bool isSupported() override { return true; }
     void share(const ShareRequest& request) override;
@@ -32,7 +31,6 @@ class DesktopShare : public Share {
 
     Log& _log;
     std::string _dataDir;
-    Recorder* _recorder;
     DesktopMail _mail;
 };
 

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "runtime/Stage.h"
-#include "runtime/render/Caches.h"
 
 namespace platform {
 
@@ -25,27 +24,21 @@ HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> 
     _browser = std::make_unique<HeadlessBrowser>(_recorder);
     _files = std::make_unique<BundleFiles>(_config.bundle, poster);
     _random = std::make_unique<HeadlessRandom>(_config.seed);
+    provide({.log = _log.get(),
+             .audio = _audio.get(),
+             .store = _store.get(),
+             .device = _device.get(),
+             .tracking = _tracking.get(),
+             .rating = _rating.get(),
+             .share = _share.get(),
+             .browser = _browser.get(),
+             .files = _files.get(),
+             .random = _random.get(),
+             .parentGate = _config.parentGate,
+             .safeArea = _config.safeArea});
 }
 
 HeadlessHost::~HeadlessHost() = default;
-
-Services HeadlessHost::services() {
-    Services s;
-    s.log = _log.get();
-    s.audio = _audio.get();
-    s.store = _store.get();
-    s.device = _device.get();
-    s.tracking = _tracking.get();
-    s.rating = _rating.get();
-    s.share = _share.get();
-    s.browser = _browser.get();
-    s.files = _files.get();
-    s.random = _random.get();
-    s.parentGate = _config.parentGate;
-    s.safeArea = _config.safeArea;
-    s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
-    return s;
-}
 
 void HeadlessHost::attach(rt::Stage& stage) {
     if (stage.now() != 0) throw std::logic_error("HeadlessHost::attach: the stage's clock has run");
@@ -81,40 +74,6 @@ void HeadlessHost::frames(int n) {
     advanceTo(frameTime(_frames + static_cast<uint64_t>(n)));
 }
 
-void HeadlessHost::background() {
-    if (!_stage || _background) return;
-    _background = true;
-    _stage->setActive(false);
-    runPosted();
-}
-
-void HeadlessHost::foreground() {
-    if (!_stage || !_background) return;
-    _background = false;
-    _stage->setActive(true);
-    runPosted();
-}
-
-bool HeadlessHost::textInput() const { return _stage && !_background && _stage->textInputWanted(); }
-
-void HeadlessHost::lowMemory() {
-    if (!_stage) return;
-    _audio->releaseMemory();
-    if (rt::Node* root = _stage->root()) rt::render::dropCaches(*root);
-}
-
-void HeadlessHost::namedKey(const std::string& name) {
-    if (!_stage || _background) return;
-    _stage->namedKey(name);
-    runPosted();
-}
-
-void HeadlessHost::wheel(double x, double y, double notches) {
-    if (!_stage || _background) return;
-    _stage->wheel(x, y, notches);
-    runPosted();
-}
-
 void HeadlessHost::advanceTo(double target) {
     runPosted();
     for (;;) {
@@ -133,44 +92,6 @@ void HeadlessHost::advanceTo(double target) {
         runPosted();
     }
     if (_stage->now() < target) _stage->advanceTime(target);
-}
-
-void HeadlessHost::runPosted() {
-    while (!_posted.empty()) {
-        auto fn = std::move(_posted.front());
-        _posted.pop_front();
-        if (fn) fn();
-    }
-}
-
-void HeadlessHost::pointerDown(double x, double y) {
-    if (!_stage || _background) return;
-    _stage->pointerDown(x, y);
-    runPosted();
-}
-
-void HeadlessHost::pointerMove(double x, double y) {
-    if (!_stage || _background) return;
-    _stage->pointerMove(x, y);
-    runPosted();
-}
-
-void HeadlessHost::pointerUp(double x, double y) {
-    if (!_stage || _background) return;
-    _stage->pointerUp(x, y);
-    runPosted();
-}
-
-void HeadlessHost::key(int charCode) {
-    if (!_stage || _background) return;
-    _stage->keyDown(charCode);
-    runPosted();
-}
-
-void HeadlessHost::type(const std::string& utf8) {
-    if (!_stage || _background) return;
-    _stage->typeText(utf8);
-    runPosted();
 }
 
 }  // namespace platform

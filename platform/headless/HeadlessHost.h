@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/Services.h"
 #include "platform/common/BundleFiles.h"
+#include "platform/common/HostCore.h"
 #include "platform/common/Recorder.h"
 #include "platform/common/SqliteStoreService.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -31,18 +30,16 @@ namespace platform {
 // (frame 0 is the first frame, shown when the app is made at t = 0); a timer due at the same time
 // as a frame fires before it. Callbacks posted by services run after the timers of one due time,
 // the frame or the input event that caused them, before anything later.
-class HeadlessHost {
+class HeadlessHost : public HostCore {
   public:
     // `durations`: every recording's length in ms, by id (HeadlessAudio::durationsOf); with
     // `files`, the recordings are decoded as they are played and named (see HeadlessAudio).
     HeadlessHost(HeadlessConfig config, std::map<std::string, double> durations,
                  std::map<std::string, rt::SoundFile> files = {});
-    ~HeadlessHost();
+    ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // The services to hand to the app; their `post` queues on this host.
-    Services services();
     // The stage this host drives; its clock must stand at 0.
     void attach(rt::Stage& stage);
     rt::Stage* stage() const { return _stage; }
@@ -54,27 +51,8 @@ class HeadlessHost {
     // Lets exactly `n` displayed frames pass (and the timers due before or with them).
     void frames(int n);
 
-    void pointerDown(double x, double y);
-    void pointerMove(double x, double y);
-    void pointerUp(double x, double y);
-    void key(int charCode);
-    void type(const std::string& utf8);
-    void namedKey(const std::string& name);
-    // The mouse wheel, as the window passes it on: notches away from the user at x, y.
-    void wheel(double x, double y, double notches);
-
-    // A phone's life: to the background (the app is told, then held still), back, and a warning
-    // that memory runs low (decoded recordings and the renderer's pictures are let go).
-    void background();
-    void foreground();
-    void lowMemory();
-    bool inBackground() const { return _background; }
     // The on-screen keyboard would be up: a shown input field has the focus.
-    bool textInput() const;
-
-    void post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
-    // Runs posted callbacks, including those they post, until none is left.
-    void runPosted();
+    bool textInput() const { return takesText(); }
 
     Recorder& recorder() { return _recorder; }
     HeadlessAudio& audio() { return *_audio; }
@@ -89,11 +67,8 @@ class HeadlessHost {
     double frameTime(uint64_t k) const;
 
     HeadlessConfig _config;
-    rt::Stage* _stage = nullptr;
     uint64_t _frames = 0;
-    bool _background = false;
     double _pausedMs = 0;  // time spent in the background, which the stage's clock skips
-    std::deque<std::function<void()>> _posted;
     Recorder _recorder;
     std::unique_ptr<HeadlessLog> _log;
     std::unique_ptr<HeadlessAudio> _audio;

@@ -17,11 +17,8 @@ constexpr int kChannels = 16;
 }  // namespace
 
 SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
-                   std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder)
-    : _sounds(sounds),
-      _log(log),
-      _recorder(recorder),
-      _decoded(sounds, std::move(bundle), kOutputRate) {}
+                   std::shared_ptr<const rt::ByteSource> bundle, Log& log)
+    : _sounds(sounds), _log(log), _decoded(sounds, std::move(bundle), kOutputRate) {}
 
 SdlAudio::~SdlAudio() {
     if (_open) {
@@ -82,7 +79,6 @@ void SdlAudio::releaseMemory() {
 }
 
 int SdlAudio::play(const std::string& soundId) {
-    if (_recorder) _recorder->sound(SoundEvent::Kind::Play, soundId);
     if (!_open) return -1;
     if (!_sounds.count(soundId)) {
         _log.line("audio: no recording named " + soundId);
@@ -116,13 +112,10 @@ int SdlAudio::play(const std::string& soundId) {
 
 void SdlAudio::stop(int channel) {
     if (channel < 0 || channel >= static_cast<int>(_voices.size())) return;
-    if (_recorder)
-        _recorder->sound(SoundEvent::Kind::Stop, _voices[static_cast<size_t>(channel)].id);
     if (_open) Mix_HaltChannel(channel);
 }
 
 void SdlAudio::stopAll() {
-    if (_recorder) _recorder->sound(SoundEvent::Kind::StopAll, {});
     if (_open) Mix_HaltChannel(-1);
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 #include "platform/common/SoundCache.h"
 #include "runtime/Library.h"
 
@@ -20,7 +19,7 @@ namespace platform::sdl {
 class SdlAudio : public Audio {
   public:
     SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
-             std::shared_ptr<const rt::ByteSource> bundle, Log& log, Recorder* recorder);
+             std::shared_ptr<const rt::ByteSource> bundle, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -49,7 +48,6 @@ class SdlAudio : public Audio {
 
     const std::map<std::string, rt::SoundFile>& _sounds;
     Log& _log;
-    Recorder* _recorder;  // null: nothing is kept (no script reads it)
     bool _open = false;
     SoundCache _decoded;
     // What each channel plays: the chunk points into the decoded samples, held until the

@@ -2,22 +2,22 @@
 #include <string>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 
 namespace platform::sdl {
 
-// Opens web and mail addresses in the desktop's own programs. SDL_OpenURL starts the desktop's
-// opener directly with the address as one argument; no shell ever sees it.
+// Opens web and mail addresses in the desktop's own programs, and nothing else: an address the
+// policy refuses is logged and goes no further than here.
 class SdlBrowser : public Browser {
   public:
-    SdlBrowser(Log& log, Recorder* recorder) : _log(log), _recorder(recorder) {}
+    // `opener` takes each address that passes.
+    SdlBrowser(Log& log, Browser& opener) : _log(log), _opener(opener) {}
     // "_blank" and "_top" both go to the desktop browser: the app has no page of its own to
     // replace.
     void open(const std::string& url, const std::string& window) override;
 
   private:
     Log& _log;
-    Recorder* _recorder;  // null: nothing is kept (no script reads it)
+    Browser& _opener;
 };
 
 }  // namespace platform::sdl

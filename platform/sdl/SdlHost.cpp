@@ -13,7 +13,6 @@
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
-#include "runtime/render/Caches.h"
 #include "runtime/render/Fonts.h"
 #include "runtime/render/Renderer.h"
 
@@ -43,26 +42,41 @@ std::string prefFolder(Log& log) {
 
 }  // namespace
 
+// Each service is decorated as it is made, before another service or the app is given it, so
+// that what goes through one service to another (a mail sent as an address) passes the
+// decorator too.
 SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
-    : _config(std::move(config)), _library(library) {
+    : HostCore(config.decorator), _config(std::move(config)), _library(library) {
     _tickMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-    if (_config.record) _recorder = std::make_unique<Recorder>([this] { return now(); });
     auto poster = [this](std::function<void()> fn) { post(std::move(fn)); };
-    _log = std::make_unique<SdlLog>(_recorder.get());
-    _audio =
-        std::make_unique<SdlAudio>(library.sounds(), library.bundlePtr(), *_log, _recorder.get());
-    _dataDir = _config.dataDir.empty() ? prefFolder(*_log) : _config.dataDir;
-    const std::string& dataDir = _dataDir;
-    _store = std::make_unique<SqliteStoreService>(dataDir, _log.get());
+    _log = std::make_unique<SdlLog>();
+    Log& log = decorated<Log>(*_log);
+    _audio = std::make_unique<SdlAudio>(library.sounds(), library.bundlePtr(), log);
+    _dataDir = _config.dataDir.empty() ? prefFolder(log) : _config.dataDir;
+    _store = std::make_unique<SqliteStoreService>(_dataDir, &log);
     _device = std::make_unique<SdlDevice>(_config.platformKind);
     _tracking = std::make_unique<SdlTracking>();
-    _browser = std::make_unique<SdlBrowser>(*_log, _recorder.get());
+    _opener = std::make_unique<SdlUrlOpener>(log);
+    _browser = std::make_unique<SdlBrowser>(log, decorated<Browser>(*_opener));
     if (!_config.platformServices)
         throw std::invalid_argument("the window host needs its platform's services");
-    _platform = _config.platformServices(
-        {*_log, *_browser, _recorder.get(), dataDir, _config.applicationId, poster});
+    _platform = _config.platformServices({log, *_browser, _dataDir, _config.applicationId, poster});
     _files = std::make_unique<BundleFiles>(library.bundlePtr(), poster);
     _random = std::make_unique<SdlRandom>(_config.seed);
+    // SDL 2.26 reports no safe area on any platform; a phone port reads the platform's own insets
+    // (Android's display cutout, iOS's safeAreaInsets) into here.
+    provide({.log = &log,
+             .audio = &decorated<Audio>(*_audio),
+             .store = _store.get(),
+             .device = _device.get(),
+             .tracking = _tracking.get(),
+             .rating = &decorated(_platform->rating()),
+             .share = &decorated(_platform->share()),
+             .browser = _browser.get(),
+             .files = _files.get(),
+             .random = _random.get(),
+             .parentGate = _config.parentGate,
+             .safeArea = {}});
 }
 
 SdlHost::~SdlHost() {
@@ -120,26 +134,6 @@ bool SdlHost::open(std::string& error) {
     SDL_StopTextInput();
     _textInput = false;
     return true;
-}
-
-Services SdlHost::services() {
-    Services s;
-    s.log = _log.get();
-    s.audio = _audio.get();
-    s.store = _store.get();
-    s.device = _device.get();
-    s.tracking = _tracking.get();
-    s.rating = &_platform->rating();
-    s.share = &_platform->share();
-    s.browser = _browser.get();
-    s.files = _files.get();
-    s.random = _random.get();
-    s.parentGate = _config.parentGate;
-    // SDL 2.26 reports no safe area on any platform; a phone port reads the platform's own insets
-    // (Android's display cutout, iOS's safeAreaInsets) into here.
-    s.safeArea = {};
-    s.post = [this](std::function<void()> fn) { post(std::move(fn)); };
-    return s;
 }
 
 void SdlHost::attach(rt::Stage& stage) {
@@ -211,10 +205,8 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     syncTextInput();
 }
 
-bool SdlHost::takesText() const { return _stage && !_background && _stage->textInputWanted(); }
-
 void SdlHost::syncTextInput() {
-    bool wanted = _stage && !_background && _stage->textInputWanted();
+    bool wanted = takesText();
     if (wanted == _textInput) return;
     _textInput = wanted;
     if (wanted)
@@ -223,19 +215,9 @@ void SdlHost::syncTextInput() {
         SDL_StopTextInput();
 }
 
-void SdlHost::background() {
-    if (!_stage || _background) return;
-    _background = true;
-    _stage->setActive(false);
-    runPosted();
-    syncTextInput();
-}
+void SdlHost::wentToBackground() { syncTextInput(); }
 
-void SdlHost::foreground() {
-    if (!_stage || !_background) return;
-    _background = false;
-    _stage->setActive(true);
-    runPosted();
+void SdlHost::cameToForeground() {
     // The page as it was, drawn whole: the surface may have been thrown away meanwhile.
     if (_window) _window->draw();
     _stage->markDrawn();
@@ -243,29 +225,19 @@ void SdlHost::foreground() {
     syncTextInput();
 }
 
-void SdlHost::lowMemory() {
-    _audio->releaseMemory();
-    if (_stage && _stage->root()) rt::render::dropCaches(*_stage->root());
-}
-
 void SdlHost::namedKey(const std::string& name) {
-    if (!_stage || _background) return;
+    if (!takesInput()) return;
     // Full screen is the window's business, not the app's.
     if (name == "f11") {
         if (_window) _window->toggleFullScreen();
         return;
     }
-    catchUp();
-    _stage->namedKey(name);
-    runPosted();
+    HostCore::namedKey(name);
     syncTextInput();
 }
 
-void SdlHost::wheel(double x, double y, double notches) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->wheel(x, y, notches);
-    runPosted();
+std::unique_ptr<std::streambuf> SdlHost::scriptInput(int fd) {
+    return _platform->scriptInput(fd, *this);
 }
 
 void SdlHost::catchUp() {
@@ -326,51 +298,6 @@ void SdlHost::handle(const SDL_Event& event) {
                 break;
         }
     }
-}
-
-void SdlHost::runPosted() {
-    while (!_posted.empty()) {
-        auto fn = std::move(_posted.front());
-        _posted.pop_front();
-        if (fn) fn();
-    }
-}
-
-// Input first lets every timer that was due before it fire, as it would have on a host that
-// was not busy, then runs the event and what it posted.
-void SdlHost::pointerDown(double x, double y) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->pointerDown(x, y);
-    runPosted();
-}
-
-void SdlHost::pointerMove(double x, double y) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->pointerMove(x, y);
-    runPosted();
-}
-
-void SdlHost::pointerUp(double x, double y) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->pointerUp(x, y);
-    runPosted();
-}
-
-void SdlHost::key(int charCode) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->keyDown(charCode);
-    runPosted();
-}
-
-void SdlHost::type(const std::string& utf8) {
-    if (!_stage || _background) return;
-    catchUp();
-    _stage->typeText(utf8);
-    runPosted();
 }
 
 }  // namespace platform::sdl

@@ -1,15 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 
 #include "platform/Services.h"
 #include "platform/common/BundleFiles.h"
-#include "platform/common/Recorder.h"
+#include "platform/common/HostCore.h"
 #include "platform/common/SqliteStoreService.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBrowser.h"
@@ -19,6 +19,7 @@
 #include "platform/sdl/SdlPlatformServices.h"
 #include "platform/sdl/SdlRandom.h"
 #include "platform/sdl/SdlTracking.h"
+#include "platform/sdl/SdlUrlOpener.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace rt {
@@ -33,8 +34,9 @@ struct SdlHostConfig {
     std::string dataDir;       // empty: SDL's preference folder
     std::string cacheDir;      // where fonts of an archive are copied out to
     std::optional<uint64_t> seed;
-    // Keep sound actions, opened addresses and log lines for the automation commands.
-    bool record = false;
+    // Stands around the services as they are made (the automation's recording); null: none.
+    // It outlives the host.
+    ServiceDecorator* decorator = nullptr;
     // The rating service's answer when the app asks it for the application id.
     std::string applicationId;
     // The parent gate in front of what leaves the app (`--set parent.gate=on|off`).
@@ -47,7 +49,7 @@ struct SdlHostConfig {
 // does (timers due first, then a displayed frame; posted callbacks after each step) but on real
 // time, and it sleeps in SDL_WaitEventTimeout until the next event, timer or needed frame, so an
 // app at rest costs next to nothing.
-class SdlHost : public SdlInput::Sink {
+class SdlHost : public HostCore {
   public:
     SdlHost(SdlHostConfig config, const rt::Library& library);
     ~SdlHost() override;
@@ -60,7 +62,6 @@ class SdlHost : public SdlInput::Sink {
     // Starts SDL's video, installs the bundle's fonts, opens the window and the sound device;
     // false with a one-line reason when there is no window to be had.
     bool open(std::string& error);
-    Services services();
     // The stage this host drives. The clock starts now: t = 0 is the app's construction.
     void attach(rt::Stage& stage);
     // Lets go of the stage before it goes, so that nothing reaches it afterwards.
@@ -85,40 +86,32 @@ class SdlHost : public SdlInput::Sink {
     // Ends the current wait early; callable from any thread.
     static void wake();
 
-    // Input in design units and character codes, each run to completion like a window event.
-    void pointerDown(double x, double y) override;
-    void pointerMove(double x, double y) override;
-    void pointerUp(double x, double y) override;
-    void key(int charCode) override;
-    void type(const std::string& utf8) override;
+    // Input is run to completion like a window event; f11 is the window's own.
     void namedKey(const std::string& name) override;
-    void wheel(double x, double y, double notches) override;
-    bool takesText() const override;
     bool textArrives() const override { return _textInput; }
 
     // A phone's life (SDL's application events, or the automation's `app` commands): in the
-    // background nothing is drawn and no timer or frame runs; back, the page is drawn whole;
-    // low memory lets decoded recordings and the renderer's pictures go.
-    void background();
-    void foreground();
-    void lowMemory();
-    bool inBackground() const { return _background; }
+    // background nothing is drawn and no timer or frame runs; back, the page is drawn whole.
     // Whether SDL's text input (the on-screen keyboard on a phone) is on.
     bool textInput() const { return _textInput; }
     // Text input on while a shown input field has the focus, off otherwise.
     void syncTextInput();
-
-    void post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
-    void runPosted();
 
     rt::Stage& stage() { return *_stage; }
     const rt::Library& library() const { return _library; }
     SdlWindow& window() { return *_window; }
     SdlAudio& audio() { return *_audio; }
     SqliteStoreService& store() { return *_store; }
-    Recorder* recorder() { return _recorder.get(); }
+    // The automation's commands read from `fd` as the platform reads them, the window running
+    // while they are awaited; null where the platform reads no scripts.
+    std::unique_ptr<std::streambuf> scriptInput(int fd);
 
   private:
+    // Input first lets every timer that was due before it fire, as it would have on a host that
+    // was not busy.
+    void beforeInput() override { catchUp(); }
+    void wentToBackground() override;
+    void cameToForeground() override;
     void turn(const std::function<bool()>& done, double deadline);
     void handle(const SDL_Event& event);
     // Fires the timers due by now, then shows a frame if one is due and wanted.
@@ -129,7 +122,6 @@ class SdlHost : public SdlInput::Sink {
     SdlHostConfig _config;
     std::string _dataDir;  // the app's data folder: the store, the window's place
     const rt::Library& _library;
-    rt::Stage* _stage = nullptr;
     uint64_t _t0 = 0;  // performance-counter ticks at t = 0
     double _tickMs = 0;
     uint64_t _frames = 0;
@@ -137,16 +129,14 @@ class SdlHost : public SdlInput::Sink {
     int _forcedFrames = 0;
     bool _videoUp = false;
     bool _ended = false;
-    bool _background = false;
     bool _textInput = false;
-    std::deque<std::function<void()>> _posted;
 
-    std::unique_ptr<Recorder> _recorder;
     std::unique_ptr<SdlLog> _log;
     std::unique_ptr<SdlAudio> _audio;
     std::unique_ptr<SqliteStoreService> _store;
     std::unique_ptr<SdlDevice> _device;
     std::unique_ptr<SdlTracking> _tracking;
+    std::unique_ptr<SdlUrlOpener> _opener;
     std::unique_ptr<SdlBrowser> _browser;
     std::unique_ptr<SdlPlatformServices> _platform;
     std::unique_ptr<BundleFiles> _files;

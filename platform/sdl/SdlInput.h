@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/common/InputSink.h"
 #include "runtime/Geometry.h"
 
 union SDL_Event;
@@ -15,30 +16,7 @@ namespace platform::sdl {
 // other device are ignored meanwhile, because the app follows a single press.
 class SdlInput {
   public:
-    class Sink {
-      public:
-        virtual ~Sink() = default;
-        // A key without a character: "back" is the phone's back key, the others are named as
-        // the automation's `key NAME`.
-        virtual void namedKey(const std::string& name) { (void)name; }
-        // The mouse wheel turned `notches` away from the user (negative: toward) at x, y.
-        virtual void wheel(double x, double y, double notches) {
-            (void)x;
-            (void)y;
-            (void)notches;
-        }
-        // Whether a field takes typed text now.
-        virtual bool takesText() const { return false; }
-        // Whether SDL was turning keys into typed text when the events now being handled came
-        // in. A key that opens a field (a digit opens the page dialog) turns it on only once
-        // the events already in are handled, so keys that follow it closely come as bare keys.
-        virtual bool textArrives() const { return takesText(); }
-        virtual void pointerDown(double x, double y) = 0;
-        virtual void pointerMove(double x, double y) = 0;
-        virtual void pointerUp(double x, double y) = 0;
-        virtual void key(int charCode) = 0;
-        virtual void type(const std::string& utf8) = 0;
-    };
+    using Sink = platform::InputSink;
     // Window coordinates (mouse, in points) and coordinates normalised to the window, 0..1
     // (fingers), to design units.
     using Map = std::function<rt::Point(double x, double y)>;

@@ -7,7 +7,6 @@ namespace platform::sdl {
 void SdlLog::line(const std::string& text) {
     std::fprintf(stderr, "lectern log: %s\n", text.c_str());
     std::fflush(stderr);
-    if (_recorder) _recorder->logLine(text);
 }
 
 }  // namespace platform::sdl

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 
 namespace platform::sdl {
 
@@ -10,11 +9,7 @@ namespace platform::sdl {
 // tells it apart from the program's own error messages.
 class SdlLog : public Log {
   public:
-    explicit SdlLog(Recorder* recorder) : _recorder(recorder) {}
     void line(const std::string& text) override;
-
-  private:
-    Recorder* _recorder;  // null: nothing is kept (no script reads it)
 };
 
 }  // namespace platform::sdl

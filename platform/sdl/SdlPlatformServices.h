@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <streambuf>
 #include <string>
 
 #include "platform/Services.h"
-#include "platform/common/Recorder.h"
 
 namespace rt {
 class Stage;
@@ -12,11 +12,12 @@ class Stage;
 
 namespace platform::sdl {
 
+class SdlHost;
+
 // What the window host hands a platform's own services when it makes them.
 struct SdlServiceContext {
     Log& log;
     Browser& browser;
-    Recorder* recorder;                               // null unless the automation records
     std::string dataDir;                              // the app's data folder
     std::string applicationId;                        // the rating service's answer to a retrieval
     std::function<void(std::function<void()>)> post;  // runs a function later on the UI thread
@@ -31,6 +32,13 @@ class SdlPlatformServices {
     virtual Share& share() = 0;
     // The app's display is up; a service that draws in the window draws there.
     virtual void attach(rt::Stage& stage) = 0;
+    // The automation's commands from `fd` (which it then owns, unless it is standard input),
+    // read so that `host` runs on while a line is awaited; null: this platform reads no scripts.
+    virtual std::unique_ptr<std::streambuf> scriptInput(int fd, SdlHost& host) {
+        (void)fd;
+        (void)host;
+        return nullptr;
+    }
 };
 
 using SdlPlatformFactory =

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/common/RecordingServices.h"
 #include "platform/desktop/DesktopMail.h"
 #include "platform/desktop/DesktopRating.h"
 #include "platform/desktop/DesktopShare.h"
@@ -118,7 +119,8 @@ TEST(DesktopShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
     Lines log;
     Opened browser;
     Recorder recorder([] { return 0.0; });
-    DesktopShare share(log, browser, data.path.string(), &recorder);
+    RecordingServices recording(recorder);
+    DesktopShare share(log, browser, data.path.string());
 
     auto image = std::make_shared<Image>();
     image->width = 750;
@@ -129,7 +131,7 @@ TEST(DesktopShareDesktop, WritesThePictureAndStartsTheMailProgramWithIt) {
     request.message = "Look $(touch " + (data.path / "pwned").string() + ") \"quoted\" `x`";
     request.link = "https://example.org/app?id=1&x=2";
     request.image = image;
-    share.share(request);
+    recording.wrap(share).share(request);
     share.mail().waitForPrograms();
 
     std::vector<fs::path> pngs;
@@ -160,7 +162,7 @@ TEST(DesktopShareDesktop, ComposerStartsTheMailProgramWithRecipientSubjectAndBod
     TempDir data("data");
     Lines log;
     Opened browser;
-    DesktopShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string());
     MailRequest mail{"Tarsilo Arabic-English", "", "feedback@example.org"};
     mail.html = true;
     share.composeMail(mail);
@@ -176,7 +178,7 @@ TEST(DesktopShareDesktop, WithoutTheMailProgramAMailtoAddressIsOpened) {
     EnvVar path("PATH", empty.path.string());
     Lines log;
     Opened browser;
-    DesktopShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string());
     share.composeMail({"Hello there", "", "a@b.org"});
     ASSERT_EQ(browser.urls.size(), 1u);
     EXPECT_EQ(browser.urls[0], "mailto:a@b.org?subject=Hello%20there");
@@ -189,7 +191,7 @@ TEST(DesktopShareDesktop, PicturesFolderFromUserDirsElseTheDataFolder) {
     ::unsetenv("XDG_PICTURES_DIR");
     Lines log;
     Opened browser;
-    DesktopShare share(log, browser, data.path.string(), nullptr);
+    DesktopShare share(log, browser, data.path.string());
     EXPECT_EQ(share.picturesFolder(), data.path.string());  // no user-dirs.dirs
 
     fs::create_directories(home.path / "cfg");
@@ -225,8 +227,7 @@ struct RatingRun {
         };
         o.clock = [this] { return clock; };
         auto r = std::make_unique<DesktopRating>(
-            log, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }, browser,
-            nullptr, o);
+            log, [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }, browser, o);
         if (gatePasses)
             r->setPromptGate(
                 [this](const std::function<void()>& show, const std::function<void()>& declined) {
@@ -323,7 +324,7 @@ TEST(DesktopRatingService, PromptInTheWindowAnswersWithItsChoice) {
     DesktopRating::Options o;
     o.dataDir = dir.path.string();
     DesktopRating r(
-        log, [](const std::function<void()>& fn) { fn(); }, browser, nullptr, o);
+        log, [](const std::function<void()>& fn) { fn(); }, browser, o);
     r.attach(&stage);
     r.setApplicationId("1234567890", AppIdKind::IOS);
     r.showRatingDialog();
@@ -362,7 +363,7 @@ TEST(DesktopRatingService, StorePagesAndRetrieval) {
     for (std::string configured : {"com.example.app", ""}) {
         DesktopRating::Options o;
         o.applicationId = configured;
-        DesktopRating r(log, post, browser, nullptr, o);
+        DesktopRating r(log, post, browser, o);
         std::string got, error;
         r.onIdRetrieved([&](const std::string& id) { got = id; });
         r.onIdError([&](const std::string& code, const std::string&) { error = code; });

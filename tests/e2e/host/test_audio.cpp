@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Fakes.h"
+#include "platform/common/RecordingServices.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlLatencyProbe.h"
 #include "runtime/FolderSource.h"
@@ -33,13 +34,16 @@ bool within2s(F done) {
 struct AudioTest : ::testing::Test {
     KeptLog log;
     platform::Recorder recorder{[] { return 0.0; }};
+    platform::RecordingServices recording{recorder};
     std::unique_ptr<SdlAudio> audio;
+    platform::Audio* recorded = nullptr;  // the audio as a script host sees it
 
     void open(const char* driver) {
         SDL_setenv("SDL_AUDIODRIVER", driver, 1);
         audio = std::make_unique<SdlAudio>(
-            kSounds, std::make_shared<rt::FolderSource>(LECTERN_SOURCE_DIR), log, &recorder);
+            kSounds, std::make_shared<rt::FolderSource>(LECTERN_SOURCE_DIR), log);
         ASSERT_TRUE(audio->open());
+        recorded = &recording.wrap(*audio);
     }
     void TearDown() override { audio.reset(); }
 };
@@ -50,18 +54,18 @@ TEST_F(AudioTest, PlaysOnAChannelThatStopsAndStopAllSilencesEverything) {
     open("dummy");
     SdlLatencyProbe probe;
     probe.arm();
-    int a = audio->play("tone");
+    int a = recorded->play("tone");
     ASSERT_GE(a, 0);
     auto latency = probe.wait(2000);
     ASSERT_TRUE(latency) << "the mixer never produced sound";
     EXPECT_GE(*latency, 0);
-    int b = audio->play("tone");
+    int b = recorded->play("tone");
     ASSERT_GE(b, 0);
     EXPECT_NE(a, b);
     EXPECT_EQ(audio->playing(), (std::vector<std::string>{"tone", "tone"}));
-    audio->stop(a);
+    recorded->stop(a);
     EXPECT_EQ(audio->playing(), std::vector<std::string>{"tone"});
-    audio->stopAll();
+    recorded->stopAll();
     EXPECT_TRUE(audio->playing().empty());
     uint64_t after = probe.buffersMixed();
     EXPECT_TRUE(within2s([&] { return probe.buffersMixed() > after + 1; }));
