@@ -75,10 +75,8 @@ class RecordingBrowser : public Browser {
 class RecordingRating : public Rating {
   public:
     RecordingRating(Rating& inner, Recorder& recorder) : _inner(inner), _recorder(recorder) {
-        _inner.setPromptGate(
-            [this](const std::function<void()>& show, const std::function<void()>&) {
-                recorded(show)();
-            });
+        _inner.setPromptGate([this](const std::function<void()>& show,
+                                    const std::function<void()>&) { recorded(show)(); });
     }
     bool isSupported() override { return _inner.isSupported(); }
     InstallerStore installerStore() override { return _inner.installerStore(); }
@@ -101,11 +99,13 @@ class RecordingRating : public Rating {
         _inner.showRatingDialog();
     }
     void setPromptGate(const PromptGate& gate) override {
-        _inner.setPromptGate([this, gate](const std::function<void()>& show,
-                                          const std::function<void()>& declined) {
-            if (gate) gate(recorded(show), declined);
-            else recorded(show)();
-        });
+        _inner.setPromptGate(
+            [this, gate](const std::function<void()>& show, const std::function<void()>& declined) {
+                if (gate)
+                    gate(recorded(show), declined);
+                else
+                    recorded(show)();
+            });
     }
 
   private:
