@@ -90,8 +90,6 @@ class SdlHost : public HostCore {
     void namedKey(const std::string& name) override;
     bool textArrives() const override { return _textInput; }
 
-    // A phone's life (SDL's application events, or the automation's `app` commands): in the
-    // background nothing is drawn and no timer or frame runs; back, the page is drawn whole.
     // Whether SDL's text input (the on-screen keyboard on a phone) is on.
     bool textInput() const { return _textInput; }
     // Text input on while a shown input field has the focus, off otherwise.
@@ -110,6 +108,8 @@ class SdlHost : public HostCore {
     // Input first lets every timer that was due before it fire, as it would have on a host that
     // was not busy.
     void beforeInput() override { catchUp(); }
+    // A phone's life (SDL's application events, or the automation's `app` commands): in the
+    // background nothing is drawn and no timer or frame runs; back, the page is drawn whole.
     void wentToBackground() override;
     void cameToForeground() override;
     void turn(const std::function<bool()>& done, double deadline);

@@ -78,9 +78,9 @@ TEST(HostCore, APhonesLifeTellsTheAppOnceThenTheHost) {
     core.foreground();
     core.foreground();
     EXPECT_FALSE(core.inBackground());
-    EXPECT_EQ(core.seen, (std::vector<std::string>{"deactivate", "deactivate posted",
-                                                   "hook background", "activate",
-                                                   "activate posted", "hook foreground"}));
+    EXPECT_EQ(core.seen,
+              (std::vector<std::string>{"deactivate", "deactivate posted", "hook background",
+                                        "activate", "activate posted", "hook foreground"}));
 }
 
 TEST(HostCore, PostedCallbacksWaitForTheirTurnAndRunInOrderWithWhatTheyPost) {

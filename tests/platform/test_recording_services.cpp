@@ -71,7 +71,7 @@ struct Recording {
             out.push_back(std::string(kind) + " " + s.id + " @" + std::to_string(int(s.t)));
         }
         for (const auto& e : recorder.takeExternal()) {
-            std::string what = e.kind == ExternalEvent::Kind::Url     ? "url " + e.url + " " + e.window
+            std::string what = e.kind == ExternalEvent::Kind::Url ? "url " + e.url + " " + e.window
                                : e.kind == ExternalEvent::Kind::Share ? "share " + e.message
                                : e.kind == ExternalEvent::Kind::Mail  ? "mail " + e.to
                                                                       : std::string("rate");
@@ -100,15 +100,24 @@ TEST(RecordingServices, EachCallIsKeptWithItsTimeAndReachesTheServiceUnchanged) 
          [](Recording& r) { r.browser.open("https://example.org", "_top"); },
          {"open https://example.org _top"},
          {"url https://example.org _top @5"}},
-        {"share", [](Recording& r) { r.share.share({"look", "", nullptr}); }, {"share look"},
+        {"share",
+         [](Recording& r) {
+             r.share.share({"look", "", nullptr});
+         },
+         {"share look"},
          {"share look @5"}},
         {"mail",
-         [](Recording& r) { r.share.composeMail({"", "", "a@b.org", "", "", {}, false}); },
+         [](Recording& r) {
+             r.share.composeMail({"", "", "a@b.org", "", "", {}, false});
+         },
          {"mail a@b.org"},
          {"mail a@b.org @5"}},
-        {"rating dialog", [](Recording& r) { r.rating.showRatingDialog(); }, {"dialog"},
+        {"rating dialog",
+         [](Recording& r) { r.rating.showRatingDialog(); },
+         {"dialog"},
          {"rate @5"}},
-        {"what only asks", [](Recording& r) {
+        {"what only asks",
+         [](Recording& r) {
              r.audio.releaseMemory();
              EXPECT_EQ(r.audio.decodedBytes(), 7u);
              EXPECT_EQ(r.audio.decodes(), 3u);
@@ -154,10 +163,10 @@ TEST(RecordingServices, TheServicesOwnPromptIsKeptWhenItShows) {
     for (const Case& c : cases) {
         Recording r;
         if (c.appGate)
-            r.rating.setPromptGate([&c](const std::function<void()>& show,
-                                        const std::function<void()>& declined) {
-                c.passes ? show() : declined();
-            });
+            r.rating.setPromptGate(
+                [&c](const std::function<void()>& show, const std::function<void()>& declined) {
+                    c.passes ? show() : declined();
+                });
         r.inner.promptOnItsOwn();
         EXPECT_EQ(r.inner.calls, c.reached) << c.what;
         EXPECT_EQ(r.kept(), c.kept) << c.what;
