@@ -2,7 +2,6 @@
 #include "main/ScriptHost.h"
 #include "platform/common/HostCore.h"
 #include "platform/common/Recorder.h"
-#include "platform/common/StoreFile.h"
 #include "runtime/Geometry.h"
 #include "runtime/Stage.h"
 #include "runtime/render/Renderer.h"

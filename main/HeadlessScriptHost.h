@@ -15,15 +15,13 @@ class HeadlessScriptHost : public CoreScriptHost {
     double now() const override { return _host.now(); }
     void advance(double ms) override { _host.advance(ms); }
     void frames(int n) override { _host.frames(n); }
-    std::optional<std::string> storeFile() override {
-        return platform::appStoreFile(_host.store());
-    }
+    std::optional<std::string> storeFile() override;
     bool exitRequested() const override { return _quit || _host.device().exitRequested(); }
     void quit() override { _quit = true; }
 
   protected:
-    std::vector<std::string> playing() override { return _host.audio().playing(); }
-    void settle() override { _host.audio().settle(); }
+    std::vector<std::string> playing() override;
+    void settle() override;
 
   private:
     platform::HeadlessHost& _host;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "main/Driver.h"
+#include "platform/common/StoreFile.h"
 
 namespace lectern {
 
@@ -20,6 +21,12 @@ void SdlScriptHost::frames(int n) {
     _host.forceFrames(n);
     _host.runUntil([&] { return _host.framesShown() >= until; });
 }
+
+std::optional<std::string> SdlScriptHost::storeFile() {
+    return platform::appStoreFile(_host.store());
+}
+
+std::vector<std::string> SdlScriptHost::playing() { return _host.audio().playing(); }
 
 int openScript(const std::string& path) {
     return path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);

@@ -21,14 +21,12 @@ class SdlScriptHost : public CoreScriptHost {
         _host.syncTextInput();
         return _host.textInput();
     }
-    std::optional<std::string> storeFile() override {
-        return platform::appStoreFile(_host.store());
-    }
+    std::optional<std::string> storeFile() override;
     bool exitRequested() const override { return _host.ended(); }
     void quit() override { _host.end(); }
 
   protected:
-    std::vector<std::string> playing() override { return _host.audio().playing(); }
+    std::vector<std::string> playing() override;
 
   private:
     platform::sdl::SdlHost& _host;
