@@ -83,6 +83,8 @@ TEST(SdlHostAlone, RunsWithThePlatformServicesItIsGiven) {
     host.forceFrames(2);
     host.runUntil([&] { return host.framesShown() >= 2; });
     EXPECT_EQ(host.framesShown(), 2u);
+    // A platform that brings no script reader of its own reads no scripts.
+    EXPECT_EQ(host.scriptInput(0), nullptr);
 }
 
 TEST(SdlHostAlone, DoesNotStartWithoutThem) {
