@@ -5,13 +5,35 @@
 #include <string_view>
 
 #if LECTERN_AUTOMATION
+#include "main/Driver.h"
 #include "platform/headless/HeadlessConfig.h"
 #endif
 
 namespace lectern {
 
 namespace {
+
 constexpr bool kAutomation = LECTERN_AUTOMATION;
+
+#if LECTERN_AUTOMATION
+constexpr size_t kHelpWidth = 96;
+
+// The script's commands, as many to a line as fit, so that no usage is broken in two.
+std::string commandList() {
+    std::string text = "commands of a script, one a line:\n";
+    std::string line = " ";
+    for (const std::string& usage : commandUsages()) {
+        if (line.size() + usage.size() + 2 > kHelpWidth) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + usage + ",";
+    }
+    line.back() = '\n';
+    return text + line;
+}
+#endif
+
 }  // namespace
 
 std::string usageText() {
@@ -42,7 +64,11 @@ std::string usageText() {
     else
         text += "  --set parent.gate=on|off  the parent gate in front of what leaves the app\n";
     text += "  --help               this text\n";
-    if (!kAutomation) text += "(built without the headless host and the automation driver)\n";
+#if LECTERN_AUTOMATION
+    text += commandList();
+#else
+    text += "(built without the headless host and the automation driver)\n";
+#endif
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/NamedKey.h"
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -251,7 +252,7 @@ void SdlHost::lowMemory() {
 void SdlHost::namedKey(const std::string& name) {
     if (!_stage || _background) return;
     // Full screen is the window's business, not the app's.
-    if (name == "f11") {
+    if (namedKeyFrom(name) == NamedKey::F11) {
         if (_window) _window->toggleFullScreen();
         return;
     }
