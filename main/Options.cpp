@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/ServiceSettings.h"
+
 #if LECTERN_AUTOMATION
 #include "main/Driver.h"
-#include "platform/headless/HeadlessConfig.h"
 #endif
 
 namespace lectern {
@@ -34,6 +35,27 @@ std::string commandList() {
 }
 #endif
 
+// The keys the window host takes, as "KEY=VALUES".
+std::string windowSettings() {
+    std::string text;
+    for (const platform::Setting& setting : platform::settingTable()) {
+        if (!setting.window) continue;
+        if (!text.empty()) text += ", ";
+        text += std::string(setting.key) + "=" + std::string(setting.values);
+    }
+    return text;
+}
+
+std::string settingList() {
+    std::string text;
+    for (const platform::Setting& setting : platform::settingTable()) {
+        text += "                         " + std::string(setting.key) + " = " +
+                std::string(setting.values) + (setting.window ? " (the window host too)" : "") +
+                "\n                             " + std::string(setting.meaning) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -50,19 +72,13 @@ std::string usageText() {
         "  --platform NAME      the platform kind to report (default: the host's own)\n"
         "  --seed N             seed of the random source\n";
     if (kAutomation)
-        text +=
-            "  --set KEY=VALUE      headless service behaviour:\n"
-            "                         core.supported, rating.supported, share.supported,\n"
-            "                         tracking.supported, store.failWrites = true|false\n"
-            "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
-            "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
-            "                         tracking.answer = "
-            "denied|authorized|restricted|notDetermined\n"
-            "                         parent.gate = on|off (the window host too)\n"
-            "                         display.safe = TOP,RIGHT,BOTTOM,LEFT (design units, "
-            "0,0,0,0)\n";
+        text += "  --set KEY=VALUE      service behaviour, the first value the default:\n" +
+                settingList();
     else
-        text += "  --set parent.gate=on|off  the parent gate in front of what leaves the app\n";
+        for (const platform::Setting& setting : platform::settingTable())
+            if (setting.window)
+                text += "  --set " + std::string(setting.key) + "=" + std::string(setting.values) +
+                        "  " + std::string(setting.meaning) + "\n";
     text += "  --help               this text\n";
 #if LECTERN_AUTOMATION
     text += commandList();
@@ -140,15 +156,15 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                     return fail("option --set needs KEY=VALUE, got '" + value + "'");
                 std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
                 // Checked here so that a typo stops the run before anything starts.
-#if LECTERN_AUTOMATION
-                platform::HeadlessConfig scratch;
                 std::string why;
-                if (!scratch.apply(key, setting, why)) return fail(why);
-#else
-                if (key != "parent.gate" || (setting != "on" && setting != "off"))
-                    return fail("option --set: this build takes only parent.gate=on|off, got '" +
-                                value + "'");
-#endif
+                platform::ServiceSettings scratch;
+                if (kAutomation) {
+                    if (!platform::applySetting(scratch, key, setting, why)) return fail(why);
+                } else if (const platform::Setting* known = platform::findSetting(key);
+                           !known || !known->window || !known->read(scratch, setting)) {
+                    return fail("option --set: this build takes only " + windowSettings() +
+                                ", got '" + value + "'");
+                }
                 o.sets[key] = setting;
             }
         } else {

@@ -9,6 +9,7 @@
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Fault.h"
+#include "platform/ServiceSettings.h"
 #include "platform/common/DataDir.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
@@ -36,11 +37,12 @@ bool displayLikely() {
 }  // namespace
 
 int runSdl(const Options& options) {
-    // The window takes the parent gate's setting; the other keys shape the headless services.
-    bool parentGate = true;
+    // The window takes the keys the table marks for it; the others shape the headless services.
+    platform::ServiceSettings settings;
     for (const auto& [key, value] : options.sets) {
-        if (key == "parent.gate")
-            parentGate = value == "on";
+        const platform::Setting* setting = platform::findSetting(key);
+        if (setting && setting->window)
+            setting->read(settings, value);
         else
             std::cerr << "lectern: option --set " << key
                       << ": only the headless host has this setting; ignored\n";
@@ -87,7 +89,7 @@ int runSdl(const Options& options) {
     config.seed = options.seed;
     config.record = scriptFd >= 0;
     config.applicationId = app::Constants().ANDROID_ID;
-    config.parentGate = parentGate;
+    config.parentGate = settings.parentGate;
     config.platformServices = platform::sdl::makePlatformServices;
     auto host = std::make_unique<platform::sdl::SdlHost>(config, runner->library());
     int code = 0;
