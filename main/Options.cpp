@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "platform/ServiceSettings.h"
 
@@ -54,6 +55,60 @@ std::string settingList() {
                 "\n                             " + std::string(setting.meaning) + "\n";
     }
     return text;
+}
+
+// The options that take a value, with the text field each fills (null: read on its own).
+constexpr std::pair<std::string_view, std::string Options::*> kValueOptions[] = {
+    {"--script", &Options::script},
+    {"--assets", &Options::assets},
+    {"--data-dir", &Options::dataDir},
+    {"--platform", &Options::platform},
+    {"--seed", nullptr},
+    {"--set", nullptr},
+};
+
+bool takesValue(const std::string& name) {
+    for (const auto& option : kValueOptions)
+        if (option.first == name) return true;
+    return false;
+}
+
+bool readSet(Options& o, const std::string& value, std::string& why) {
+    auto eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        why = "option --set needs KEY=VALUE, got '" + value + "'";
+        return false;
+    }
+    std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
+    // Checked here so that a typo stops the run before anything starts.
+    platform::ServiceSettings scratch;
+    if (kAutomation) {
+        if (!platform::applySetting(scratch, key, setting, why)) return false;
+    } else if (const platform::Setting* known = platform::findSetting(key);
+               !known || !known->window || !known->read(scratch, setting)) {
+        why = "option --set: this build takes only " + windowSettings() + ", got '" + value + "'";
+        return false;
+    }
+    o.sets[key] = setting;
+    return true;
+}
+
+// Gives a value option its value; false with the reason for a value it cannot take.
+bool setValue(Options& o, const std::string& name, const std::string& value, std::string& why) {
+    if (name == "--set") return readSet(o, value, why);
+    if (name == "--seed") {
+        uint64_t seed = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (ec != std::errc() || end != value.data() + value.size()) {
+            why = "option --seed needs a whole number, got '" + value + "'";
+            return false;
+        }
+        o.seed = seed;
+        return true;
+    }
+    for (const auto& [option, field] : kValueOptions)
+        if (option == name && field) o.*field = value;
+    return true;
 }
 
 }  // namespace
@@ -133,40 +188,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             if (!flag(o.help)) return fail("option " + name + " takes no value");
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("option " + name + " takes no value");
-        } else if (name == "--script" || name == "--assets" || name == "--data-dir" ||
-                   name == "--platform" || name == "--seed" || name == "--set") {
+        } else if (takesValue(name)) {
             if (!takeValue() || value.empty()) return fail("option " + name + " needs a value");
-            if (name == "--script")
-                o.script = value;
-            else if (name == "--assets")
-                o.assets = value;
-            else if (name == "--data-dir")
-                o.dataDir = value;
-            else if (name == "--platform")
-                o.platform = value;
-            else if (name == "--seed") {
-                uint64_t seed = 0;
-                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-                if (ec != std::errc() || end != value.data() + value.size())
-                    return fail("option --seed needs a whole number, got '" + value + "'");
-                o.seed = seed;
-            } else {
-                auto eq = value.find('=');
-                if (eq == std::string::npos || eq == 0)
-                    return fail("option --set needs KEY=VALUE, got '" + value + "'");
-                std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
-                // Checked here so that a typo stops the run before anything starts.
-                std::string why;
-                platform::ServiceSettings scratch;
-                if (kAutomation) {
-                    if (!platform::applySetting(scratch, key, setting, why)) return fail(why);
-                } else if (const platform::Setting* known = platform::findSetting(key);
-                           !known || !known->window || !known->read(scratch, setting)) {
-                    return fail("option --set: this build takes only " + windowSettings() +
-                                ", got '" + value + "'");
-                }
-                o.sets[key] = setting;
-            }
+            std::string why;
+            if (!setValue(o, name, value, why)) return fail(why);
         } else {
             return fail("unknown option '" + arg + "'");
         }

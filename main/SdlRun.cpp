@@ -34,10 +34,8 @@ bool displayLikely() {
 #endif
 }
 
-}  // namespace
-
-int runSdl(const Options& options) {
-    // The window takes the keys the table marks for it; the others shape the headless services.
+// The window takes the keys the table marks for it; the others shape the headless services.
+platform::ServiceSettings windowSettings(const Options& options) {
     platform::ServiceSettings settings;
     for (const auto& [key, value] : options.sets) {
         const platform::Setting* setting = platform::findSetting(key);
@@ -47,6 +45,13 @@ int runSdl(const Options& options) {
             std::cerr << "lectern: option --set " << key
                       << ": only the headless host has this setting; ignored\n";
     }
+    return settings;
+}
+
+}  // namespace
+
+int runSdl(const Options& options) {
+    const platform::ServiceSettings settings = windowSettings(options);
     int scriptFd = -1;
 #if LECTERN_AUTOMATION
     if (!options.script.empty()) {

@@ -84,11 +84,10 @@ TEST(Settings, PatternValuesAreRead) {
     EXPECT_EQ(std::tie(settings.retrieveOk, settings.retrieveId),
               std::make_tuple(true, std::string("id.x")));
     ASSERT_TRUE(platform::applySetting(settings, "display.safe", "44,0,34.5,400", error));
-    EXPECT_EQ(fields(settings),
-              fields(ServiceSettings{.retrieveId = "id.x",
-                                     .retrieveCode = "7",
-                                     .retrieveText = "off:line",
-                                     .safeArea = {44, 0, 34.5, 400}}));
+    EXPECT_EQ(fields(settings), fields(ServiceSettings{.retrieveId = "id.x",
+                                                       .retrieveCode = "7",
+                                                       .retrieveText = "off:line",
+                                                       .safeArea = {44, 0, 34.5, 400}}));
     for (const char* bad : {"1,2,3,401", "1,2,-3,4", "1,,3,4", "1,2,3,4,5"})
         EXPECT_FALSE(platform::applySetting(settings, "display.safe", bad, error)) << bad;
 }
