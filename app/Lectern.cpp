@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/BookmarkStore.h"
 #include "app/Session.h"
@@ -13,6 +14,7 @@
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
 #include "app/utils/RateApplication.h"
+#include "platform/NamedKey.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -296,23 +298,25 @@ void Lectern::deactivateHandler() {
 }
 
 void Lectern::namedKey(const std::string& name) {
+    using platform::NamedKey;
     rt::Event none;
-    if (name == "back" || name == "escape") {
+    const std::optional<NamedKey> key = platform::namedKeyFrom(name);
+    if (key == NamedKey::Back || key == NamedKey::Escape) {
         backKey();
-    } else if (name == "enter") {
+    } else if (key == NamedKey::Enter) {
         if (auto* dialog = child<PageDialog>("mcPageDialog"); dialog && dialog->visible())
             dialog->goHandler(none);
-    } else if (name == "left" || name == "pagedown") {
+    } else if (key == NamedKey::Left || key == NamedKey::PageDown) {
         // The book reads right to left: its next page lies to the left, as the arrows show.
         if (readerControl("btnNext", "nextHandler")) nextHandler(none);
-    } else if (name == "right" || name == "pageup") {
+    } else if (key == NamedKey::Right || key == NamedKey::PageUp) {
         if (readerControl("btnPrev", "prevHandler")) prevHandler(none);
-    } else if (name == "home") {
+    } else if (key == NamedKey::Home) {
         // Back leaves the index for the start screen; Home stays on it.
         auto* con = child<rt::Clip>("mcCon");
         if (con && con->currentFrame() > 1 && readerControl("btnBack", "backHandler"))
             backHandler(none);
-    } else if (name == "space") {
+    } else if (key == NamedKey::Space) {
         if (readerControl("btnPause", "stopAllHandler")) stopAllHandler(none);
     }
 }

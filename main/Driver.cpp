@@ -6,13 +6,15 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/AppState.h"
+#include "app/BookmarkStore.h"
 #include "main/Fault.h"
 #include "main/NodeReport.h"
+#include "platform/NamedKey.h"
 #include "platform/common/ResidentMemory.h"
 #include "platform/common/SqliteStore.h"
 #include "runtime/Clip.h"
@@ -61,11 +63,6 @@ int toInt(const std::string& command, const std::string& word) {
     if (ec != std::errc() || end != word.data() + word.size())
         throw CommandError{command + ": not a whole number '" + word + "'"};
     return v;
-}
-
-void expectArgs(const Words& w, size_t least, size_t most, const char* usage) {
-    if (w.args.size() < least || w.args.size() > most)
-        throw CommandError{w.command + ": usage: " + usage};
 }
 
 // One hour of virtual time a step: every frame of it is still made, so a mistyped huge number
@@ -168,189 +165,266 @@ void tapAt(ScriptHost& host, double x, double y) {
     host.pointerUp(x, y);
 }
 
+// One command as it runs: its host, its words, and the run's end to set.
+struct Call {
+    ScriptHost& host;
+    const Words& words;
+    bool& quit;
+
+    const std::string& arg(size_t i) const { return words.args[i]; }
+    double number(size_t i) const { return toNumber(words.command, words.args[i]); }
+    int whole(size_t i) const { return toInt(words.command, words.args[i]); }
+    rt::Stage& stage() const { return host.stage(); }
+};
+
+// How many words follow a command's name; a text command takes the rest of the line as typed.
+struct Arguments {
+    size_t least = 0;
+    size_t most = 0;
+    bool text = false;
+};
+
+constexpr Arguments kNone{};
+constexpr Arguments kText{1, 1, true};
+constexpr Arguments wordCount(size_t least, size_t most) { return {least, most, false}; }
+
+struct Command {
+    std::string_view name;
+    Arguments arguments;
+    std::string_view usage;  // the arguments as a usage line shows them after the name
+    Json (*handler)(Call&);
+};
+
+Json waitFor(Call& c) {
+    double ms = c.number(0);
+    if (ms < 0 || ms > kLongestStep)
+        throw CommandError{"wait: MS must be from 0 to " + std::to_string(int(kLongestStep))};
+    c.host.advance(ms);
+    return timeAnswer(c.host);
+}
+
+Json runFrames(Call& c) {
+    int n = c.whole(0);
+    int most = static_cast<int>(kLongestStep * c.stage().fps() / 1000);
+    if (n < 0 || n > most)
+        throw CommandError{"frames: N must be from 0 to " + std::to_string(most)};
+    c.host.frames(n);
+    return timeAnswer(c.host);
+}
+
+Json tap(Call& c) {
+    double x = c.number(0), y = c.number(1);
+    rt::Node* target = c.stage().hitTest(x, y);
+    Json j = ok();
+    j["target"] = target ? Json(target->path()) : Json(nullptr);
+    tapAt(c.host, x, y);
+    return j;
+}
+
+Json swipe(Call& c) {
+    double x1 = c.number(0), y1 = c.number(1);
+    double x2 = c.number(2), y2 = c.number(3);
+    int n = c.words.args.size() > 4 ? c.whole(4) : 6;
+    if (n < 1 || n > kMostSwipeMoves)
+        throw CommandError{"swipe: N must be from 1 to " + std::to_string(kMostSwipeMoves)};
+    c.host.pointerDown(x1, y1);
+    for (int i = 1; i <= n; ++i) {
+        c.host.frames(1);
+        double f = static_cast<double>(i) / n;
+        c.host.pointerMove(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
+    }
+    c.host.pointerUp(x2, y2);
+    return ok();
+}
+
+Json click(Call& c) {
+    rt::Node* node = findNode(c.stage(), c.arg(0));
+    if (!node) throw CommandError{"click: no node at '" + c.arg(0) + "'"};
+    if (!shownOnStage(*node)) throw CommandError{"click: '" + c.arg(0) + "' is not visible"};
+    rt::Rect b = node->stageBounds();
+    tapAt(c.host, b.x + b.w / 2, b.y + b.h / 2);
+    return ok();
+}
+
+Json pressKey(Call& c) {
+    if (auto named = platform::namedKeyFrom(c.arg(0))) {
+        c.host.namedKey(std::string(platform::keyName(*named)));
+        return ok();
+    }
+    int code = c.whole(0);
+    if (code < 0 || code > kLastCharacterCode)
+        throw CommandError{"key: CODE must be from 0 to " + std::to_string(kLastCharacterCode)};
+    c.host.key(code);
+    return ok();
+}
+
+Json lifeEvent(Call& c) {
+    const std::string& event = c.arg(0);
+    if (event == "background")
+        c.host.background();
+    else if (event == "foreground")
+        c.host.foreground();
+    else if (event == "lowmemory")
+        c.host.lowMemory();
+    else
+        throw CommandError{"app: unknown event '" + event +
+                           "' (background, foreground, lowmemory)"};
+    return ok();
+}
+
+// No PATH is the root, whose own path is empty (as `tap` reports it).
+Json describe(Call& c, bool subtree) {
+    std::string path = c.words.args.empty() ? "" : c.arg(0);
+    rt::Node* node = findNode(c.stage(), path);
+    Json j = ok();
+    j["exists"] = node != nullptr;
+    if (node) j.update(describeNode(*node, subtree));
+    return j;
+}
+
+Json appState(Call& c) {
+    app::StateSnapshot s = app::snapshot(c.stage());
+    Json j = ok();
+    j["LOOPING"] = s.LOOPING;
+    j["FRAME_STR"] = s.FRAME_STR;
+    j["creditWindow"] = s.creditWindow;
+    j["arrBookMe"] = boolsOrNull(s.arrBookMe);
+    j["main"] = Json{{"frame", s.mainFrame},
+                     {"label", s.mainLabel.empty() ? Json(nullptr) : Json(s.mainLabel)}};
+    j["page"] = s.page ? Json(*s.page) : Json(nullptr);
+    j["textInput"] = c.host.textInput();
+    j["background"] = c.host.inBackground();
+    return j;
+}
+
+Json sounds(Call& c) {
+    SoundReport report = c.host.takeSounds();
+    Json events = Json::array();
+    for (const auto& e : report.events) events.push_back(soundEvent(e));
+    Json j = ok();
+    j["playing"] = report.playing;
+    j["events"] = std::move(events);
+    return j;
+}
+
+Json opened(Call& c) {
+    Json events = Json::array();
+    for (const auto& e : c.host.takeOpened()) events.push_back(externalEvent(e));
+    Json j = ok();
+    j["events"] = std::move(events);
+    return j;
+}
+
+Json logLines(Call& c) {
+    Json j = ok();
+    j["lines"] = c.host.takeLog();
+    return j;
+}
+
+// What is on disk, read past the app's store, so that a write the app only holds in memory
+// does not show.
+Json storedFlags(Call& c) {
+    std::optional<std::string> value;
+    if (auto file = c.host.storeFile())
+        value = platform::SqliteStore::readFromDisk(*file, app::BookmarkStore::kKey);
+    Json j = ok();
+    j[app::BookmarkStore::kKey] = boolsOrNull(boolList(value));
+    return j;
+}
+
+Json shot(Call& c) {
+    std::string error;
+    if (!c.host.shot(c.words.rest, error)) throw CommandError{"shot: " + error};
+    return ok();
+}
+
+Json stats(Call& c) {
+    RunStats s = c.host.stats();
+    Json j = ok();
+    j["frames"] = s.frames;
+    j["draws"] = s.draws;
+    j["audioBytes"] = s.audioBytes;
+    j["decodes"] = s.decodes;
+    j["rss"] = platform::residentBytes();
+    return j;
+}
+
+Json quitRun(Call& c) {
+    c.host.quit();
+    c.quit = true;
+    return ok();
+}
+
+// Every command, in the order --help and the README list them.
+constexpr Command kCommands[] = {
+    {"wait", wordCount(1, 1), "MS", waitFor},
+    {"frames", wordCount(1, 1), "N", runFrames},
+    {"down", wordCount(2, 2), "X Y",
+     [](Call& c) {
+         c.host.pointerDown(c.number(0), c.number(1));
+         return ok();
+     }},
+    {"move", wordCount(2, 2), "X Y",
+     [](Call& c) {
+         c.host.pointerMove(c.number(0), c.number(1));
+         return ok();
+     }},
+    {"up", wordCount(2, 2), "X Y",
+     [](Call& c) {
+         c.host.pointerUp(c.number(0), c.number(1));
+         return ok();
+     }},
+    {"tap", wordCount(2, 2), "X Y", tap},
+    {"swipe", wordCount(4, 5), "X1 Y1 X2 Y2 [N]", swipe},
+    {"click", wordCount(1, 1), "PATH", click},
+    {"key", wordCount(1, 1), "CODE|NAME", pressKey},
+    {"type", kText, "TEXT",
+     [](Call& c) {
+         c.host.type(textArgument(c.words));
+         return ok();
+     }},
+    {"app", wordCount(1, 1), "background|foreground|lowmemory", lifeEvent},
+    {"get", wordCount(0, 1), "[PATH]", [](Call& c) { return describe(c, false); }},
+    {"dump", wordCount(0, 1), "[PATH]", [](Call& c) { return describe(c, true); }},
+    {"state", kNone, "", appState},
+    {"sounds", kNone, "", sounds},
+    {"opened", kNone, "", opened},
+    {"log", kNone, "", logLines},
+    {"store", kNone, "", storedFlags},
+    {"stats", kNone, "", stats},
+    {"shot", kText, "FILE", shot},
+    {"quit", kNone, "", quitRun},
+};
+
+std::string usageOf(const Command& command) {
+    std::string usage(command.name);
+    if (!command.usage.empty()) usage += " " + std::string(command.usage);
+    return usage;
+}
+
+void checkArguments(const Command& command, const Words& w) {
+    const Arguments& a = command.arguments;
+    bool fits = a.text ? !w.rest.empty() : w.args.size() >= a.least && w.args.size() <= a.most;
+    if (!fits) throw CommandError{w.command + ": usage: " + usageOf(command)};
+}
+
 Json execute(ScriptHost& host, const Words& w, bool& quit) {
-    const std::string& c = w.command;
-    rt::Stage& stage = host.stage();
-    if (c == "wait") {
-        expectArgs(w, 1, 1, "wait MS");
-        double ms = toNumber(c, w.args[0]);
-        if (ms < 0 || ms > kLongestStep)
-            throw CommandError{"wait: MS must be from 0 to " + std::to_string(int(kLongestStep))};
-        host.advance(ms);
-        return timeAnswer(host);
+    for (const Command& command : kCommands) {
+        if (command.name != w.command) continue;
+        checkArguments(command, w);
+        Call call{host, w, quit};
+        return command.handler(call);
     }
-    if (c == "frames") {
-        expectArgs(w, 1, 1, "frames N");
-        int n = toInt(c, w.args[0]);
-        int most = static_cast<int>(kLongestStep * host.stage().fps() / 1000);
-        if (n < 0 || n > most)
-            throw CommandError{"frames: N must be from 0 to " + std::to_string(most)};
-        host.frames(n);
-        return timeAnswer(host);
-    }
-    if (c == "down" || c == "move" || c == "up") {
-        expectArgs(w, 2, 2, (c + " X Y").c_str());
-        double x = toNumber(c, w.args[0]), y = toNumber(c, w.args[1]);
-        if (c == "down")
-            host.pointerDown(x, y);
-        else if (c == "move")
-            host.pointerMove(x, y);
-        else
-            host.pointerUp(x, y);
-        return ok();
-    }
-    if (c == "tap") {
-        expectArgs(w, 2, 2, "tap X Y");
-        double x = toNumber(c, w.args[0]), y = toNumber(c, w.args[1]);
-        rt::Node* target = stage.hitTest(x, y);
-        Json j = ok();
-        j["target"] = target ? Json(target->path()) : Json(nullptr);
-        tapAt(host, x, y);
-        return j;
-    }
-    if (c == "swipe") {
-        expectArgs(w, 4, 5, "swipe X1 Y1 X2 Y2 [N]");
-        double x1 = toNumber(c, w.args[0]), y1 = toNumber(c, w.args[1]);
-        double x2 = toNumber(c, w.args[2]), y2 = toNumber(c, w.args[3]);
-        int n = w.args.size() > 4 ? toInt(c, w.args[4]) : 6;
-        if (n < 1 || n > kMostSwipeMoves)
-            throw CommandError{"swipe: N must be from 1 to " + std::to_string(kMostSwipeMoves)};
-        host.pointerDown(x1, y1);
-        for (int i = 1; i <= n; ++i) {
-            host.frames(1);
-            double f = static_cast<double>(i) / n;
-            host.pointerMove(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
-        }
-        host.pointerUp(x2, y2);
-        return ok();
-    }
-    if (c == "click") {
-        expectArgs(w, 1, 1, "click PATH");
-        rt::Node* node = findNode(stage, w.args[0]);
-        if (!node) throw CommandError{"click: no node at '" + w.args[0] + "'"};
-        if (!shownOnStage(*node)) throw CommandError{"click: '" + w.args[0] + "' is not visible"};
-        rt::Rect b = node->stageBounds();
-        tapAt(host, b.x + b.w / 2, b.y + b.h / 2);
-        return ok();
-    }
-    if (c == "key") {
-        expectArgs(w, 1, 1, "key CODE|NAME");
-        static const std::set<std::string> kNames = {"back", "escape", "enter",    "space",
-                                                     "left", "right",  "up",       "down",
-                                                     "home", "pageup", "pagedown", "f11"};
-        if (kNames.count(w.args[0])) {
-            host.namedKey(w.args[0]);
-            return ok();
-        }
-        int code = toInt(c, w.args[0]);
-        if (code < 0 || code > kLastCharacterCode)
-            throw CommandError{"key: CODE must be from 0 to " + std::to_string(kLastCharacterCode)};
-        host.key(code);
-        return ok();
-    }
-    if (c == "type") {
-        if (w.rest.empty()) throw CommandError{"type: usage: type TEXT"};
-        host.type(textArgument(w));
-        return ok();
-    }
-    if (c == "get" || c == "dump") {
-        // No PATH is the root, whose own path is empty (as `tap` reports it).
-        expectArgs(w, 0, 1, c == "get" ? "get [PATH]" : "dump [PATH]");
-        std::string path = w.args.empty() ? "" : w.args[0];
-        rt::Node* node = findNode(stage, path);
-        Json j = ok();
-        j["exists"] = node != nullptr;
-        if (node) j.update(describeNode(*node, c == "dump"));
-        return j;
-    }
-    if (c == "state") {
-        expectArgs(w, 0, 0, "state");
-        app::StateSnapshot s = app::snapshot(stage);
-        Json j = ok();
-        j["LOOPING"] = s.LOOPING;
-        j["FRAME_STR"] = s.FRAME_STR;
-        j["creditWindow"] = s.creditWindow;
-        j["arrBookMe"] = boolsOrNull(s.arrBookMe);
-        j["main"] = Json{{"frame", s.mainFrame},
-                         {"label", s.mainLabel.empty() ? Json(nullptr) : Json(s.mainLabel)}};
-        j["page"] = s.page ? Json(*s.page) : Json(nullptr);
-        j["textInput"] = host.textInput();
-        j["background"] = host.inBackground();
-        return j;
-    }
-    if (c == "app") {
-        expectArgs(w, 1, 1, "app background|foreground|lowmemory");
-        if (w.args[0] == "background")
-            host.background();
-        else if (w.args[0] == "foreground")
-            host.foreground();
-        else if (w.args[0] == "lowmemory")
-            host.lowMemory();
-        else
-            throw CommandError{"app: unknown event '" + w.args[0] +
-                               "' (background, foreground, lowmemory)"};
-        return ok();
-    }
-    if (c == "sounds") {
-        expectArgs(w, 0, 0, "sounds");
-        SoundReport report = host.takeSounds();
-        Json events = Json::array();
-        for (const auto& e : report.events) events.push_back(soundEvent(e));
-        Json j = ok();
-        j["playing"] = report.playing;
-        j["events"] = std::move(events);
-        return j;
-    }
-    if (c == "opened") {
-        expectArgs(w, 0, 0, "opened");
-        Json events = Json::array();
-        for (const auto& e : host.takeOpened()) events.push_back(externalEvent(e));
-        Json j = ok();
-        j["events"] = std::move(events);
-        return j;
-    }
-    if (c == "log") {
-        expectArgs(w, 0, 0, "log");
-        Json j = ok();
-        j["lines"] = host.takeLog();
-        return j;
-    }
-    if (c == "store") {
-        expectArgs(w, 0, 0, "store");
-        std::optional<std::string> value;
-        if (auto file = host.storeFile())
-            value = platform::SqliteStore::readFromDisk(*file, "arrBookMe");
-        Json j = ok();
-        j["arrBookMe"] = boolsOrNull(boolList(value));
-        return j;
-    }
-    if (c == "shot") {
-        if (w.rest.empty()) throw CommandError{"shot: usage: shot FILE"};
-        std::string error;
-        if (!host.shot(w.rest, error)) throw CommandError{"shot: " + error};
-        return ok();
-    }
-    if (c == "stats") {
-        expectArgs(w, 0, 0, "stats");
-        RunStats s = host.stats();
-        Json j = ok();
-        j["frames"] = s.frames;
-        j["draws"] = s.draws;
-        j["audioBytes"] = s.audioBytes;
-        j["decodes"] = s.decodes;
-        j["rss"] = platform::residentBytes();
-        return j;
-    }
-    if (c == "quit") {
-        expectArgs(w, 0, 0, "quit");
-        host.quit();
-        quit = true;
-        return ok();
-    }
-    throw CommandError{"unknown command '" + c + "'"};
+    throw CommandError{"unknown command '" + w.command + "'"};
 }
 
 }  // namespace
+
+std::vector<std::string> commandUsages() {
+    std::vector<std::string> usages;
+    for (const Command& command : kCommands) usages.push_back(usageOf(command));
+    return usages;
+}
 
 std::string runCommand(ScriptHost& host, const std::string& line, bool& quit) {
     Json answer;

@@ -1,6 +1,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "main/ScriptHost.h"
 
@@ -15,6 +16,9 @@ int runScript(ScriptHost& host, std::istream& in, std::ostream& out);
 
 // Whether a script line is a command: not blank and not a comment (a '#' first).
 bool isCommand(const std::string& line);
+
+// Each automation command's usage ("wait MS", "state", ...), in the order the help lists them.
+std::vector<std::string> commandUsages();
 
 // One command line; returns the answer line (without newline). Sets `quit` when the run ends.
 std::string runCommand(ScriptHost& host, const std::string& line, bool& quit);

@@ -3,15 +3,114 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <utility>
+
+#include "platform/ServiceSettings.h"
 
 #if LECTERN_AUTOMATION
-#include "platform/headless/HeadlessConfig.h"
+#include "main/Driver.h"
 #endif
 
 namespace lectern {
 
 namespace {
+
 constexpr bool kAutomation = LECTERN_AUTOMATION;
+
+#if LECTERN_AUTOMATION
+constexpr size_t kHelpWidth = 96;
+
+// The script's commands, as many to a line as fit, so that no usage is broken in two.
+std::string commandList() {
+    std::string text = "commands of a script, one a line:\n";
+    std::string line = " ";
+    for (const std::string& usage : commandUsages()) {
+        if (line.size() + usage.size() + 2 > kHelpWidth) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + usage + ",";
+    }
+    line.back() = '\n';
+    return text + line;
+}
+#endif
+
+// The keys the window host takes, as "KEY=VALUES".
+std::string windowSettings() {
+    std::string text;
+    for (const platform::Setting& setting : platform::settingTable()) {
+        if (!setting.window) continue;
+        if (!text.empty()) text += ", ";
+        text += std::string(setting.key) + "=" + std::string(setting.values);
+    }
+    return text;
+}
+
+std::string settingList() {
+    std::string text;
+    for (const platform::Setting& setting : platform::settingTable()) {
+        text += "                         " + std::string(setting.key) + " = " +
+                std::string(setting.values) + (setting.window ? " (the window host too)" : "") +
+                "\n                             " + std::string(setting.meaning) + "\n";
+    }
+    return text;
+}
+
+// The options that take a value, with the text field each fills (null: read on its own).
+constexpr std::pair<std::string_view, std::string Options::*> kValueOptions[] = {
+    {"--script", &Options::script},
+    {"--assets", &Options::assets},
+    {"--data-dir", &Options::dataDir},
+    {"--platform", &Options::platform},
+    {"--seed", nullptr},
+    {"--set", nullptr},
+};
+
+bool takesValue(const std::string& name) {
+    for (const auto& option : kValueOptions)
+        if (option.first == name) return true;
+    return false;
+}
+
+bool readSet(Options& o, const std::string& value, std::string& why) {
+    auto eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        why = "option --set needs KEY=VALUE, got '" + value + "'";
+        return false;
+    }
+    std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
+    // Checked here so that a typo stops the run before anything starts.
+    platform::ServiceSettings scratch;
+    if (kAutomation) {
+        if (!platform::applySetting(scratch, key, setting, why)) return false;
+    } else if (const platform::Setting* known = platform::findSetting(key);
+               !known || !known->window || !known->read(scratch, setting)) {
+        why = "option --set: this build takes only " + windowSettings() + ", got '" + value + "'";
+        return false;
+    }
+    o.sets[key] = setting;
+    return true;
+}
+
+// Gives a value option its value; false with the reason for a value it cannot take.
+bool setValue(Options& o, const std::string& name, const std::string& value, std::string& why) {
+    if (name == "--set") return readSet(o, value, why);
+    if (name == "--seed") {
+        uint64_t seed = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (ec != std::errc() || end != value.data() + value.size()) {
+            why = "option --seed needs a whole number, got '" + value + "'";
+            return false;
+        }
+        o.seed = seed;
+        return true;
+    }
+    for (const auto& [option, field] : kValueOptions)
+        if (option == name && field) o.*field = value;
+    return true;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -28,21 +127,19 @@ std::string usageText() {
         "  --platform NAME      the platform kind to report (default: the host's own)\n"
         "  --seed N             seed of the random source\n";
     if (kAutomation)
-        text +=
-            "  --set KEY=VALUE      headless service behaviour:\n"
-            "                         core.supported, rating.supported, share.supported,\n"
-            "                         tracking.supported, store.failWrites = true|false\n"
-            "                         rating.store = GooglePlay|AppStore|Amazon|Other\n"
-            "                         rating.retrieve = ok:ID|error:CODE:TEXT\n"
-            "                         tracking.answer = "
-            "denied|authorized|restricted|notDetermined\n"
-            "                         parent.gate = on|off (the window host too)\n"
-            "                         display.safe = TOP,RIGHT,BOTTOM,LEFT (design units, "
-            "0,0,0,0)\n";
+        text += "  --set KEY=VALUE      service behaviour, the first value the default:\n" +
+                settingList();
     else
-        text += "  --set parent.gate=on|off  the parent gate in front of what leaves the app\n";
+        for (const platform::Setting& setting : platform::settingTable())
+            if (setting.window)
+                text += "  --set " + std::string(setting.key) + "=" + std::string(setting.values) +
+                        "  " + std::string(setting.meaning) + "\n";
     text += "  --help               this text\n";
-    if (!kAutomation) text += "(built without the headless host and the automation driver)\n";
+#if LECTERN_AUTOMATION
+    text += commandList();
+#else
+    text += "(built without the headless host and the automation driver)\n";
+#endif
     return text;
 }
 
@@ -91,40 +188,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             if (!flag(o.help)) return fail("option " + name + " takes no value");
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("option " + name + " takes no value");
-        } else if (name == "--script" || name == "--assets" || name == "--data-dir" ||
-                   name == "--platform" || name == "--seed" || name == "--set") {
+        } else if (takesValue(name)) {
             if (!takeValue() || value.empty()) return fail("option " + name + " needs a value");
-            if (name == "--script")
-                o.script = value;
-            else if (name == "--assets")
-                o.assets = value;
-            else if (name == "--data-dir")
-                o.dataDir = value;
-            else if (name == "--platform")
-                o.platform = value;
-            else if (name == "--seed") {
-                uint64_t seed = 0;
-                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-                if (ec != std::errc() || end != value.data() + value.size())
-                    return fail("option --seed needs a whole number, got '" + value + "'");
-                o.seed = seed;
-            } else {
-                auto eq = value.find('=');
-                if (eq == std::string::npos || eq == 0)
-                    return fail("option --set needs KEY=VALUE, got '" + value + "'");
-                std::string key = value.substr(0, eq), setting = value.substr(eq + 1);
-                // Checked here so that a typo stops the run before anything starts.
-#if LECTERN_AUTOMATION
-                platform::HeadlessConfig scratch;
-                std::string why;
-                if (!scratch.apply(key, setting, why)) return fail(why);
-#else
-                if (key != "parent.gate" || (setting != "on" && setting != "off"))
-                    return fail("option --set: this build takes only parent.gate=on|off, got '" +
-                                value + "'");
-#endif
-                o.sets[key] = setting;
-            }
+            std::string why;
+            if (!setValue(o, name, value, why)) return fail(why);
         } else {
             return fail("unknown option '" + arg + "'");
         }

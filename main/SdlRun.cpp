@@ -9,6 +9,7 @@
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Fault.h"
+#include "platform/ServiceSettings.h"
 #include "platform/common/DataDir.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlHost.h"
@@ -34,18 +35,24 @@ bool displayLikely() {
 #endif
 }
 
-}  // namespace
-
-int runSdl(const Options& options) {
-    // The window takes the parent gate's setting; the other keys shape the headless services.
-    bool parentGate = true;
+// The window takes the keys the table marks for it; the others shape the headless services.
+platform::ServiceSettings windowSettings(const Options& options) {
+    platform::ServiceSettings settings;
     for (const auto& [key, value] : options.sets) {
-        if (key == "parent.gate")
-            parentGate = value == "on";
+        const platform::Setting* setting = platform::findSetting(key);
+        if (setting && setting->window)
+            setting->read(settings, value);
         else
             std::cerr << "lectern: option --set " << key
                       << ": only the headless host has this setting; ignored\n";
     }
+    return settings;
+}
+
+}  // namespace
+
+int runSdl(const Options& options) {
+    const platform::ServiceSettings settings = windowSettings(options);
 #if LECTERN_AUTOMATION
     int scriptFd = -1;
     if (!options.script.empty()) {
@@ -87,7 +94,7 @@ int runSdl(const Options& options) {
     config.cacheDir = cacheDir;
     config.seed = options.seed;
     config.applicationId = app::Constants().ANDROID_ID;
-    config.parentGate = parentGate;
+    config.parentGate = settings.parentGate;
     config.platformServices = platform::sdl::makePlatformServices;
 #if LECTERN_AUTOMATION
     // A script reads what the app asked of the services, kept by a decorator around them.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/NamedKey.h"
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -228,7 +229,7 @@ void SdlHost::cameToForeground() {
 void SdlHost::namedKey(const std::string& name) {
     if (!takesInput()) return;
     // Full screen is the window's business, not the app's.
-    if (name == "f11") {
+    if (namedKeyFrom(name) == NamedKey::F11) {
         if (_window) _window->toggleFullScreen();
         return;
     }

@@ -56,35 +56,35 @@ int SdlInput::controlCode(int32_t key) {
     }
 }
 
-const char* SdlInput::keyName(int32_t key) {
+std::optional<NamedKey> SdlInput::keyName(int32_t key) {
     switch (key) {
         case SDLK_AC_BACK:
-            return "back";
+            return NamedKey::Back;
         case SDLK_ESCAPE:
-            return "escape";
+            return NamedKey::Escape;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return "enter";
+            return NamedKey::Enter;
         case SDLK_SPACE:
-            return "space";
+            return NamedKey::Space;
         case SDLK_LEFT:
-            return "left";
+            return NamedKey::Left;
         case SDLK_RIGHT:
-            return "right";
+            return NamedKey::Right;
         case SDLK_UP:
-            return "up";
+            return NamedKey::Up;
         case SDLK_DOWN:
-            return "down";
+            return NamedKey::Down;
         case SDLK_HOME:
-            return "home";
+            return NamedKey::Home;
         case SDLK_PAGEUP:
-            return "pageup";
+            return NamedKey::PageUp;
         case SDLK_PAGEDOWN:
-            return "pagedown";
+            return NamedKey::PageDown;
         case SDLK_F11:
-            return "f11";
+            return NamedKey::F11;
         default:
-            return nullptr;
+            return std::nullopt;
     }
 }
 
@@ -152,8 +152,8 @@ bool SdlInput::handle(const SDL_Event& e) {
             const SDL_Keycode sym = e.key.keysym.sym;
             // A field that takes Enter or Backspace gets its character first.
             if (int code = controlCode(sym)) _sink.key(code);
-            if (const char* name = keyName(sym)) {
-                _sink.namedKey(name);
+            if (auto named = keyName(sym)) {
+                _sink.namedKey(std::string(platform::keyName(*named)));
             } else if (sym > ' ' && sym < 0x7F &&
                        !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
                 if (!_sink.takesText()) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/NamedKey.h"
 #include "platform/common/InputSink.h"
 #include "runtime/Geometry.h"
 
@@ -31,9 +33,8 @@ class SdlInput {
 
     // The character code of a key that types no text (Backspace 8, Enter 13, ...), else 0.
     static int controlCode(int32_t sdlKeycode);
-    // The automation's name of a key without a character ("escape", "left", "f11", ...), else
-    // null.
-    static const char* keyName(int32_t sdlKeycode);
+    // The key without a character that an SDL key code stands for, if any.
+    static std::optional<NamedKey> keyName(int32_t sdlKeycode);
 
   private:
     enum class Owner { None, Mouse, Finger };

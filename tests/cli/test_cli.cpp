@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LecternProcess.h"
+#include "main/Driver.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -376,6 +377,11 @@ TEST(CliOptions, HelpListsTheOptions) {
          {"--headless", "--script", "--assets", "--data-dir", "--platform", "--seed", "--set",
           "store.failWrites", "tracking.answer", "parent.gate", "display.safe"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    // Each command's usage stands whole in the help, between a space and a comma or a line's end.
+    for (const std::string& usage : lectern::commandUsages())
+        EXPECT_TRUE(text.find(" " + usage + ",") != std::string::npos ||
+                    text.find(" " + usage + "\n") != std::string::npos)
+            << usage;
 }
 
 // The primer's own bundle (built next to the program) through the same pipe: it starts, its

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
 #include "main/Driver.h"
+#include "platform/NamedKey.h"
 #include "runtime/Clip.h"
 #include "runtime/Stage.h"
 
@@ -177,6 +180,80 @@ TEST(Driver, AFaultInTheAppIsOneLineInTheLogAndTheRunGoesOn) {
     EXPECT_EQ(failed["ok"], false);
     EXPECT_EQ(failed["error"], "failed: the clip\nhas gone");
     EXPECT_EQ(Json::parse(second)["ok"], true);
+}
+
+// A command with the wrong number of words, or none of the text it needs, answers with its usage;
+// a word that is no command is named.
+TEST(Driver, EachCommandAnswersItsUsage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait", "wait: usage: wait MS"},
+        {"frames 1 2", "frames: usage: frames N"},
+        {"down 1", "down: usage: down X Y"},
+        {"move", "move: usage: move X Y"},
+        {"up 1 2 3", "up: usage: up X Y"},
+        {"tap 1", "tap: usage: tap X Y"},
+        {"swipe 1 2 3", "swipe: usage: swipe X1 Y1 X2 Y2 [N]"},
+        {"swipe 1 2 3 4 5 6", "swipe: usage: swipe X1 Y1 X2 Y2 [N]"},
+        {"click", "click: usage: click PATH"},
+        {"key", "key: usage: key CODE|NAME"},
+        {"type", "type: usage: type TEXT"},
+        {"app", "app: usage: app background|foreground|lowmemory"},
+        {"get a b", "get: usage: get [PATH]"},
+        {"dump a b", "dump: usage: dump [PATH]"},
+        {"state now", "state: usage: state"},
+        {"sounds 1", "sounds: usage: sounds"},
+        {"opened 1", "opened: usage: opened"},
+        {"log 1", "log: usage: log"},
+        {"store 1", "store: usage: store"},
+        {"stats 1", "stats: usage: stats"},
+        {"shot", "shot: usage: shot FILE"},
+        {"quit now", "quit: usage: quit"},
+        {"Wait 5", "unknown command 'Wait'"},
+    };
+    for (const auto& [line, error] : cases) {
+        FakeHost host;
+        EXPECT_EQ(Json::parse(run(host, line)), (Json{{"ok", false}, {"error", error}})) << line;
+    }
+}
+
+TEST(Driver, EveryNamedKeyReachesTheHostByItsName) {
+    FakeHost host;
+    std::vector<std::string> names;
+    for (const auto& entry : platform::kNamedKeys) {
+        names.emplace_back(entry.name);
+        EXPECT_EQ(run(host, "key " + names.back()), R"({"ok":true})");
+        EXPECT_EQ(platform::namedKeyFrom(entry.name), entry.key);
+    }
+    EXPECT_EQ(host.keys, names);
+    EXPECT_EQ(names.size(), 14u);
+    for (const char* other : {"Tab", "f12", "esc"}) {
+        EXPECT_EQ(Json::parse(run(host, std::string("key ") + other))["error"],
+                  std::string("key: not a whole number '") + other + "'");
+        EXPECT_FALSE(platform::namedKeyFrom(other));
+    }
+    EXPECT_EQ(host.keys.size(), 14u);
+}
+
+// The README's sentence on the script lists every command with its usage, as the driver
+// takes them, and no other.
+TEST(Driver, TheReadmeListsTheCommandsTheDriverTakes) {
+    std::ifstream file(LECTERN_README);
+    ASSERT_TRUE(file.is_open()) << LECTERN_README;
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string opening = "\n`lectern --headless --script -` reads commands (";
+    size_t from = text.find(opening);
+    ASSERT_NE(from, std::string::npos);
+    from += opening.size();
+    size_t to = text.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::vector<std::string> listed;
+    for (size_t open = text.find('`', from); open < to; open = text.find('`', open)) {
+        size_t close = text.find('`', open + 1);
+        ASSERT_LT(close, to);
+        listed.push_back(text.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    EXPECT_EQ(listed, lectern::commandUsages());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ target_link_libraries(test_cli PRIVATE lectern_main GTest::gtest_main PkgConfig:
 target_compile_definitions(test_cli PRIVATE
   LECTERN_FIXTURE_DIR="${FIXTURE_DIR}" LECTERN_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
   LECTERN_FIXTURE_ARCHIVE="${FIXTURE_ARCHIVE}" LECTERN_ASSETS_ARCHIVE="${ASSETS_ARCHIVE}"
+  LECTERN_README="${CMAKE_SOURCE_DIR}/README.md"
   LECTERN_EXE="$<TARGET_FILE:lectern>" LECTERN_WINDOW_MODULE=$<BOOL:${LECTERN_WINDOW_MODULE}>)
 add_dependencies(test_cli fixture_bundle assets lectern)
 gtest_discover_tests(test_cli DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli)
