@@ -455,19 +455,25 @@ class PageBuilder:
         self._vowels = False   # a chart has no sound
         look, c = self.look, self.c
         n = len(page.rows)
-        rowH = min(170, (GRID[3] - (n - 1) * 16) / n)
+        # a chart of many rows (one per letter shape) packs them closer, each caption on one line,
+        # so that its Arabic keeps the least size
+        gap = 16 if n <= 6 else 8
+        rowH = min(170, (GRID[3] - (n - 1) * gap) / n)
+        lines = 2 if rowH >= 110 else 1
+        trTop = 14 if lines == 2 else 6
+        captionTop = trTop + 36
         children = []
         for i, row in enumerate(page.rows):
-            y = GRID[1] + i * (rowH + 16)
+            y = GRID[1] + i * (rowH + gap)
             children.append(place(look.panel(GRID[2], rowH, colour, c["cellEdge"], 20), x=GRID[0], y=y))
             where = page.where.at(item=i + 1)
             ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100, 300, rowH, "chart row")
             children.append(place(ar, x=GRID[0] + GRID[2] - 310 + ax, y=y + ay))
             children.append(place(look.english(row["tr"], self.t["translit"], 300, 34, color=c["accentDark"],
-                                               bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + 14))
-            children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - 56,
-                                               color=c["ink"], align="left", multiline=True, valign="top"),
-                                  x=GRID[0] + 24, y=y + 50))
+                                               bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + trTop))
+            children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - captionTop - 6,
+                                               color=c["ink"], align="left", multiline=lines > 1, valign="top"),
+                                  x=GRID[0] + 24, y=y + captionTop))
         self.put(place(self.lib.clip(f"Page{page.number:02d}_chart", children)), frame)
 
     def exercise(self, page, colour, frame):
