@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import unicodedata
 import zlib
 from concurrent.futures import ProcessPoolExecutor
 from dataclasses import dataclass
@@ -107,8 +108,8 @@ def inkOfPng(data):
     return (left, top, right, bottom), (width, len(rows))
 
 
-def _measure(tool, conf, text, font):
-    """The ink box of text in font, in em from the centre of its logical box."""
+def _draw(tool, conf, text, font):
+    """The PNG of text drawn as the runtime draws it, with an em of margin around its line."""
     with tempfile.NamedTemporaryFile(suffix=".png") as out:
         env = dict(os.environ, FONTCONFIG_FILE=conf)
         run = subprocess.run([tool, "-q", "--pixels", f"--font={font} {MEASURE_PX}px", f"--margin={_MARGIN}",
@@ -117,7 +118,12 @@ def _measure(tool, conf, text, font):
                              env=env, capture_output=True, text=True)
         if run.returncode != 0:
             raise ContentError("pango-view", f"could not draw '{text}': {run.stderr.strip()[:200]}")
-        ink, (w, h) = inkOfPng(Path(out.name).read_bytes())
+        return Path(out.name).read_bytes()
+
+
+def _measure(tool, conf, text, font):
+    """The ink box of text in font, in em from the centre of its logical box."""
+    ink, (w, h) = inkOfPng(_draw(tool, conf, text, font))
     if ink is None:
         raise ContentError("pango-view", f"'{text}' in {font} draws nothing")
     if ink[0] == 0 or ink[1] == 0 or ink[2] == w or ink[3] == h:
@@ -125,6 +131,57 @@ def _measure(tool, conf, text, font):
     cx, cy = w / 2, h / 2   # the logical box is centred in the picture
     return [round((ink[0] - cx) / MEASURE_PX, 3), round((ink[1] - cy) / MEASURE_PX, 3),
             round((ink[2] - cx) / MEASURE_PX, 3), round((ink[3] - cy) / MEASURE_PX, 3)]
+
+
+# Marks drawn under their letter; a page that teaches one "below" wants it clear of the letter's ink.
+BELOW_MARKS = frozenset("\u0650\u064d\u0656\u0655")
+_WHITE = 24               # a pixel no darker than this is bare ground (its letter does not reach it)
+
+
+def _isMark(ch):
+    return unicodedata.category(ch) == "Mn"
+
+
+def _marksAt(tool, conf, text, font):
+    """Where the marks of text fall in font, from three drawings (letters alone, letters with the
+    marks drawn below, everything): a mark's ink is what a drawing holds where the letters alone
+    leave bare ground. Gives the marks' box in em from the centre of the logical box, and the
+    least clearance, in em, between a mark drawn below and the lowest letter ink above it in the
+    same column (negative: the mark sits inside the letter, as in a bowl); None where there is
+    nothing to measure."""
+    letters = "".join(ch for ch in text if not _isMark(ch))
+    below = "".join(ch for ch in text if not _isMark(ch) or ch in BELOW_MARKS)
+    width, bare = _pngRows(_draw(tool, conf, letters, font))
+    _, full = _pngRows(_draw(tool, conf, text, font))
+    height = len(bare)
+    cx, cy = width / 2, height / 2
+    box = None
+    for y in range(height):
+        xs = [x for x in range(width) if full[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE]
+        if xs:
+            box = [min(xs), y, max(xs) + 1, y + 1] if box is None else \
+                [min(box[0], xs[0]), box[1], max(box[2], xs[-1] + 1), y + 1]
+    clearance = None
+    if below != letters:
+        _, under = _pngRows(_draw(tool, conf, below, font))
+        for x in range(width):
+            markTop = next((y for y in range(height) if under[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE), None)
+            if markTop is None:
+                continue
+            inkAbove = [y for y in range(markTop) if bare[y][x] < 256 - _INK]
+            if inkAbove:
+                gap = (markTop - inkAbove[-1] - 1) / MEASURE_PX
+                clearance = gap if clearance is None else min(clearance, gap)
+        # a mark entirely inside a closed bowl has letter ink below it in its columns
+        for x in range(width):
+            ys = [y for y in range(height) if under[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE]
+            if ys and any(bare[y][x] < 256 - _INK for y in range(ys[-1] + 1, height)):
+                inside = -(max(y for y in range(ys[-1] + 1, height) if bare[y][x] < 256 - _INK) - ys[-1]) / MEASURE_PX
+                clearance = inside if clearance is None else min(clearance, inside)
+    if box is not None:
+        box = [round((box[0] - cx) / MEASURE_PX, 3), round((box[1] - cy) / MEASURE_PX, 3),
+               round((box[2] - cx) / MEASURE_PX, 3), round((box[3] - cy) / MEASURE_PX, 3)]
+    return {"marks": box, "below": None if clearance is None else round(clearance, 3)}
 
 
 class Ink:
@@ -179,9 +236,8 @@ class Ink:
             raise ContentError("pango-view", "is needed to measure the Arabic texts (Debian: pango1.0-tools)")
         return _measure(self._tool, self._config(), text, font)
 
-    def prepare(self, pairs, workers=None):
-        """Measures the (text, font) pairs not yet known, several at once."""
-        todo = sorted({(t, f) for t, f in pairs if self._key(t, f) not in self._memo})
+    def _prepare(self, pairs, measure, prefix, workers):
+        todo = sorted({(t, f) for t, f in pairs if prefix + self._key(t, f) not in self._memo})
         if not todo:
             return
         if not self._tool:
@@ -189,11 +245,28 @@ class Ink:
         conf = self._config()
         # reading the pictures is Python's work: several processes share it
         with ProcessPoolExecutor(max_workers=min(len(todo), workers or os.cpu_count() or 4)) as pool:
-            boxes = pool.map(_measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
-            for (t, f), box in zip(todo, boxes):
-                self._memo[self._key(t, f)] = box
+            found = pool.map(measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
+            for (t, f), got in zip(todo, found):
+                self._memo[prefix + self._key(t, f)] = got
         self._dirty = True
         self.save()
+
+    def prepare(self, pairs, workers=None):
+        """Measures the (text, font) pairs not yet known, several at once."""
+        self._prepare(pairs, _measure, "", workers)
+
+    def prepareMarks(self, pairs, workers=None):
+        """Measures the marks of the (text, font) pairs not yet known, several at once."""
+        self._prepare(pairs, _marksAt, "marks:", workers)
+
+    def marks(self, text, font="Amiri"):
+        """Where text's marks fall (see _marksAt): a dict of "marks" (a Box or None) and "below"."""
+        key = "marks:" + self._key(text, font)
+        if key not in self._memo:
+            self._memo[key] = _marksAt(self._tool, self._config(), text, font)
+            self._dirty = True
+        got = self._memo[key]
+        return {"marks": Box(*got["marks"]) if got["marks"] else None, "below": got["below"]}
 
     def box(self, text, font="Amiri"):
         key = self._key(text, font)

@@ -188,6 +188,9 @@ CARD_SIDE_PAD = 6                # the ink keeps this from the card's sides
 # The least type size of Arabic anywhere, and of a single letter (with at most one mark), which a
 # beginner has to tell from its neighbours by its dots alone.
 LEAST_ARABIC, LEAST_LETTER = 60, 90
+# Scheherazade draws its letters smaller than Amiri at the same type size (ب is 0.58 em wide against
+# 0.80): a chart in it may take bigger type to look the same.
+FONT_SCALE = {"Scheherazade": 1.4}
 
 
 def isSingleLetter(text):
@@ -467,7 +470,8 @@ class PageBuilder:
             y = GRID[1] + i * (rowH + gap)
             children.append(place(look.panel(GRID[2], rowH, colour, c["cellEdge"], 20), x=GRID[0], y=y))
             where = page.where.at(item=i + 1)
-            ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100, 300, rowH, "chart row")
+            ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100 * FONT_SCALE.get(page.font, 1), 300,
+                                           rowH, "chart row")
             children.append(place(ar, x=GRID[0] + GRID[2] - 310 + ax, y=y + ay))
             children.append(place(look.english(row["tr"], self.t["translit"], 300, 34, color=c["accentDark"],
                                                bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + trTop))

@@ -187,7 +187,7 @@ class RealBundle(unittest.TestCase):
             self.assertTrue(path.is_file(), path)
             self.assertGreater(sound["ms"], 0)
         families = {f["family"] for f in self.doc["fonts"]}
-        self.assertEqual(families, {"Amiri", "Amiri Quran", "Andika"})
+        self.assertEqual(families, {"Amiri", "Amiri Quran", "Andika", "Scheherazade"})
         self.assertTrue((self.out / "self_advert" / "app_list.xml").is_file())
         text = json.loads((self.out / "library.json").read_text(encoding="utf-8"))
         self.assertEqual(text["root"], "Lectern")
