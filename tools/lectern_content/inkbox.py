@@ -142,46 +142,65 @@ def _isMark(ch):
     return unicodedata.category(ch) == "Mn"
 
 
+_BARE = bytes(1 if v > 255 - _WHITE else 0 for v in range(256))
+
+
+def _markRows(drawn, bare):
+    """Per row, the pixels (as bytes of 0 and 1) inked in drawn where bare is bare ground."""
+    width = len(bare[0])
+    rows = []
+    for d, b in zip(drawn, bare):
+        m = int.from_bytes(d.translate(_DARK), "big") & int.from_bytes(b.translate(_BARE), "big")
+        rows.append(m.to_bytes(width, "big") if m else None)
+    return rows
+
+
+def _em(box, width, height):
+    cx, cy = width / 2, height / 2
+    return [round((box[0] - cx) / MEASURE_PX, 3), round((box[1] - cy) / MEASURE_PX, 3),
+            round((box[2] - cx) / MEASURE_PX, 3), round((box[3] - cy) / MEASURE_PX, 3)]
+
+
 def _marksAt(tool, conf, text, font):
-    """Where the marks of text fall in font, from three drawings (letters alone, letters with the
-    marks drawn below, everything): a mark's ink is what a drawing holds where the letters alone
-    leave bare ground. Gives the marks' box in em from the centre of the logical box, and the
-    least clearance, in em, between a mark drawn below and the lowest letter ink above it in the
-    same column (negative: the mark sits inside the letter, as in a bowl); None where there is
-    nothing to measure."""
+    """The box, in em from the centre of the logical box, of the marks' ink of text in font: what
+    its drawing inks where the letters drawn alone leave bare ground. None without marks."""
+    letters = "".join(ch for ch in text if not _isMark(ch))
+    width, bare = _pngRows(_draw(tool, conf, letters, font))
+    _, full = _pngRows(_draw(tool, conf, text, font))
+    box = None
+    for y, row in enumerate(_markRows(full, bare)):
+        if row is None:
+            continue
+        left, right = row.find(1), row.rfind(1) + 1
+        box = [left, y, right, y + 1] if box is None else [min(box[0], left), box[1], max(box[2], right), y + 1]
+    return None if box is None else _em(box, width, len(bare))
+
+
+def _belowAt(tool, conf, text, font):
+    """The least clearance, in em, between a mark drawn below (kasra, kasratan, the small alif
+    below) and its letter: in each column of the mark's ink, from the lowest letter ink above the
+    mark to the mark's top. Negative when the letter has ink under the mark too (the mark sits in
+    a bowl): then minus the depth of that ink under the mark. None with no mark below."""
+    if not any(ch in BELOW_MARKS for ch in text):
+        return None
     letters = "".join(ch for ch in text if not _isMark(ch))
     below = "".join(ch for ch in text if not _isMark(ch) or ch in BELOW_MARKS)
     width, bare = _pngRows(_draw(tool, conf, letters, font))
-    _, full = _pngRows(_draw(tool, conf, text, font))
-    height = len(bare)
-    cx, cy = width / 2, height / 2
-    box = None
-    for y in range(height):
-        xs = [x for x in range(width) if full[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE]
-        if xs:
-            box = [min(xs), y, max(xs) + 1, y + 1] if box is None else \
-                [min(box[0], xs[0]), box[1], max(box[2], xs[-1] + 1), y + 1]
+    _, under = _pngRows(_draw(tool, conf, below, font))
+    marks = _markRows(under, bare)
+    inked = [row.translate(_DARK) for row in bare]
     clearance = None
-    if below != letters:
-        _, under = _pngRows(_draw(tool, conf, below, font))
-        for x in range(width):
-            markTop = next((y for y in range(height) if under[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE), None)
-            if markTop is None:
-                continue
-            inkAbove = [y for y in range(markTop) if bare[y][x] < 256 - _INK]
-            if inkAbove:
-                gap = (markTop - inkAbove[-1] - 1) / MEASURE_PX
-                clearance = gap if clearance is None else min(clearance, gap)
-        # a mark entirely inside a closed bowl has letter ink below it in its columns
-        for x in range(width):
-            ys = [y for y in range(height) if under[y][x] < 256 - _INK and bare[y][x] > 255 - _WHITE]
-            if ys and any(bare[y][x] < 256 - _INK for y in range(ys[-1] + 1, height)):
-                inside = -(max(y for y in range(ys[-1] + 1, height) if bare[y][x] < 256 - _INK) - ys[-1]) / MEASURE_PX
-                clearance = inside if clearance is None else min(clearance, inside)
-    if box is not None:
-        box = [round((box[0] - cx) / MEASURE_PX, 3), round((box[1] - cy) / MEASURE_PX, 3),
-               round((box[2] - cx) / MEASURE_PX, 3), round((box[3] - cy) / MEASURE_PX, 3)]
-    return {"marks": box, "below": None if clearance is None else round(clearance, 3)}
+    for x in range(width):
+        ys = [y for y, row in enumerate(marks) if row is not None and row[x]]
+        if not ys:
+            continue
+        column = [y for y, row in enumerate(inked) if row[x]]
+        above = [y for y in column if y < ys[0]]
+        deeper = [y for y in column if y > ys[-1]]
+        gap = -(deeper[-1] - ys[-1]) if deeper else (ys[0] - above[-1] - 1) if above else None
+        if gap is not None:
+            clearance = gap if clearance is None else min(clearance, gap)
+    return None if clearance is None else round(clearance / MEASURE_PX, 3)
 
 
 class Ink:
@@ -256,17 +275,26 @@ class Ink:
         self._prepare(pairs, _measure, "", workers)
 
     def prepareMarks(self, pairs, workers=None):
-        """Measures the marks of the (text, font) pairs not yet known, several at once."""
+        """Measures the marks (their box, and the clearance of those below) of the (text, font)
+        pairs not yet known, several at once."""
         self._prepare(pairs, _marksAt, "marks:", workers)
+        self._prepare(pairs, _belowAt, "below:", workers)
+
+    def _known(self, prefix, measure, text, font):
+        key = prefix + self._key(text, font)
+        if key not in self._memo:
+            self._memo[key] = measure(self._tool, self._config(), text, font)
+            self._dirty = True
+        return self._memo[key]
 
     def marks(self, text, font="Amiri"):
-        """Where text's marks fall (see _marksAt): a dict of "marks" (a Box or None) and "below"."""
-        key = "marks:" + self._key(text, font)
-        if key not in self._memo:
-            self._memo[key] = _marksAt(self._tool, self._config(), text, font)
-            self._dirty = True
-        got = self._memo[key]
-        return {"marks": Box(*got["marks"]) if got["marks"] else None, "below": got["below"]}
+        """The Box of text's marks' ink (see _marksAt), or None."""
+        got = self._known("marks:", _marksAt, text, font)
+        return Box(*got) if got else None
+
+    def below(self, text, font="Amiri"):
+        """The clearance in em of text's marks below their letters (see _belowAt), or None."""
+        return self._known("below:", _belowAt, text, font)
 
     def box(self, text, font="Amiri"):
         key = self._key(text, font)

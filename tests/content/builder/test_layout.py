@@ -9,7 +9,9 @@ import unittest
 
 from support import CACHE, CONTENT, realBundle
 
-from lectern_content.inkbox import Ink, inkOfPng
+from lectern_content.checks import checkMarksInCard
+from lectern_content.errors import ContentError, Where
+from lectern_content.inkbox import Box, Ink, inkOfPng
 from lectern_content.pages import BOOKMARK_LEFT, GRID, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
 from lectern_content.source import readToml
 from lectern_content.ui import LEAST_CONTRAST, contrast
@@ -164,6 +166,44 @@ class Layout(unittest.TestCase):
         for first, second, holds in cases:
             with self.subTest(first=first, second=second):
                 self.assertTrue(holds(box(first), box(second)), (box(first), box(second)))
+
+    def test_marks_measured_apart_from_their_letters(self):
+        # (text, font, clearance of its marks below: "bowl" inside the letter, "under" below it)
+        cases = [
+            ("حِ", "Amiri", "bowl"), ("عٍ", "Amiri", "bowl"), ("خٖ", "Amiri", "bowl"),
+            ("حِ", "Scheherazade", "under"), ("غٍ", "Scheherazade", "under"), ("خٖ", "Scheherazade", "under"),
+            ("بِ", "Amiri", "under"), ("بِ", "Scheherazade", "under"),
+        ]
+        for text, font, where in cases:
+            with self.subTest(text=text, font=font):
+                clearance = self.ink.below(text, font)
+                if where == "bowl":
+                    self.assertLess(clearance, -0.3)
+                else:
+                    self.assertGreater(clearance, 0.02)
+        self.assertIsNone(self.ink.below("بَ", "Amiri"))
+        # the tanween's ink above ب: far in Amiri, by the letter in Scheherazade
+        for font, gap in (("Amiri", (0.3, 0.6)), ("Scheherazade", (0.0, 0.1))):
+            with self.subTest(font=font):
+                marks, letter = self.ink.marks("بٌ", font), self.ink.box("ب", font)
+                self.assertTrue(gap[0] <= letter.top - marks.bottom <= gap[1], (marks, letter))
+                self.assertLess(marks.width, letter.width)
+        self.assertIsNone(self.ink.marks("بت", "Amiri"))
+
+    def test_marks_inside_their_card(self):
+        marks = Box(-0.2, -0.9, 0.2, -0.5)    # high above the logical centre, as a stop sign
+        # (centre x, y in a 200 x 200 card at 100 units, refused)
+        cases = [((100, 100), False), ((100, 91), True), ((100, 143), False), ((19, 100), True),
+                 ((181, 100), True), ((100, 250), True)]
+        for (x, y), refused in cases:
+            with self.subTest(x=x, y=y):
+                check = lambda: checkMarksInCard(Where("p.toml", page=3, item=1), "فِيهِۘ", marks, 100, x, y,
+                                                 200, 200, "card")
+                if refused:
+                    self.assertRaisesRegex(ContentError, r"page 3: item 1: the marks of 'فِيهِۘ' at 100 units "
+                                           r"fall outside its card", check)
+                else:
+                    check()
 
     def test_ink_is_read_off_a_picture(self):
         # a 4 x 3 white RGB picture, its rows filtered with None, Sub and None
