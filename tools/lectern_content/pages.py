@@ -189,6 +189,8 @@ CARD_SIDE_PAD = 6                # the ink keeps this from the card's sides
 # The least type size of Arabic anywhere, and of a single letter (with at most one mark), which a
 # beginner has to tell from its neighbours by its dots alone.
 LEAST_ARABIC, LEAST_LETTER = 60, 90
+# the least sizes tried, biggest first, for the tiles of several letters on a page of letters
+TILES_LEAST = (LEAST_LETTER, 84, 78, 72, 66)
 # Scheherazade draws its letters smaller than Amiri at the same type size (ب is 0.58 em wide against
 # 0.80): a chart in it may take bigger type to look the same.
 FONT_SCALE = {"Scheherazade": 1.4}
@@ -200,8 +202,10 @@ def isSingleLetter(text):
 
 
 def leastSize(text, page=None):
-    """The least type size of text; a page too full for it may hold its own, lower one."""
-    least = LEAST_LETTER if isSingleLetter(text) else LEAST_ARABIC
+    """The least type size of text; a page too full for it may hold its own, lower one. On a page
+    of letters, the few tiles of several letters are held to the biggest least, up to the letters'
+    own, that its layout allows, so that they stand near the size of the letters beside them."""
+    least = LEAST_LETTER if isSingleLetter(text) else max(LEAST_ARABIC, getattr(page, "tilesLeast", 0) or 0)
     return min(least, page.least) if page is not None and page.least else least
 
 
@@ -294,14 +298,23 @@ class PageBuilder:
         """The cards of a lesson page and whether it needs the short header."""
         if page.number not in self._plans:
             boxes = self.boxes([i.ar for i in page.items], page.font)
-            floors = [leastSize(i.ar, page) for i in page.items]
             area = LETTER_GRID if page.size == "letter" else GRID
-            plain = flowCells(boxes, floors, page.size, area, self.look)
-            dense = False
-            if plain is None or plain[1] < 1:
-                full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
-                if full is not None and (plain is None or full[1] > plain[1]):
-                    plain, dense = full, True
+
+            def fitted():
+                floors = [leastSize(i.ar, page) for i in page.items]
+                plain = flowCells(boxes, floors, page.size, area, self.look)
+                dense = False
+                if plain is None or plain[1] < 1:
+                    full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
+                    if full is not None and (plain is None or full[1] > plain[1]):
+                        plain, dense = full, True
+                return plain, dense
+
+            several = page.size == "letter" and not all(isSingleLetter(i.ar) for i in page.items)
+            for page.tilesLeast in (TILES_LEAST if several else ()) + (None,):
+                plain, dense = fitted()
+                if plain is not None and plain[1] >= 1:
+                    break
             if plain is None:
                 raise page.where.error("its items do not fit the page at any readable size")
             cells = plain[0]

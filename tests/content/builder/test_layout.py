@@ -91,12 +91,28 @@ class Layout(unittest.TestCase):
             faces = [sym["up"], sym["down"]] if sym["kind"] == "button" else [sym["children"]]
             for face in faces:
                 for p, t in self.texts(face):
-                    if t["font"].startswith("Amiri"):
+                    if t["font"] != "Andika":
                         seen.add(number)
                         least = LEAST_LETTER if isSingleLetter(t["text"]) else LEAST_ARABIC
                         with self.subTest(symbol=name, text=t["text"]):
                             self.assertGreaterEqual(t["size"], min(least, own.get(number, least)))
         self.assertGreater(len(seen), 65)
+
+    def test_tiles_of_several_letters_stand_near_their_letters_size(self):
+        # on the pages of single letters with a few longer tiles (p14 and p18 end on rows of three)
+        sizes = {}
+        for name, sym in self.syms.items():
+            page = re.fullmatch(r"Page(\d\d)_item\d+", name)
+            if page:
+                for _, t in self.texts(sym["up"]):
+                    if t["font"] != "Andika":
+                        sizes.setdefault(int(page.group(1)), []).append((isSingleLetter(t["text"]), t["size"]))
+        mixed = {n: s for n, s in sizes.items() if {single for single, _ in s} == {True, False}}
+        self.assertTrue({14, 18} <= set(mixed), sorted(mixed))
+        for number, found in mixed.items():
+            letters = min(size for single, size in found if single)
+            with self.subTest(page=number):
+                self.assertGreaterEqual(min(size for single, size in found if not single), 0.8 * letters)
 
     def test_chart_and_exercise_rows_hold_their_ink(self):
         seen = 0
@@ -106,7 +122,7 @@ class Layout(unittest.TestCase):
             rows = [(p, self.syms[p["symbol"]]["items"][-1]) for p in sym["children"]
                     if self.syms[p["symbol"]]["kind"] == "shape"]
             for p, t in self.texts(sym["children"]):
-                if not t["font"].startswith("Amiri"):
+                if t["font"] == "Andika":
                     continue
                 seen += 1
                 left, top, right, bottom = self.inkIn(p, t)
@@ -135,7 +151,7 @@ class Layout(unittest.TestCase):
             faces = [sym["up"], sym["down"]] if "up" in sym else [sym["children"]]
             for face in faces:
                 for _, t in self.texts(face):
-                    if t["font"].startswith("Amiri") and any(ch in marks for ch in t["text"]):
+                    if t["font"] != "Andika" and any(ch in marks for ch in t["text"]):
                         coloured[kind] += bool(t.get("vowelColours"))
                         if kind == "item":
                             self.assertTrue(t.get("vowelColours"), (name, t["text"]))
