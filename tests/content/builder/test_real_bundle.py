@@ -205,8 +205,8 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 23)
-        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem")) for n in waiting))
+        self.assertEqual(len(waiting), 25)
+        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa")) for n in waiting))
 
 
 if __name__ == "__main__":
