@@ -138,7 +138,7 @@ class Layout(unittest.TestCase):
     def test_vowel_marks_are_coloured_on_the_sounding_pages_only(self):
         marks = self.doc["markColours"]
         self.assertEqual(set(marks), set("\u064e\u064b\u0670\u0650\u064d\u0656\u064f\u064c\u0657\u0652\u0651"
-                                         "\u06e2\u06d6\u06d7\u06d8\u06d9\u06da\u06db"))
+                                         "\u0653\u06e2\u06d6\u06d7\u06d8\u06d9\u06da\u06db"))
         self.assertEqual(len(set(marks.values())), 5)
         self.assertEqual(marks["\u064e"], marks["\u064b"])   # tanween in its vowel's colour
         self.assertEqual(marks["\u0652"], marks["\u0651"])   # sukun and shadda share the fourth

@@ -205,8 +205,9 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 25)
-        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa")) for n in waiting))
+        self.assertEqual(len(waiting), 31)
+        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa",
+                                            "sndAayatina")) for n in waiting))
 
 
 if __name__ == "__main__":
