@@ -205,9 +205,9 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 31)
+        self.assertEqual(len(waiting), 39)
         self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa",
-                                            "sndAayatina")) for n in waiting))
+                                            "sndAayatina", "sndYusran")) for n in waiting))
 
 
 if __name__ == "__main__":
