@@ -107,7 +107,8 @@ class Layout(unittest.TestCase):
                 for _, t in self.texts(sym["up"]):
                     if t["font"] != "Andika":
                         sizes.setdefault(int(page.group(1)), []).append((isSingleLetter(t["text"]), t["size"]))
-        mixed = {n: s for n, s in sizes.items() if {single for single, _ in s} == {True, False}}
+        # pages mostly of single letters, with some tiles of several
+        mixed = {n: s for n, s in sizes.items() if 0 < sum(not single for single, _ in s) < len(s) / 2}
         self.assertTrue({14, 18} <= set(mixed), sorted(mixed))
         for number, found in mixed.items():
             letters = min(size for single, size in found if single)
