@@ -40,6 +40,9 @@ MARK_GROUPS = {
     "kasra": (KASRA, KASRATAN, STANDING_KASRA),
     "damma": (DAMMA, DAMMATAN, STANDING_DAMMA),
     "resting": (SUKUN, SHADDA),
+    # the signs a page teaches: the wavy line of a long hold, the small mīm of iqlab and the
+    # Quran's stop signs
+    "sign": ("\u0653", SMALL_MEEM, "\u06d6", "\u06d7", "\u06d8", "\u06d9", "\u06da", "\u06db"),
 }
 
 

@@ -1,6 +1,7 @@
 """Content-level checks: the cross-references between pages, reels, panels and the index, and the
 instance names that the app's code looks up."""
 
+import re
 from pathlib import Path
 
 from .errors import ContentError, Where
@@ -169,3 +170,33 @@ def checkInstances(lib, content):
         missing = sorted(set(range(1, len(page.items) + 1)) - reachable)
         if missing:
             raise where.error(f"segment _{missing[0]} has no button on the page")
+
+
+# Marks drawn small, above or below their letter, that a card must show whole: the standing
+# vowels, the small mīm and the Quran's stop signs.
+SMALL_MARKS = frozenset("\u0670\u0656\u0657\u06e2\u06d6\u06d7\u06d8\u06d9\u06da\u06db")
+
+
+def saysBelow(*texts):
+    """Whether a page's words tell the child that a mark is below its letter."""
+    return any(re.search(r"\bbelow\b", t or "", re.IGNORECASE) for t in texts)
+
+
+def checkMarksInCard(where, text, marks, pt, x, y, w, h, what):
+    """The ink of text's marks (marks: a Box in em from the centre of the text's logical box,
+    which stands at (x, y)) must lie inside the card w x h, 2 units in."""
+    if marks is None:
+        return
+    left, top, right, bottom = x + marks.left * pt, y + marks.top * pt, x + marks.right * pt, y + marks.bottom * pt
+    if left < 2 or top < 2 or right > w - 2 or bottom > h - 2:
+        raise where.error(f"the marks of '{text}' at {pt} units fall outside its {what} "
+                          f"({left:.0f}, {top:.0f}, {right:.0f}, {bottom:.0f} in {w:.0f} x {h:.0f})")
+
+
+def checkMarkBelow(where, text, font, clearance, pt):
+    """On a page that says a mark is below its letter, the mark must be drawn under the letter's
+    lowest ink (clearance: em from that ink down to the mark, negative inside a bowl)."""
+    if clearance is not None and clearance * pt < 1:
+        raise where.error(f"a mark of '{text}' that the page says is below its letter is drawn inside it "
+                          f"in {font} ({clearance * pt:.0f} units): a font that sets it under the letter "
+                          "(font = \"Scheherazade\")")

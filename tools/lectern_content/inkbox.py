@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import unicodedata
 import zlib
 from concurrent.futures import ProcessPoolExecutor
 from dataclasses import dataclass
@@ -107,8 +108,8 @@ def inkOfPng(data):
     return (left, top, right, bottom), (width, len(rows))
 
 
-def _measure(tool, conf, text, font):
-    """The ink box of text in font, in em from the centre of its logical box."""
+def _draw(tool, conf, text, font):
+    """The PNG of text drawn as the runtime draws it, with an em of margin around its line."""
     with tempfile.NamedTemporaryFile(suffix=".png") as out:
         env = dict(os.environ, FONTCONFIG_FILE=conf)
         run = subprocess.run([tool, "-q", "--pixels", f"--font={font} {MEASURE_PX}px", f"--margin={_MARGIN}",
@@ -117,7 +118,12 @@ def _measure(tool, conf, text, font):
                              env=env, capture_output=True, text=True)
         if run.returncode != 0:
             raise ContentError("pango-view", f"could not draw '{text}': {run.stderr.strip()[:200]}")
-        ink, (w, h) = inkOfPng(Path(out.name).read_bytes())
+        return Path(out.name).read_bytes()
+
+
+def _measure(tool, conf, text, font):
+    """The ink box of text in font, in em from the centre of its logical box."""
+    ink, (w, h) = inkOfPng(_draw(tool, conf, text, font))
     if ink is None:
         raise ContentError("pango-view", f"'{text}' in {font} draws nothing")
     if ink[0] == 0 or ink[1] == 0 or ink[2] == w or ink[3] == h:
@@ -125,6 +131,76 @@ def _measure(tool, conf, text, font):
     cx, cy = w / 2, h / 2   # the logical box is centred in the picture
     return [round((ink[0] - cx) / MEASURE_PX, 3), round((ink[1] - cy) / MEASURE_PX, 3),
             round((ink[2] - cx) / MEASURE_PX, 3), round((ink[3] - cy) / MEASURE_PX, 3)]
+
+
+# Marks drawn under their letter; a page that teaches one "below" wants it clear of the letter's ink.
+BELOW_MARKS = frozenset("\u0650\u064d\u0656\u0655")
+_WHITE = 24               # a pixel no darker than this is bare ground (its letter does not reach it)
+
+
+def _isMark(ch):
+    return unicodedata.category(ch) == "Mn"
+
+
+_BARE = bytes(1 if v > 255 - _WHITE else 0 for v in range(256))
+
+
+def _markRows(drawn, bare):
+    """Per row, the pixels (as bytes of 0 and 1) inked in drawn where bare is bare ground."""
+    width = len(bare[0])
+    rows = []
+    for d, b in zip(drawn, bare):
+        m = int.from_bytes(d.translate(_DARK), "big") & int.from_bytes(b.translate(_BARE), "big")
+        rows.append(m.to_bytes(width, "big") if m else None)
+    return rows
+
+
+def _em(box, width, height):
+    cx, cy = width / 2, height / 2
+    return [round((box[0] - cx) / MEASURE_PX, 3), round((box[1] - cy) / MEASURE_PX, 3),
+            round((box[2] - cx) / MEASURE_PX, 3), round((box[3] - cy) / MEASURE_PX, 3)]
+
+
+def _marksAt(tool, conf, text, font):
+    """The box, in em from the centre of the logical box, of the marks' ink of text in font: what
+    its drawing inks where the letters drawn alone leave bare ground. None without marks."""
+    letters = "".join(ch for ch in text if not _isMark(ch))
+    width, bare = _pngRows(_draw(tool, conf, letters, font))
+    _, full = _pngRows(_draw(tool, conf, text, font))
+    box = None
+    for y, row in enumerate(_markRows(full, bare)):
+        if row is None:
+            continue
+        left, right = row.find(1), row.rfind(1) + 1
+        box = [left, y, right, y + 1] if box is None else [min(box[0], left), box[1], max(box[2], right), y + 1]
+    return None if box is None else _em(box, width, len(bare))
+
+
+def _belowAt(tool, conf, text, font):
+    """The least clearance, in em, between a mark drawn below (kasra, kasratan, the small alif
+    below) and its letter: in each column of the mark's ink, from the lowest letter ink above the
+    mark to the mark's top. Negative when the letter has ink under the mark too (the mark sits in
+    a bowl): then minus the depth of that ink under the mark. None with no mark below."""
+    if not any(ch in BELOW_MARKS for ch in text):
+        return None
+    letters = "".join(ch for ch in text if not _isMark(ch))
+    below = "".join(ch for ch in text if not _isMark(ch) or ch in BELOW_MARKS)
+    width, bare = _pngRows(_draw(tool, conf, letters, font))
+    _, under = _pngRows(_draw(tool, conf, below, font))
+    marks = _markRows(under, bare)
+    inked = [row.translate(_DARK) for row in bare]
+    clearance = None
+    for x in range(width):
+        ys = [y for y, row in enumerate(marks) if row is not None and row[x]]
+        if not ys:
+            continue
+        column = [y for y, row in enumerate(inked) if row[x]]
+        above = [y for y in column if y < ys[0]]
+        deeper = [y for y in column if y > ys[-1]]
+        gap = -(deeper[-1] - ys[-1]) if deeper else (ys[0] - above[-1] - 1) if above else None
+        if gap is not None:
+            clearance = gap if clearance is None else min(clearance, gap)
+    return None if clearance is None else round(clearance / MEASURE_PX, 3)
 
 
 class Ink:
@@ -179,9 +255,8 @@ class Ink:
             raise ContentError("pango-view", "is needed to measure the Arabic texts (Debian: pango1.0-tools)")
         return _measure(self._tool, self._config(), text, font)
 
-    def prepare(self, pairs, workers=None):
-        """Measures the (text, font) pairs not yet known, several at once."""
-        todo = sorted({(t, f) for t, f in pairs if self._key(t, f) not in self._memo})
+    def _prepare(self, pairs, measure, prefix, workers):
+        todo = sorted({(t, f) for t, f in pairs if prefix + self._key(t, f) not in self._memo})
         if not todo:
             return
         if not self._tool:
@@ -189,11 +264,37 @@ class Ink:
         conf = self._config()
         # reading the pictures is Python's work: several processes share it
         with ProcessPoolExecutor(max_workers=min(len(todo), workers or os.cpu_count() or 4)) as pool:
-            boxes = pool.map(_measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
-            for (t, f), box in zip(todo, boxes):
-                self._memo[self._key(t, f)] = box
+            found = pool.map(measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
+            for (t, f), got in zip(todo, found):
+                self._memo[prefix + self._key(t, f)] = got
         self._dirty = True
         self.save()
+
+    def prepare(self, pairs, workers=None):
+        """Measures the (text, font) pairs not yet known, several at once."""
+        self._prepare(pairs, _measure, "", workers)
+
+    def prepareMarks(self, pairs, workers=None):
+        """Measures the marks (their box, and the clearance of those below) of the (text, font)
+        pairs not yet known, several at once."""
+        self._prepare(pairs, _marksAt, "marks:", workers)
+        self._prepare(pairs, _belowAt, "below:", workers)
+
+    def _known(self, prefix, measure, text, font):
+        key = prefix + self._key(text, font)
+        if key not in self._memo:
+            self._memo[key] = measure(self._tool, self._config(), text, font)
+            self._dirty = True
+        return self._memo[key]
+
+    def marks(self, text, font="Amiri"):
+        """The Box of text's marks' ink (see _marksAt), or None."""
+        got = self._known("marks:", _marksAt, text, font)
+        return Box(*got) if got else None
+
+    def below(self, text, font="Amiri"):
+        """The clearance in em of text's marks below their letters (see _belowAt), or None."""
+        return self._known("below:", _belowAt, text, font)
 
     def box(self, text, font="Amiri"):
         key = self._key(text, font)

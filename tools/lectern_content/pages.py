@@ -3,7 +3,8 @@
 import math
 import unicodedata
 
-from . import art
+from . import art, checks
+from .inkbox import BELOW_MARKS
 from .library import place
 from .source import PANELS
 
@@ -188,6 +189,11 @@ CARD_SIDE_PAD = 6                # the ink keeps this from the card's sides
 # The least type size of Arabic anywhere, and of a single letter (with at most one mark), which a
 # beginner has to tell from its neighbours by its dots alone.
 LEAST_ARABIC, LEAST_LETTER = 60, 90
+# the least sizes tried, biggest first, for the tiles of several letters on a page of letters
+TILES_LEAST = (LEAST_LETTER, 84, 78, 72, 66)
+# Scheherazade draws its letters smaller than Amiri at the same type size (ب is 0.58 em wide against
+# 0.80): a chart in it may take bigger type to look the same.
+FONT_SCALE = {"Scheherazade": 1.4}
 
 
 def isSingleLetter(text):
@@ -196,8 +202,10 @@ def isSingleLetter(text):
 
 
 def leastSize(text, page=None):
-    """The least type size of text; a page too full for it may hold its own, lower one."""
-    least = LEAST_LETTER if isSingleLetter(text) else LEAST_ARABIC
+    """The least type size of text; a page too full for it may hold its own, lower one. On a page
+    of letters, the few tiles of several letters are held to the biggest least, up to the letters'
+    own, that its layout allows, so that they stand near the size of the letters beside them."""
+    least = LEAST_LETTER if isSingleLetter(text) else max(LEAST_ARABIC, getattr(page, "tilesLeast", 0) or 0)
     return min(least, page.least) if page is not None and page.least else least
 
 
@@ -290,14 +298,23 @@ class PageBuilder:
         """The cards of a lesson page and whether it needs the short header."""
         if page.number not in self._plans:
             boxes = self.boxes([i.ar for i in page.items], page.font)
-            floors = [leastSize(i.ar, page) for i in page.items]
             area = LETTER_GRID if page.size == "letter" else GRID
-            plain = flowCells(boxes, floors, page.size, area, self.look)
-            dense = False
-            if plain is None or plain[1] < 1:
-                full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
-                if full is not None and (plain is None or full[1] > plain[1]):
-                    plain, dense = full, True
+
+            def fitted():
+                floors = [leastSize(i.ar, page) for i in page.items]
+                plain = flowCells(boxes, floors, page.size, area, self.look)
+                dense = False
+                if plain is None or plain[1] < 1:
+                    full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
+                    if full is not None and (plain is None or full[1] > plain[1]):
+                        plain, dense = full, True
+                return plain, dense
+
+            several = page.size == "letter" and not all(isSingleLetter(i.ar) for i in page.items)
+            for page.tilesLeast in (TILES_LEAST if several else ()) + (None,):
+                plain, dense = fitted()
+                if plain is not None and plain[1] >= 1:
+                    break
             if plain is None:
                 raise page.where.error("its items do not fit the page at any readable size")
             cells = plain[0]
@@ -347,7 +364,25 @@ class PageBuilder:
             raise where.error(f"the ink of '{text}' at {pt} units runs outside its {what} "
                               f"({left:.0f}, {top:.0f}, {right:.0f}, {bottom:.0f} in {w:.0f} x {h:.0f})")
 
-    def checkCard(self, item, box, pt, w, h, what):
+    def needsMarks(self, text, below):
+        return any(ch in checks.SMALL_MARKS for ch in text) or (below and any(ch in BELOW_MARKS for ch in text))
+
+    def prepareMarks(self, texts, font, below):
+        """Measures at once the marks of the texts the mark checks will look at."""
+        self.look.ink.prepareMarks([(t, font) for t in texts if self.needsMarks(t, below)])
+
+    def checkMarks(self, where, text, font, pt, x, y, w, h, what, below):
+        """Small marks inside the card; marks below under their letter where the page says so. The
+        text's logical box is centred at (x, y)."""
+        if any(ch in checks.SMALL_MARKS for ch in text):
+            checks.checkMarksInCard(where, text, self.look.ink.marks(text, font), pt, x, y, w, h, what)
+        if below:
+            checks.checkMarkBelow(where, text, font, self.look.ink.below(text, font), pt)
+
+    def pageSaysBelow(self):
+        return checks.saysBelow(self._page.title, self._page.instruction)
+
+    def checkCard(self, item, box, pt, w, h, what, font):
         self.checkSize(item.where, item.ar, pt, what)
         top, band = arabicBand(h)
         # the ink's centre is where itemFace puts it; it must keep off the card's edges and off the
@@ -356,6 +391,8 @@ class PageBuilder:
         x0 = cx - (box.left + box.right) / 2 * pt
         y0 = cy - (box.top + box.bottom) / 2 * pt
         self.checkInk(item.where, item.ar, box, pt, x0, y0, w, h - CARD_FOOT - CAPTION_H + 4, what)
+        self.checkMarks(item.where, item.ar, font, pt, x0, y0, w, h - CARD_FOOT - CAPTION_H + 4, what,
+                        self.pageSaysBelow())
 
     def itemButton(self, name, item, box, w, h, font, fill, pt):
         up = self.itemFace(item, box, w, h, font, fill, pt)
@@ -373,7 +410,7 @@ class PageBuilder:
             if min(w, h) < self.look.s["target"]:
                 raise item.where.error(f"a {size} card of {w:.0f} x {h:.0f} is smaller than a "
                                        f"finger ({self.look.s['target']}): use a smaller size or fewer items")
-            self.checkCard(item, box, pt, w, h, "card")
+            self.checkCard(item, box, pt, w, h, "card", page.font)
             sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, box, w, h, page.font, colour, pt)
             buttons.append(place(sym, name=f"btn{k}", x=x, y=y))
         con = self.lib.clip(f"Page{page.number:02d}_{container}", buttons, actions={"1": ["stop"]})
@@ -388,6 +425,7 @@ class PageBuilder:
         if page.least:
             self.report.append(f"page {page.number}: Arabic from {page.least} units, below the usual "
                                f"{LEAST_ARABIC}: {page.note}")
+        self.prepareMarks([i.ar for i in page.items], page.font, self.pageSaysBelow())
         cells = self.plan(page)["cells"]
         numbered = list(enumerate(page.items, start=1))
         self.put(place(self.panel(page, colour, numbered, cells, page.size), name=page.panel), frame)
@@ -403,7 +441,7 @@ class PageBuilder:
         # the tiles are one clip: one size for all its frames
         sizes = self.itemSizes(items, boxes, [(0, 0, w, h)] * len(items), size)
         for k, (item, box, pt) in enumerate(zip(items, boxes, sizes), start=1):
-            self.checkCard(item, box, pt, w, h, "tile")
+            self.checkCard(item, box, pt, w, h, "tile", font)
             for p in self.itemFace(item, box, w, h, font, colour, pt)[1:]:
                 p["from"] = p["to"] = k
                 children.append(p)
@@ -417,6 +455,7 @@ class PageBuilder:
         else:
             items = page.items[: page.tiles]
         rest = page.items[page.tiles:] if page.drill == "m4matra" else []
+        self.prepareMarks([i.ar for i in items + rest], page.font, self.pageSaysBelow())
         grid = LETTER_GRID if page.drill == "m4" else GRID
         area = grid if not rest else (grid[0], grid[1], grid[2], grid[3] - 260)
         size = "letter" if page.drill == "m4" else "syllable"
@@ -440,7 +479,7 @@ class PageBuilder:
         if page.reel:
             self.put(place(page.reel, name="mcSound1"), frame)
 
-    def fittedArabic(self, where, text, font, cap, w, h, what):
+    def fittedArabic(self, where, text, font, cap, w, h, what, below=False):
         """A text field w x h whose ink is centred in it at the biggest size up to cap that keeps
         the ink 6 units inside; the size is checked against the least."""
         box = self.look.ink.box(text, font)
@@ -448,6 +487,7 @@ class PageBuilder:
         self.checkSize(where, text, pt, what)
         x, y = inkPlacement(box, pt, w / 2, h / 2, w, h)
         self.checkInk(where, text, box, pt, x + w / 2, y + h / 2, w, h, what)
+        self.checkMarks(where, text, font, pt, x + w / 2, y + h / 2, w, h, what, below)
         return self.look.arabic(text, pt, w, h, font=font, vowels=self._vowels), round(x, 1), round(y, 1)
 
     def chart(self, page, colour, frame):
@@ -455,19 +495,28 @@ class PageBuilder:
         self._vowels = False   # a chart has no sound
         look, c = self.look, self.c
         n = len(page.rows)
-        rowH = min(170, (GRID[3] - (n - 1) * 16) / n)
+        self.prepareMarks([r["ar"] for r in page.rows if checks.saysBelow(r["caption"])], page.font, True)
+        self.prepareMarks([r["ar"] for r in page.rows], page.font, False)
+        # a chart of many rows (one per letter shape) packs them closer, each caption on one line,
+        # so that its Arabic keeps the least size
+        gap = 16 if n <= 6 else 8
+        rowH = min(170, (GRID[3] - (n - 1) * gap) / n)
+        lines = 2 if rowH >= 110 else 1
+        trTop = 14 if lines == 2 else 6
+        captionTop = trTop + 36
         children = []
         for i, row in enumerate(page.rows):
-            y = GRID[1] + i * (rowH + 16)
+            y = GRID[1] + i * (rowH + gap)
             children.append(place(look.panel(GRID[2], rowH, colour, c["cellEdge"], 20), x=GRID[0], y=y))
             where = page.where.at(item=i + 1)
-            ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100, 300, rowH, "chart row")
+            ar, ax, ay = self.fittedArabic(where, row["ar"], page.font, 100 * FONT_SCALE.get(page.font, 1), 300,
+                                           rowH, "chart row", below=checks.saysBelow(row["caption"]))
             children.append(place(ar, x=GRID[0] + GRID[2] - 310 + ax, y=y + ay))
             children.append(place(look.english(row["tr"], self.t["translit"], 300, 34, color=c["accentDark"],
-                                               bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + 14))
-            children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - 56,
-                                               color=c["ink"], align="left", multiline=True, valign="top"),
-                                  x=GRID[0] + 24, y=y + 50))
+                                               bold=True, align="left", on=colour), x=GRID[0] + 24, y=y + trTop))
+            children.append(place(look.english(row["caption"], self.t["caption"], 360, rowH - captionTop - 6,
+                                               color=c["ink"], align="left", multiline=lines > 1, valign="top"),
+                                  x=GRID[0] + 24, y=y + captionTop))
         self.put(place(self.lib.clip(f"Page{page.number:02d}_chart", children)), frame)
 
     def exercise(self, page, colour, frame):

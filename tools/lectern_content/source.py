@@ -8,7 +8,7 @@ from . import arabic
 from .errors import ContentError, Where
 from .reels import loadCatalogue
 
-FONTS = ("Amiri", "Amiri Quran")
+FONTS = ("Amiri", "Amiri Quran", "Scheherazade")
 SIZES = ("letter", "syllable", "word", "phrase")
 PANELS = {"auuclip": "btnCon1", "lesson10_mc1": "btnCon1", "lessson4": "btnCon1", "m12": "btnCon1",
           "mc_mataraye": "mcBtnCon", "lessson1": "mcBtnCon", "lessson1_1": "mcBtnCon"}

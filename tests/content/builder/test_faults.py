@@ -23,6 +23,12 @@ def recording(reel, label, *synth):
     return mutate
 
 
+def amiriChart(content):
+    tanween = content / "chapters/05_tanween.toml"
+    edit(tanween, 'tanween."\nfont = "Scheherazade"\n', 'tanween."\n')
+    edit(tanween, '{ ar = "بٍ", tr = "kasratan: in"', '{ ar = "حٍ", tr = "kasratan: in"')
+
+
 # one change to the content (a file and a text replaced in it, or a function), the file the
 # message names, and the rest of the message
 FAULTS = [
@@ -65,6 +71,13 @@ FAULTS = [
      "style.toml", r"in #8a7058 on #[0-9a-f]{6} has a contrast of 3\.\d\d : 1, below 4\.5"),
     ("drill off its page", ("chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"'),
      "chapters", r"the drill m4 must stand on the page labelled _1_2"),
+    # Amiri sets a kasra inside the bowl of غ, on a page that says the stroke is below
+    ("kasra in the bowl on a page of marks below",
+     ("chapters/04_vowels.toml", 'says i."\nfont = "Scheherazade"\nreel = "sndBiJi"', 'says i."\nreel = "sndBiJi"'),
+     "chapters/04_vowels.toml", r"page 17: item 1: a mark of 'غِ' that the page says is below its letter is "
+     r"drawn inside it in Amiri \(-\d+ units\)"),
+    ("kasratan in the bowl on a chart row that says below", amiriChart,
+     "chapters/05_tanween.toml", r"page 22: item 2: a mark of 'حٍ' that the page says is below its letter"),
 ]
 
 

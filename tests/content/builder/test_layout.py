@@ -9,7 +9,9 @@ import unittest
 
 from support import CACHE, CONTENT, realBundle
 
-from lectern_content.inkbox import Ink, inkOfPng
+from lectern_content.checks import checkMarksInCard
+from lectern_content.errors import ContentError, Where
+from lectern_content.inkbox import Box, Ink, inkOfPng
 from lectern_content.pages import BOOKMARK_LEFT, GRID, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
 from lectern_content.source import readToml
 from lectern_content.ui import LEAST_CONTRAST, contrast
@@ -89,12 +91,29 @@ class Layout(unittest.TestCase):
             faces = [sym["up"], sym["down"]] if sym["kind"] == "button" else [sym["children"]]
             for face in faces:
                 for p, t in self.texts(face):
-                    if t["font"].startswith("Amiri"):
+                    if t["font"] != "Andika":
                         seen.add(number)
                         least = LEAST_LETTER if isSingleLetter(t["text"]) else LEAST_ARABIC
                         with self.subTest(symbol=name, text=t["text"]):
                             self.assertGreaterEqual(t["size"], min(least, own.get(number, least)))
         self.assertGreater(len(seen), 65)
+
+    def test_tiles_of_several_letters_stand_near_their_letters_size(self):
+        # on the pages of single letters with a few longer tiles (p14 and p18 end on rows of three)
+        sizes = {}
+        for name, sym in self.syms.items():
+            page = re.fullmatch(r"Page(\d\d)_item\d+", name)
+            if page:
+                for _, t in self.texts(sym["up"]):
+                    if t["font"] != "Andika":
+                        sizes.setdefault(int(page.group(1)), []).append((isSingleLetter(t["text"]), t["size"]))
+        # pages mostly of single letters, with some tiles of several
+        mixed = {n: s for n, s in sizes.items() if 0 < sum(not single for single, _ in s) < len(s) / 2}
+        self.assertTrue({14, 18} <= set(mixed), sorted(mixed))
+        for number, found in mixed.items():
+            letters = min(size for single, size in found if single)
+            with self.subTest(page=number):
+                self.assertGreaterEqual(min(size for single, size in found if not single), 0.8 * letters)
 
     def test_chart_and_exercise_rows_hold_their_ink(self):
         seen = 0
@@ -104,7 +123,7 @@ class Layout(unittest.TestCase):
             rows = [(p, self.syms[p["symbol"]]["items"][-1]) for p in sym["children"]
                     if self.syms[p["symbol"]]["kind"] == "shape"]
             for p, t in self.texts(sym["children"]):
-                if not t["font"].startswith("Amiri"):
+                if t["font"] == "Andika":
                     continue
                 seen += 1
                 left, top, right, bottom = self.inkIn(p, t)
@@ -119,8 +138,9 @@ class Layout(unittest.TestCase):
 
     def test_vowel_marks_are_coloured_on_the_sounding_pages_only(self):
         marks = self.doc["markColours"]
-        self.assertEqual(set(marks), set("\u064e\u064b\u0670\u0650\u064d\u0656\u064f\u064c\u0657\u0652\u0651"))
-        self.assertEqual(len(set(marks.values())), 4)
+        self.assertEqual(set(marks), set("\u064e\u064b\u0670\u0650\u064d\u0656\u064f\u064c\u0657\u0652\u0651"
+                                         "\u0653\u06e2\u06d6\u06d7\u06d8\u06d9\u06da\u06db"))
+        self.assertEqual(len(set(marks.values())), 5)
         self.assertEqual(marks["\u064e"], marks["\u064b"])   # tanween in its vowel's colour
         self.assertEqual(marks["\u0652"], marks["\u0651"])   # sukun and shadda share the fourth
         coloured = {"item": 0, "chart": 0}
@@ -132,7 +152,7 @@ class Layout(unittest.TestCase):
             faces = [sym["up"], sym["down"]] if "up" in sym else [sym["children"]]
             for face in faces:
                 for _, t in self.texts(face):
-                    if t["font"].startswith("Amiri") and any(ch in marks for ch in t["text"]):
+                    if t["font"] != "Andika" and any(ch in marks for ch in t["text"]):
                         coloured[kind] += bool(t.get("vowelColours"))
                         if kind == "item":
                             self.assertTrue(t.get("vowelColours"), (name, t["text"]))
@@ -163,6 +183,44 @@ class Layout(unittest.TestCase):
         for first, second, holds in cases:
             with self.subTest(first=first, second=second):
                 self.assertTrue(holds(box(first), box(second)), (box(first), box(second)))
+
+    def test_marks_measured_apart_from_their_letters(self):
+        # (text, font, clearance of its marks below: "bowl" inside the letter, "under" below it)
+        cases = [
+            ("حِ", "Amiri", "bowl"), ("عٍ", "Amiri", "bowl"), ("خٖ", "Amiri", "bowl"),
+            ("حِ", "Scheherazade", "under"), ("غٍ", "Scheherazade", "under"), ("خٖ", "Scheherazade", "under"),
+            ("بِ", "Amiri", "under"), ("بِ", "Scheherazade", "under"),
+        ]
+        for text, font, where in cases:
+            with self.subTest(text=text, font=font):
+                clearance = self.ink.below(text, font)
+                if where == "bowl":
+                    self.assertLess(clearance, -0.3)
+                else:
+                    self.assertGreater(clearance, 0.02)
+        self.assertIsNone(self.ink.below("بَ", "Amiri"))
+        # the tanween's ink above ب: far in Amiri, by the letter in Scheherazade
+        for font, gap in (("Amiri", (0.3, 0.6)), ("Scheherazade", (0.0, 0.1))):
+            with self.subTest(font=font):
+                marks, letter = self.ink.marks("بٌ", font), self.ink.box("ب", font)
+                self.assertTrue(gap[0] <= letter.top - marks.bottom <= gap[1], (marks, letter))
+                self.assertLess(marks.width, letter.width)
+        self.assertIsNone(self.ink.marks("بت", "Amiri"))
+
+    def test_marks_inside_their_card(self):
+        marks = Box(-0.2, -0.9, 0.2, -0.5)    # high above the logical centre, as a stop sign
+        # (centre x, y in a 200 x 200 card at 100 units, refused)
+        cases = [((100, 100), False), ((100, 91), True), ((100, 143), False), ((19, 100), True),
+                 ((181, 100), True), ((100, 250), True)]
+        for (x, y), refused in cases:
+            with self.subTest(x=x, y=y):
+                check = lambda: checkMarksInCard(Where("p.toml", page=3, item=1), "فِيهِۘ", marks, 100, x, y,
+                                                 200, 200, "card")
+                if refused:
+                    self.assertRaisesRegex(ContentError, r"page 3: item 1: the marks of 'فِيهِۘ' at 100 units "
+                                           r"fall outside its card", check)
+                else:
+                    check()
 
     def test_ink_is_read_off_a_picture(self):
         # a 4 x 3 white RGB picture, its rows filtered with None, Sub and None

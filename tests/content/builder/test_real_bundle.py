@@ -187,7 +187,7 @@ class RealBundle(unittest.TestCase):
             self.assertTrue(path.is_file(), path)
             self.assertGreater(sound["ms"], 0)
         families = {f["family"] for f in self.doc["fonts"]}
-        self.assertEqual(families, {"Amiri", "Amiri Quran", "Andika"})
+        self.assertEqual(families, {"Amiri", "Amiri Quran", "Andika", "Scheherazade"})
         self.assertTrue((self.out / "self_advert" / "app_list.xml").is_file())
         text = json.loads((self.out / "library.json").read_text(encoding="utf-8"))
         self.assertEqual(text["root"], "Lectern")
@@ -205,8 +205,9 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 23)
-        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem")) for n in waiting))
+        self.assertEqual(len(waiting), 39)
+        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa",
+                                            "sndAayatina", "sndYusran")) for n in waiting))
 
 
 if __name__ == "__main__":
