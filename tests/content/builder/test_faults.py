@@ -3,6 +3,7 @@ recording cache and the recordings placed under content/recordings/."""
 
 import json
 import random
+import re
 import unittest
 
 from support import ContentError, build, copyContent, realBundle, sox
@@ -20,6 +21,21 @@ def recording(reel, label, *synth):
         folder = content / "recordings" / reel
         folder.mkdir(parents=True)
         sox("-n", "-r", "48000", "-c", "1", folder / f"{label}.wav", *synth)
+    return mutate
+
+
+def alphabetOf(letters):
+    """The alphabet cut to its first `letters`, the reel's segments and ends with it."""
+    def mutate(content):
+        alphabet = content / "alphabet.toml"
+        alphabet.write_text("[[letter]]".join(alphabet.read_text(encoding="utf-8")
+                                              .split("[[letter]]")[:letters + 1]), encoding="utf-8")
+        catalogue = content / "catalogue.toml"
+        text = catalogue.read_text(encoding="utf-8")
+        match = re.search(r"mcAlifSnd = \{ segments = (\d+), (.*)ends = \[([^\]]*)\]", text)
+        ends = ", ".join(match.group(3).split(", ")[:letters])
+        catalogue.write_text(text.replace(match.group(0), f"mcAlifSnd = {{ segments = {letters}, "
+                                          f"{match.group(2)}ends = [{ends}]"), encoding="utf-8")
     return mutate
 
 
@@ -65,6 +81,9 @@ FAULTS = [
      "style.toml", r"in #8a7058 on #[0-9a-f]{6} has a contrast of 3\.\d\d : 1, below 4\.5"),
     ("drill off its page", ("chapters/01_letters.toml", 'key = "1_2"', 'key = "1_3"'),
      "chapters", r"the drill m4 must stand on the page labelled _1_2"),
+    # the letter drill's 30 tiles with one letter too few to fill them
+    ("drill with fewer letters than tiles", alphabetOf(29),
+     "chapters/01_letters.toml", r"page 4: the drill m4 has 30 tiles, more than its pool of 29$"),
 ]
 
 
