@@ -2,7 +2,7 @@
 file(GLOB cli_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_cli ${cli_sources})
 # The driver's own tests need the program's library; the rest talk to the program only.
-target_link_libraries(test_cli PRIVATE lectern_main GTest::gtest_main PkgConfig::SQLITE)
+target_link_libraries(test_cli PRIVATE lectern_shell GTest::gtest_main PkgConfig::SQLITE)
 target_compile_definitions(test_cli PRIVATE
   LECTERN_FIXTURE_DIR="${FIXTURE_DIR}" LECTERN_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
   LECTERN_FIXTURE_ARCHIVE="${FIXTURE_ARCHIVE}" LECTERN_ASSETS_ARCHIVE="${ASSETS_ARCHIVE}"

@@ -22,6 +22,10 @@ import time
 DESIGN_W, DESIGN_H = 750, 1334
 BORDER = (28, 31, 36)  # SdlWindow::kBorder
 TOOLS = ("Xvfb", "xdotool", "import", "convert")
+# How long the window runs between two looks while a case waits for a state, and how long it waits
+# at most.
+POLL_MS = 20
+POLL_TIMEOUT = 5.0
 
 
 class Failure(Exception):
@@ -104,6 +108,18 @@ class App:
         check(answer.get("ok"), f"'{command}' answered {line.strip()}")
         return answer
 
+    def until(self, probe, failure, timeout=POLL_TIMEOUT):
+        """Lets the window run until probe() gives a true value, and returns it; fails with
+        failure (a text, or a function giving one) when it has not after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = probe()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure(failure() if callable(failure) else failure)
+            self.ask(f"wait {POLL_MS}")
+
     def geometry(self):
         """The window's position and size on the screen, in pixels."""
         out = self.xdotool("getwindowgeometry", "--shell", self.window)
@@ -113,8 +129,8 @@ class App:
     def resize(self, width, height):
         self.xdotool("windowmove", "--sync", self.window, "20", "20")
         self.xdotool("windowsize", "--sync", self.window, str(width), str(height))
-        # Let the window see the new size and draw at it.
-        self.ask("wait 300")
+        self.until(lambda: self.geometry()[2:] == (width, height),
+                   lambda: f"the window is {self.geometry()[2:]}, not {width}x{height}")
 
     def to_screen(self, x, y):
         """Design units to screen pixels, by the letterbox the window should be using."""
@@ -211,32 +227,49 @@ def case_letterbox(args, screen, work):
     size; the corner squares of the check bundle where the letterbox puts them."""
     app = App(screen, args.exe, args.host_bundle, work)
     try:
-        background = hex_colour("#f7f0e1")
         for name, size in (("tall", (360, 900)), ("wide", (1000, 480))):
             app.resize(*size)
             wx, wy, w, h = app.geometry()
             check((w, h) == size, f"{name}: the window is {w}x{h}, not {size}")
-            shot = Shot(screen, os.path.join(args.out, f"letterbox_{name}.png"))
             scale, ox, oy = letterbox(w, h)
-            inside = lambda x, y: shot.at(round(wx + ox + x * scale), round(wy + oy + y * scale))
             if name == "tall":
-                border = shot.at(wx + w // 2, wy + max(1, int(oy) // 2))
                 check(oy >= 20, f"tall: expected borders above and below, offset {oy}")
             else:
-                border = shot.at(wx + max(1, int(ox) // 2), wy + h // 2)
                 check(ox >= 20, f"wide: expected borders left and right, offset {ox}")
-            check(near(border, BORDER), f"{name}: border pixel {border} in {shot.path}")
-            check(near(inside(50, 50), (0xd0, 0x20, 0x20)),
-                  f"{name}: the top-left square is not at the design origin: {inside(50, 50)}")
-            check(near(inside(700, 1284), (0x20, 0x40, 0xd0)),
-                  f"{name}: the bottom-right square is not in place: {inside(700, 1284)}")
-            check(near(inside(375, 667), background),
-                  f"{name}: the design area's middle is {inside(375, 667)}, not the background")
-            # Just inside the design area's edges: content, not border.
-            check(not near(inside(2, 667), BORDER) and not near(inside(748, 667), BORDER),
-                  f"{name}: the design area is narrower than the letterbox says")
+            # The window draws at its new size once it has seen it: screenshots until it has.
+            path = os.path.join(args.out, f"letterbox_{name}.png")
+            fault = [None]
+
+            def drawn():
+                fault[0] = letterbox_fault(name, Shot(screen, path), (wx, wy, w, h))
+                return fault[0] is None
+            app.until(drawn, lambda: fault[0])
     finally:
         app.close()
+
+
+def letterbox_fault(name, shot, window):
+    """What is wrong on a screenshot of the check bundle's window, or None."""
+    wx, wy, w, h = window
+    scale, ox, oy = letterbox(w, h)
+    background = hex_colour("#f7f0e1")
+    inside = lambda x, y: shot.at(round(wx + ox + x * scale), round(wy + oy + y * scale))
+    if name == "tall":
+        border = shot.at(wx + w // 2, wy + max(1, int(oy) // 2))
+    else:
+        border = shot.at(wx + max(1, int(ox) // 2), wy + h // 2)
+    if not near(border, BORDER):
+        return f"{name}: border pixel {border} in {shot.path}"
+    if not near(inside(50, 50), (0xd0, 0x20, 0x20)):
+        return f"{name}: the top-left square is not at the design origin: {inside(50, 50)}"
+    if not near(inside(700, 1284), (0x20, 0x40, 0xd0)):
+        return f"{name}: the bottom-right square is not in place: {inside(700, 1284)}"
+    if not near(inside(375, 667), background):
+        return f"{name}: the design area's middle is {inside(375, 667)}, not the background"
+    # Just inside the design area's edges: content, not border.
+    if near(inside(2, 667), BORDER) or near(inside(748, 667), BORDER):
+        return f"{name}: the design area is narrower than the letterbox says"
+    return None
 
 
 def case_sound_host(args, screen, work):
@@ -267,12 +300,14 @@ def case_sound_host(args, screen, work):
 
 
 def enter_reader(app, screen, args):
-    app.ask("wait 600")  # Play is wired 400 ms after the start screen shows
+    # The app's own delays, which nothing it answers shows: Play takes a tap 400 ms after the
+    # start screen shows, the reader's controls 700 ms after the reader does.
+    app.ask("wait 600")
     before = Shot(screen, os.path.join(args.out, "start_screen.png"))
     app.click_node("btnPlay")
-    app.ask("wait 900")  # the reader's controls are wired after 700 ms
-    state = app.ask("state")
-    check(state["main"]["label"] == "main", f"Play did not open the reader: {state}")
+    app.until(lambda: app.ask("state")["main"]["label"] == "main",
+              lambda: f"Play did not open the reader: {app.ask('state')}")
+    app.ask("wait 800")
     after = Shot(screen, os.path.join(args.out, "reader.png"))
     check(before.data != after.data, "the screen did not change when the reader opened")
 
@@ -285,9 +320,8 @@ def case_play_and_drag(args, screen, work):
         enter_reader(app, screen, args)
         page = app.ask("state")["page"]
         app.drag(200, 700, 520, 700)
-        app.ask("wait 300")
-        turned = app.ask("state")["page"]
-        check(turned == page + 1, f"a drag to the right went from page {page} to {turned}")
+        app.until(lambda: app.ask("state")["page"] == page + 1,
+                  lambda: f"a drag to the right went from page {page} to {app.ask('state')['page']}")
     finally:
         app.close()
 
@@ -298,8 +332,9 @@ def turn_to_sounding_button(app):
         target = find_sounding_button(app.ask("dump mcCon"), "mcCon")
         if target:
             return target
+        page = app.ask("state")["page"]
         app.click_node("btnNext")
-        app.ask("wait 200")
+        app.until(lambda: app.ask("state")["page"] == page + 1, f"next did not turn from page {page}")
     raise Failure("no tap-to-play button on the first pages")
 
 
@@ -326,11 +361,14 @@ def case_sound(args, screen, work):
         app.ask("sounds")
         start = audio_size(audio)
         app.click_node(target)
-        app.ask("wait 400")
-        heard, length = audible(audio, start, audio_size(audio))
-        check(length > 0 and heard, f"no sound after a tap on {target}")
+        app.until(lambda: audible(audio, start, audio_size(audio))[0],
+                  f"no sound after a tap on {target}")
+        app.ask("sounds")
         app.click_node("btnPause")
-        app.ask("wait 300")
+        app.until(lambda: any(e.get("stopAll") for e in app.ask("sounds")["events"]),
+                  "the pause control stopped nothing")
+        # What the device still held when the mixer stopped, out of the disk driver's output.
+        app.ask("wait 150")
         start = audio_size(audio)
         app.ask("wait 400")
         heard, length = audible(audio, start, audio_size(audio))

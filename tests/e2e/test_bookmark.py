@@ -32,10 +32,6 @@ def rows(app):
     return [app.ask(f"get {LIST}.#{i}.txtPageNumber")["text"] for i in range(count)]
 
 
-def settle(app):
-    app.ask("wait 300")
-
-
 def marker(app):
     return app.ask(f"get {MARKER}")["label"]
 
@@ -54,49 +50,51 @@ def page(app):
     return app.ask("state")["page"]
 
 
+def open_window(app):
+    app.click_node(CONTROL + ".btnBookmarks")
+    app.until(lambda: app.ask(f"get {WINDOW}")["visible"], "the bookmark button opened no window")
+
+
 def run(args, screen, work):
     app = App(screen, args.exe, args.bundle, work)
     try:
-        settle(app)
-        check(marker(app) == "gray", "the marker does not start gray")
-        check(near(marker_colour(app, screen, args, "gray"), GRAY), "the marker is not drawn gray")
+        app.until(lambda: marker(app) == "gray", "the marker does not start gray")
+        app.until(lambda: near(marker_colour(app, screen, args, "gray"), GRAY),
+                  "the marker is not drawn gray")
         check(not app.ask(f"get {WINDOW}")["visible"], "the window shows at start")
 
         # Page 1 with the marker.
         app.click_node(MARKER)
-        settle(app)
-        check(marker(app) == "red", f"the marker is {marker(app)} after a tap")
-        check(near(marker_colour(app, screen, args, "red"), RED), "the marker is not drawn red")
+        app.until(lambda: marker(app) == "red", lambda: f"the marker is {marker(app)} after a tap")
+        app.until(lambda: near(marker_colour(app, screen, args, "red"), RED),
+                  "the marker is not drawn red")
         check(flags(app) == [1], f"stored bookmarks {flags(app)} after the marker tap")
 
         # Page 2 with the window's add button.
         app.drag(150, 1290, 500, 1290)
-        settle(app)
-        check(page(app) == 2, f"a drag to the right showed page {page(app)}")
-        check(marker(app) == "gray", "the marker did not follow to an unmarked page")
+        app.until(lambda: page(app) == 2, lambda: f"a drag to the right showed page {page(app)}")
+        app.until(lambda: marker(app) == "gray", "the marker did not follow to an unmarked page")
         closed = Shot(screen, os.path.join(args.out, "bookmark_closed.png"))
-        app.click_node(CONTROL + ".btnBookmarks")
-        app.ask("wait 100")
-        opened = Shot(screen, os.path.join(args.out, "bookmark_window.png"))
-        check(closed.data != opened.data, "nothing changed on screen when the window opened")
+        open_window(app)
+        app.until(lambda: Shot(screen, os.path.join(args.out, "bookmark_window.png")).data != closed.data,
+                  "nothing changed on screen when the window opened")
         app.click_node(WINDOW + ".btnAddBookMark")
-        settle(app)
-        check(flags(app) == [1, 2], f"stored bookmarks {flags(app)} after the add button")
-        check(rows(app) == ["1", "2"], f"the list shows {rows(app)}")
+        app.until(lambda: flags(app) == [1, 2],
+                  lambda: f"stored bookmarks {flags(app)} after the add button")
+        app.until(lambda: rows(app) == ["1", "2"], lambda: f"the list shows {rows(app)}")
         Shot(screen, os.path.join(args.out, "bookmark_list.png"))
 
         # Open page 1 from the list; delete page 2's row.
         app.click_node(LIST + ".#0.btnOpen")
-        settle(app)
-        check(page(app) == 1, f"the row for page 1 opened page {page(app)}")
-        check(not app.ask(f"get {WINDOW}")["visible"], "the window stayed open after a row opened")
+        app.until(lambda: page(app) == 1, lambda: f"the row for page 1 opened page {page(app)}")
+        app.until(lambda: not app.ask(f"get {WINDOW}")["visible"],
+                  "the window stayed open after a row opened")
         check(marker(app) == "red", "the marker is not red on the bookmarked page")
-        app.click_node(CONTROL + ".btnBookmarks")
-        app.ask("wait 100")
+        open_window(app)
         app.click_node(LIST + ".#1.btnDeleteBook")
-        settle(app)
-        check(rows(app) == ["1"], f"after the delete the list shows {rows(app)}")
-        check(flags(app) == [1], f"stored bookmarks {flags(app)} after the delete")
+        app.until(lambda: rows(app) == ["1"], lambda: f"after the delete the list shows {rows(app)}")
+        app.until(lambda: flags(app) == [1],
+                  lambda: f"stored bookmarks {flags(app)} after the delete")
         check(marker(app) == "red", "deleting another page's row moved the marker")
     finally:
         app.close()
@@ -104,12 +102,11 @@ def run(args, screen, work):
     # Quit and start again on the same data folder.
     app = App(screen, args.exe, args.bundle, work)
     try:
-        settle(app)
         check(flags(app) == [1], f"after a restart the store holds {flags(app)}")
-        check(marker(app) == "red", "after a restart the marker does not show the bookmark")
-        app.click_node(CONTROL + ".btnBookmarks")
-        app.ask("wait 100")
-        check(rows(app) == ["1"], f"after a restart the list shows {rows(app)}")
+        app.until(lambda: marker(app) == "red",
+                  "after a restart the marker does not show the bookmark")
+        open_window(app)
+        app.until(lambda: rows(app) == ["1"], lambda: f"after a restart the list shows {rows(app)}")
     finally:
         app.close()
 

@@ -61,12 +61,41 @@ def shown(app, path):
     return app.ask(f"get {path}")["visible"]
 
 
-def press(app, *keys):
-    """Real key presses to the focused window, each given time to be handled."""
+def press(app, key, done, failure):
+    """A real key press to the focused window, then the window runs until done() holds."""
     app.xdotool("windowfocus", "--sync", app.window)
-    for key in keys:
-        app.xdotool("key", key)
-        app.ask("wait 150")
+    app.xdotool("key", key)
+    return app.until(done, failure)
+
+
+def turn(app, key, page, what=None):
+    press(app, key, lambda: page_of(app) == page,
+          lambda: f"{what or key} showed page {page_of(app)}, not {page}")
+
+
+def dialog_text(app):
+    return app.ask("get mcPageDialog.txtPage")["text"]
+
+
+def go_to_page(app, digits):
+    """Digits open the dialog with the number typed; Enter goes there."""
+    typed = ""
+    for digit in digits:
+        typed += digit
+        press(app, digit, lambda: shown(app, "mcPageDialog") and dialog_text(app) == typed,
+              lambda: f"the dialog holds '{dialog_text(app)}' after {typed}")
+    turn(app, "Return", int(digits), "Enter")
+    check(not shown(app, "mcPageDialog"), "the dialog stayed open after Enter")
+
+
+def stopped_all(app, events):
+    """Whether the sound events since the key, gathered into events, hold a stop of all."""
+    events += app.ask("sounds")["events"]
+    return any(e.get("stopAll") for e in events)
+
+
+def closed(app, key):
+    press(app, key, lambda: not shown(app, "mcPageDialog"), f"{key} left the dialog open")
 
 
 def case_keys(args, screen, work):
@@ -83,81 +112,69 @@ def keys(args, screen, work):
     try:
         harness.enter_reader(app, screen, args)
         index = Shot(screen, os.path.join(args.out, "desktop_keys_index.png"))
-        press(app, "Left")
-        check(page_of(app) == 2, f"Left on the index showed page {page_of(app)}")
-        turned = Shot(screen, os.path.join(args.out, "desktop_keys_left.png"))
-        check(index.data != turned.data, "the screen did not change on Left")
+        turn(app, "Left", 2, "Left on the index")
+        app.until(lambda: Shot(screen, os.path.join(args.out, "desktop_keys_left.png")).data != index.data,
+                  "the screen did not change on Left")
         for key, expected in (("Left", 3), ("Right", 2), ("Next", 3), ("Prior", 2), ("Home", 1)):
-            press(app, key)
-            check(page_of(app) == expected, f"{key} showed page {page_of(app)}, not {expected}")
+            turn(app, key, expected)
         check(app.ask("get txtPage")["text"] == "01", "the page label does not show the index")
 
         # Digits open the dialog with the number typed; Enter goes there.
-        press(app, "1")
-        check(shown(app, "mcPageDialog"), "a digit did not open the go-to-page dialog")
-        press(app, "2")
-        typed = app.ask("get mcPageDialog.txtPage")["text"]
-        check(typed == "12", f"the dialog holds '{typed}' after 1 and 2")
+        press(app, "1", lambda: shown(app, "mcPageDialog"),
+              "a digit did not open the go-to-page dialog")
+        press(app, "2", lambda: dialog_text(app) == "12",
+              lambda: f"the dialog holds '{dialog_text(app)}' after 1 and 2")
         Shot(screen, os.path.join(args.out, "desktop_keys_dialog.png"))
-        press(app, "Return")
-        check(page_of(app) == 12, f"Enter went to page {page_of(app)}")
+        turn(app, "Return", 12, "Enter")
         check(not shown(app, "mcPageDialog"), "the dialog stayed open after Enter")
 
         # Escape closes the dialog, and only the dialog.
-        press(app, "3", "Escape")
-        check(not shown(app, "mcPageDialog"), "Escape left the dialog open")
+        press(app, "3", lambda: shown(app, "mcPageDialog"), "a digit did not open the dialog")
+        closed(app, "Escape")
         check(page_of(app) == 12, f"Escape on the dialog moved to page {page_of(app)}")
 
         # Two digits in quick succession, as a fast hand types them: the second comes before the
         # dialog the first opened has text input on, and is typed all the same.
         app.xdotool("windowfocus", "--sync", app.window)
         app.xdotool("key", "--delay", "0", "3", "5")
-        app.ask("wait 150")
-        typed = app.ask("get mcPageDialog.txtPage")["text"]
-        check(typed == "35", f"the dialog holds '{typed}' after 3 and 5 typed quickly")
-        press(app, "Escape")
+        app.until(lambda: shown(app, "mcPageDialog") and dialog_text(app) == "35",
+                  lambda: f"the dialog holds '{dialog_text(app)}' after 3 and 5 typed quickly")
+        closed(app, "Escape")
         check(page_of(app) == 12, f"Escape on the dialog moved to page {page_of(app)}")
 
         # L switches the loop, twice back to where it was.
         loop = app.ask("get mcLoop")["label"]
-        press(app, "l")
-        check(app.ask("get mcLoop")["label"] != loop, "L did not switch the loop")
-        press(app, "l")
-        check(app.ask("get mcLoop")["label"] == loop, "a second L did not switch it back")
+        press(app, "l", lambda: app.ask("get mcLoop")["label"] != loop, "L did not switch the loop")
+        press(app, "l", lambda: app.ask("get mcLoop")["label"] == loop,
+              "a second L did not switch it back")
 
         # B marks the page, as the ribbon does, and the mark is in the store.
-        app.ask("wait 900")  # the ribbon takes no tap while it still moves in
-        press(app, "b")
-        stored = app.ask("store")["arrBookMe"]
-        check(stored and stored[12], f"B did not store page 12's bookmark: {stored}")
+        app.ask("wait 900")  # the ribbon takes no tap while it still moves in: the app's own time
+        stored = lambda: app.ask("store")["arrBookMe"]
+        press(app, "b", lambda: (stored() or [])[12:13] == [True],
+              lambda: f"B did not store page 12's bookmark: {stored()}")
 
         # Space stops what sounds.
         target = harness.turn_to_sounding_button(app)
-        app.click_node(target)
-        app.ask("wait 300")
         app.ask("sounds")
-        press(app, "space")
-        events = app.ask("sounds")["events"]
-        check(any(e.get("stopAll") for e in events), f"Space stopped nothing: {events}")
+        app.click_node(target)
+        app.until(lambda: any("play" in e for e in app.ask("sounds")["events"]),
+                  f"a tap on {target} started nothing")
+        events = []
+        press(app, "space", lambda: stopped_all(app, events), lambda: f"Space stopped nothing: {events}")
 
         # Escape on a page goes to the index, and on the index to the start screen.
-        press(app, "Escape")
-        check(page_of(app) == 1, f"Escape on a page showed page {page_of(app)}")
-        press(app, "Escape")
-        label = app.ask("state")["main"]["label"]
-        check(label == "play", f"Escape on the index showed '{label}'")
+        turn(app, "Escape", 1, "Escape on a page")
+        press(app, "Escape", lambda: app.ask("state")["main"]["label"] == "play",
+              lambda: f"Escape on the index showed '{app.ask('state')['main']['label']}'")
 
         # F11: the whole screen, and back to the window it was.
         window = app.geometry()
-        press(app, "F11")
-        app.ask("wait 300")
-        full = app.geometry()
-        check(full[2:] == (screen.width, screen.height), f"F11 gave {full}, not the screen")
+        press(app, "F11", lambda: app.geometry()[2:] == (screen.width, screen.height),
+              lambda: f"F11 gave {app.geometry()}, not the screen")
         Shot(screen, os.path.join(args.out, "desktop_keys_full.png"))
-        press(app, "F11")
-        app.ask("wait 300")
-        back = app.geometry()
-        check(back[2:] == window[2:], f"F11 again gave {back}, not the window {window}")
+        press(app, "F11", lambda: app.geometry()[2:] == window[2:],
+              lambda: f"F11 again gave {app.geometry()}, not the window {window}")
     finally:
         app.close()
 
@@ -171,14 +188,19 @@ def headless(args, work, script):
     check(out.returncode == 0, f"the headless run failed: {out.stderr.strip()}")
 
 
-def wheel(app, x, y, button, turns=1):
+def wheel(app, x, y, button, turns=1, done=None, failure=None):
     """Turns the wheel with the pointer at design units x, y: button 4 away from the user, 5
-    toward."""
+    toward; then the window runs until done() holds, or, without one (where what is checked is
+    that nothing moves, or where it comes to rest is not known), for as long as the turns took
+    to take effect before."""
     sx, sy = app.to_screen(x, y)
     # Not --sync: that waits for a motion, and there is none when the pointer is there already.
+    # The app's idea of where the pointer is shows in none of its answers, so it is given time.
     app.xdotool("mousemove", str(sx), str(sy))
     app.ask("wait 50")
     app.xdotool("click", "--repeat", str(turns), "--delay", "30", str(button))
+    if done:
+        return app.until(done, failure)
     app.ask("wait 150")
 
 
@@ -199,35 +221,33 @@ def case_wheel(args, screen, work):
         harness.enter_reader(app, screen, args)
         index = "mcCon.clip"
         top = y_of(app, index)
-        wheel(app, 375, 700, 5)
+        wheel(app, 375, 700, 5, done=lambda: top - y_of(app, index) > 50,
+              failure=lambda: f"a notch toward the user moved the index by {top - y_of(app, index)}")
         step = top - y_of(app, index)
-        check(step > 50, f"a notch toward the user moved the index by {step}")
-        wheel(app, 375, 700, 5, 3)
-        check(y_of(app, index) == top - 4 * step, f"four notches gave {y_of(app, index)}")
+        wheel(app, 375, 700, 5, 3, done=lambda: y_of(app, index) == top - 4 * step,
+              failure=lambda: f"four notches gave {y_of(app, index)}")
         Shot(screen, os.path.join(args.out, "desktop_wheel_index.png"))
-        wheel(app, 375, 700, 4)
-        check(y_of(app, index) == top - 3 * step, f"a notch back gave {y_of(app, index)}")
+        wheel(app, 375, 700, 4, done=lambda: y_of(app, index) == top - 3 * step,
+              failure=lambda: f"a notch back gave {y_of(app, index)}")
         wheel(app, 375, 1290, 5, 2)
         check(y_of(app, index) == top - 3 * step, "the wheel over the bottom bar moved the index")
         wheel(app, 375, 700, 5, 40)
         end = y_of(app, index)
         wheel(app, 375, 700, 5)
         check(y_of(app, index) == end < top - 3 * step, f"the index went past its end: {end}")
-        wheel(app, 375, 700, 4, 40)
-        check(y_of(app, index) == top, "the index did not come back to its start")
+        wheel(app, 375, 700, 4, 40, done=lambda: y_of(app, index) == top,
+              failure="the index did not come back to its start")
 
         # The bookmark list, over page 20.
-        press(app, "2", "0", "Return")
-        check(page_of(app) == 20, f"the keys went to page {page_of(app)}")
+        go_to_page(app, "20")
         app.click_node("mcCon.mcBookMe.btnBookmarks")
-        app.ask("wait 300")
         rows = "mcCon.mcBookMe.mcWinBookList.mcCon"
-        count = len(app.ask(f"get {rows}")["children"])
-        check(count == 12, f"the list shows {count} rows")
+        count = lambda: len(app.ask(f"get {rows}")["children"])
+        app.until(lambda: count() == 12, lambda: f"the list shows {count()} rows")
         first = app.ask(f"get {rows}.#0")["bounds"]
         top = y_of(app, rows)
-        wheel(app, 375, first[1] + first[3] / 2, 5)
-        check(y_of(app, rows) == top - step, f"a notch over the rows moved them to {y_of(app, rows)}")
+        wheel(app, 375, first[1] + first[3] / 2, 5, done=lambda: y_of(app, rows) == top - step,
+              failure=lambda: f"a notch over the rows moved them to {y_of(app, rows)}")
         Shot(screen, os.path.join(args.out, "desktop_wheel_bookmarks.png"))
         title = app.ask("get mcCon.mcBookMe.mcWinBookList")["bounds"]
         wheel(app, 375, title[1] + 20, 5)
@@ -260,9 +280,10 @@ def close_from_frame(app):
     app.close()
 
 
-def started(args, screen, work):
+def started(args, screen, work, placed, failure):
+    """The window started again, once the window manager has given it the place placed() wants."""
     app = App(screen, args.exe, args.host_bundle, work)
-    app.ask("wait 300")
+    app.until(lambda: placed(window_box(app)), lambda: failure(window_box(app)))
     return app
 
 
@@ -281,11 +302,12 @@ def place(args, screen, work):
         # The largest of the design's shape with a tenth of the screen's height free.
         return abs(h - 0.9 * screen.height) <= 1 and abs(w - h * harness.DESIGN_W / harness.DESIGN_H) <= 1
 
-    app = started(args, screen, work)
-    _, _, w, h = window_box(app)
-    check(first_size(w, h), f"the first window is {w}x{h} on a {screen.width}x{screen.height} screen")
+    app = started(args, screen, work, lambda box: first_size(*box[2:]),
+                  lambda box: f"the first window is {box[2]}x{box[3]} on a {screen.width}x{screen.height} screen")
     app.xdotool("windowsize", "--sync", app.window, "600", "700")
     app.xdotool("windowmove", "--sync", app.window, "100", "60")
+    # The place the window is kept at is the one the app has seen, which none of its answers
+    # shows: it is given time to see it.
     app.ask("wait 300")
     moved = window_box(app)
     check(moved[2:] == (600, 700), f"the window did not take the size: {moved}")
@@ -293,36 +315,35 @@ def place(args, screen, work):
     close_from_frame(app)
     check(os.path.exists(kept), "closing the window kept no place")
 
-    app = started(args, screen, work)
-    again = window_box(app)
-    check(again == moved, f"the window came back at {again}, not {moved}")
+    app = started(args, screen, work, lambda box: box == moved,
+                  lambda box: f"the window came back at {box}, not {moved}")
     # Full screen is the screen's size, not the window's.
-    press(app, "F11")
-    app.ask("wait 300")
-    check(window_box(app)[2:] == (screen.width, screen.height), "F11 did not fill the screen")
+    press(app, "F11", lambda: window_box(app)[2:] == (screen.width, screen.height),
+          "F11 did not fill the screen")
     close_from_frame(app)
 
-    app = started(args, screen, work)
-    check(window_box(app) == moved, f"after full screen it came back at {window_box(app)}")
+    app = started(args, screen, work, lambda box: box == moved,
+                  lambda box: f"after full screen it came back at {box}")
     app.close()
 
     # A place on a display that is gone, taller than this screen: all of it, frame and all, on
     # the screen.
     with open(kept, "w") as f:
         f.write('{"x": 3000, "y": 2500, "width": 640, "height": 1900}')
-    app = started(args, screen, work)
-    x, y, w, h = window_box(app)
-    check(0 <= x and x + w <= screen.width and 0 < y and y + h <= screen.height,
-          f"a place off the screen came back at {(x, y, w, h)}")
+    def on_screen(box):
+        x, y, w, h = box
+        return 0 <= x and x + w <= screen.width and 0 < y and y + h <= screen.height
+
+    app = started(args, screen, work, on_screen, lambda box: f"a place off the screen came back at {box}")
+    w = window_box(app)[2]
     check(w == 640, f"the width changed to {w} though it fits")
     Shot(screen, os.path.join(args.out, "desktop_place_fitted.png"))
     app.close()
 
     with open(kept, "w") as f:
         f.write('{"x": 3000, "y": ')
-    app = started(args, screen, work)
-    _, _, w, h = window_box(app)
-    check(first_size(w, h), f"a broken file gave {w}x{h}, not the first size")
+    app = started(args, screen, work, lambda box: first_size(*box[2:]),
+                  lambda box: f"a broken file gave {box[2]}x{box[3]}, not the first size")
     app.close()
 
 

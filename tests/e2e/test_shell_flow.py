@@ -32,8 +32,13 @@ def changed(before, after, what):
     check(before.data != after.data, f"the screen did not change: {what}")
 
 
-def settle(app, ms=400):
+def settle(app, ms):
+    """Time that the check is about: the list's throw runs its course."""
     app.ask(f"wait {ms}")
+
+
+def turned_to(app, page, what):
+    app.until(lambda: page_of(app) == page, lambda: f"{what} (page {page_of(app)})")
 
 
 def flow(args, screen, work):
@@ -65,55 +70,51 @@ def flow(args, screen, work):
                 break
         check(target, f"no chapter button in view among {buttons}")
         app.click_node(f"mcCon.clip.mcBtnCon.{target}")
-        settle(app)
-        lesson = page_of(app)
-        check(lesson > 1, f"the chapter button {target} did not jump")
-        check(label_of(app) == f"{lesson:02d}", f"label {label_of(app)} on page {lesson}")
+        lesson = app.until(lambda: page_of(app) > 1 and page_of(app),
+                           f"the chapter button {target} did not jump")
+        app.until(lambda: label_of(app) == f"{lesson:02d}",
+                  lambda: f"label {label_of(app)} on page {lesson}")
         shot(screen, args, "lesson")
 
         # Next and previous.
         app.click_node("btnNext")
-        settle(app)
-        check(page_of(app) == lesson + 1, "next did not turn")
+        turned_to(app, lesson + 1, "next did not turn")
         app.click_node("btnPrev")
-        settle(app)
-        check(page_of(app) == lesson, "previous did not turn back")
+        turned_to(app, lesson, "previous did not turn back")
 
         # Swipes: to the right for the next page, to the left for the previous one.
         before = shot(screen, args, "before_swipe")
         app.drag(150, 700, 560, 700)
-        settle(app)
-        check(page_of(app) == lesson + 1, "a swipe to the right did not turn to the next page")
-        changed(before, shot(screen, args, "after_swipe"), "the swipe")
+        turned_to(app, lesson + 1, "a swipe to the right did not turn to the next page")
+        app.until(lambda: shot(screen, args, "after_swipe").data != before.data,
+                  "the screen did not change: the swipe")
         app.drag(560, 700, 150, 700)
-        settle(app)
-        check(page_of(app) == lesson, "a swipe to the left did not turn back")
+        turned_to(app, lesson, "a swipe to the left did not turn back")
 
         # The go-to-page dialog: type a number, Go.
         app.click_node("btnPage")
-        settle(app, 200)
-        check(app.ask("get mcPageDialog")["visible"], "the page button did not open the dialog")
+        app.until(lambda: app.ask("get mcPageDialog")["visible"],
+                  "the page button did not open the dialog")
         app.click_node("mcPageDialog.txtPage")
         app.xdotool("windowfocus", "--sync", app.window)
         for _ in range(4):
             app.xdotool("key", "BackSpace")
         app.xdotool("type", "--delay", "60", "07")
-        settle(app, 200)
-        typed = app.ask("get mcPageDialog.txtPage")["text"]
-        check(typed == "07", f"the dialog holds '{typed}', not '07'")
+        app.until(lambda: app.ask("get mcPageDialog.txtPage")["text"] == "07",
+                  lambda: f"the dialog holds '{app.ask('get mcPageDialog.txtPage')['text']}', not '07'")
         shot(screen, args, "dialog")
         app.click_node("mcPageDialog.btnGo")
-        settle(app)
-        check(page_of(app) == 7 and label_of(app) == "07", f"Go went to page {page_of(app)}")
-        check(not app.ask("get mcPageDialog")["visible"], "the dialog stayed open after Go")
+        app.until(lambda: page_of(app) == 7 and label_of(app) == "07",
+                  lambda: f"Go went to page {page_of(app)}")
+        app.until(lambda: not app.ask("get mcPageDialog")["visible"],
+                  "the dialog stayed open after Go")
 
         # Back to the index, back to the start screen.
         app.click_node("btnBack")
-        settle(app)
-        check(page_of(app) == 1 and label_of(app) == "01", "back did not show the index")
+        app.until(lambda: page_of(app) == 1 and label_of(app) == "01", "back did not show the index")
         app.click_node("btnBack")
-        settle(app)
-        check(app.ask("state")["main"]["label"] == "play", "back on the index did not show the start screen")
+        app.until(lambda: app.ask("state")["main"]["label"] == "play",
+                  "back on the index did not show the start screen")
         shot(screen, args, "start_again")
 
         # The exit control ends the program.

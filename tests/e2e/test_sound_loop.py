@@ -84,12 +84,12 @@ def run(args, screen, work):
     audio = os.path.join(work, "audio.raw")
     app = App(screen, args.exe, bundle, work, audio_file=audio)
     try:
+        # The app's own delays before Play and then the reader's controls take a tap.
         app.ask("wait 600")
         app.click_node("btnPlay")
         app.ask("wait 900")
         app.click_node("btnNext")
-        app.ask("wait 100")
-        check(app.ask("state")["page"] == 2, "the next control did not open the page")
+        app.until(lambda: app.ask("state")["page"] == 2, "the next control did not open the page")
         app.ask("sounds")
 
         # Loop on (as at launch): the syllable sounds, and still sounds after three lengths.
@@ -106,8 +106,8 @@ def run(args, screen, work):
 
         # Loop off: one play, then silence.
         app.click_node("mcLoop")
-        app.ask("wait 100")
-        check(app.ask("state")["LOOPING"] is False, "the loop switch did not turn the loop off")
+        app.until(lambda: app.ask("state")["LOOPING"] is False,
+                  "the loop switch did not turn the loop off")
         app.click_node("mcCon.mcPanel.btnCon1.btn2")
         check(heard_during(app, audio, 300), "no sound after the tap with the loop off")
         app.ask("wait 600")

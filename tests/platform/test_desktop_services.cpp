@@ -77,6 +77,7 @@ TEST(DesktopMailAddress, EveryPartIsPercentEncoded) {
         {{"50% #1", "", "we?ird/x@y.org"}, "mailto:we%3Fird%2Fx@y.org?subject=50%25%20%231"},
         {{"", "\xd8\xa7", ""}, "mailto:?body=%D8%A7"},
         {{"", "a\r\nb", "x@y.org"}, "mailto:x@y.org?body=a%0D%0Ab"},
+        {{"", "", "first.last~x_y-z@b.org"}, "mailto:first.last~x_y-z@b.org"},  // all unreserved
     };
     for (const Case& c : cases) EXPECT_EQ(DesktopMail::mailtoUrl(c.mail), c.url);
 }

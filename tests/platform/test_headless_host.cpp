@@ -69,10 +69,18 @@ TEST(HeadlessClock, WhatATimerPostsRunsBeforeAnythingLater) {
     });
     c.timer(20, "sameTime");
     c.timer(20.5, "later");
+    // Due exactly at a frame's time and exactly at the end of the advance.
+    for (const auto& due : {std::pair{2 * 1000.0 / 60, "atFrame"}, std::pair{34.0, "atEnd"}})
+        c.stage.setTimeout(due.first, c.root, [&c, name = std::string(due.second)] {
+            c.mark(name);
+            c.host.post([&c, name] { c.mark(name + "Posted"); });
+        });
     c.host.advance(34);
-    EXPECT_EQ(c.seen, (std::vector<std::string>{"frame@16667", "first@20000", "sameTime@20000",
-                                                "posted@20000", "postedByPosted@20000",
-                                                "later@20500", "frame@33333"}));
+    EXPECT_EQ(c.seen,
+              (std::vector<std::string>{"frame@16667", "first@20000", "sameTime@20000",
+                                        "posted@20000", "postedByPosted@20000", "later@20500",
+                                        "atFrame@33333", "atFramePosted@33333", "frame@33333",
+                                        "atEnd@34000", "atEndPosted@34000"}));
 }
 
 TEST(HeadlessClock, ATimerOfARemovedNodeDoesNothing) {

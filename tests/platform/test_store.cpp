@@ -62,6 +62,20 @@ class StoreTest : public ::testing::Test {
         sqlite3_close(db);
     }
 
+    // An empty folder and log, for the next case of a table.
+    void startOver() {
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _log.lines.clear();
+    }
+    // The store file holding `flags` as the bookmarks, written and closed.
+    void storeFlags(const char* flags) {
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        store->set("arrBookMe", flags);
+        ASSERT_TRUE(store->flush());
+    }
+
     fs::path _dir;
     Lines _log;
 };
@@ -246,33 +260,33 @@ TEST_F(StoreTest, AFileWhoseIndexAndTableDisagreeIsSetAsideAtTheFirstWrite) {
 // reading only. Its values are read; the first save sets it aside unchanged and goes to a fresh
 // file, so saving does not fail for ever.
 TEST_F(StoreTest, AFileInANewerWriteFormatIsReadThenSetAsideAtTheFirstWrite) {
-    {
-        SqliteStoreService service(dir(), &_log);
-        auto store = service.open("shelf");
-        store->set("arrBookMe", "[false,true]");
-        ASSERT_TRUE(store->flush());
+    // The lowest newer version, and one far above it.
+    for (const char version : {'\x03', '\x7e'}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        startOver();
+        ASSERT_NO_FATAL_FAILURE(storeFlags("[false,true]"));
+        sql(file(), "PRAGMA journal_mode=DELETE;");
+        std::string bytes = slurp(file());
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[18] = version;
+        write(file(), bytes);
+        {
+            SqliteStoreService service(dir(), &_log);
+            auto store = service.open("shelf");
+            EXPECT_TRUE(store->hasRead());
+            EXPECT_EQ(store->get("arrBookMe"), "[false,true]");
+            EXPECT_TRUE(others().empty());
+            store->set("arrBookMe", "[true,true]");
+            EXPECT_TRUE(store->flush());
+            auto aside = others();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(slurp(aside[0]) == bytes) << "the file set aside differs from the original";
+            ASSERT_EQ(_log.lines.size(), 1u);
+            EXPECT_NE(_log.lines[0].find("newer format"), std::string::npos) << _log.lines[0];
+        }
+        SqliteStoreService again(dir(), &_log);
+        EXPECT_EQ(again.open("shelf")->get("arrBookMe"), "[true,true]");
     }
-    sql(file(), "PRAGMA journal_mode=DELETE;");
-    std::string bytes = slurp(file());
-    ASSERT_GT(bytes.size(), 100u);
-    bytes[18] = '\x7e';
-    write(file(), bytes);
-    {
-        SqliteStoreService service(dir(), &_log);
-        auto store = service.open("shelf");
-        EXPECT_TRUE(store->hasRead());
-        EXPECT_EQ(store->get("arrBookMe"), "[false,true]");
-        EXPECT_TRUE(others().empty());
-        store->set("arrBookMe", "[true,true]");
-        EXPECT_TRUE(store->flush());
-        auto aside = others();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(slurp(aside[0]) == bytes) << "the file set aside differs from the original";
-        ASSERT_EQ(_log.lines.size(), 1u);
-        EXPECT_NE(_log.lines[0].find("newer format"), std::string::npos) << _log.lines[0];
-    }
-    SqliteStoreService again(dir(), &_log);
-    EXPECT_EQ(again.open("shelf")->get("arrBookMe"), "[true,true]");
 }
 
 TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {

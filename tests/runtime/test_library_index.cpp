@@ -1,5 +1,6 @@
-// The library read through the index the content builder writes beside it: the same library as
-// read whole, each symbol checked as it is read, and an index that does not fit passed over.
+// The library read through the index the content builder writes beside it: each symbol checked
+// as it is read, and an index that does not fit passed over. The primer's own library read both
+// ways is in tests/content.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Session.h"
 #include "runtime/Library.h"
 #include "tests/support/ArchiveWriter.h"
 #include "tests/support/LibraryIndex.h"
@@ -50,20 +49,6 @@ std::string faultOf(F run) {
     return "";
 }
 
-void expectSame(const std::vector<rt::Placement>& a, const std::vector<rt::Placement>& b,
-                const std::string& where) {
-    ASSERT_EQ(a.size(), b.size()) << where;
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].name, b[i].name) << where;
-        EXPECT_EQ(a[i].symbol, b[i].symbol) << where;
-        EXPECT_EQ(a[i].from, b[i].from) << where;
-        EXPECT_EQ(a[i].to, b[i].to) << where;
-        EXPECT_EQ(a[i].x, b[i].x) << where;
-        EXPECT_EQ(a[i].y, b[i].y) << where;
-        EXPECT_EQ(a[i].alpha, b[i].alpha) << where;
-    }
-}
-
 const json kLibrary = json::parse(R"({"format": 1, "root": "Root",
     "fonts": [], "sounds": {}, "symbols": {
       "Root": {"kind": "clip", "frames": 2, "children": [{"name": "s", "symbol": "S"}]},
@@ -71,37 +56,6 @@ const json kLibrary = json::parse(R"({"format": 1, "root": "Root",
       "T": {"kind": "text", "text": "hi", "font": "Nope"}}})");
 
 }  // namespace
-
-TEST(LibraryIndex, ThePrimerReadByItsIndexIsTheLibraryReadWhole) {
-    rt::Registry registry;
-    app::Session session;
-    app::registerBehaviours(registry, session);
-    const fs::path assets = LECTERN_ASSETS_DIR;
-    auto byIndex = rt::Library::load(assets.string(), &registry);
-    ASSERT_TRUE(byIndex->readByIndex());
-    EXPECT_EQ(byIndex->symbolsRead(), 1u);  // the root, to check that it is a clip
-
-    auto whole = rt::Library::load(assets.string(), &registry, false);
-    ASSERT_FALSE(whole->readByIndex());
-    for (const auto& [name, def] : whole->symbols()) {
-        const rt::SymbolDef* read = byIndex->symbol(name);
-        ASSERT_NE(read, nullptr) << name;
-        EXPECT_EQ(read->kind, def.kind) << name;
-        EXPECT_EQ(read->className, def.className) << name;
-        EXPECT_EQ(read->frames, def.frames) << name;
-        EXPECT_EQ(read->labels, def.labels) << name;
-        EXPECT_EQ(read->sounds, def.sounds) << name;
-        EXPECT_EQ(read->actions, def.actions) << name;
-        EXPECT_EQ(read->text.text, def.text.text) << name;
-        EXPECT_EQ(read->text.font, def.text.font) << name;
-        EXPECT_EQ(read->items.size(), def.items.size()) << name;
-        expectSame(read->children, def.children, name);
-        expectSame(read->up, def.up, name);
-        expectSame(read->hit, def.hit, name);
-    }
-    EXPECT_EQ(byIndex->symbols().size(), whole->symbols().size());
-    EXPECT_EQ(byIndex->symbol("noSuchSymbol"), nullptr);
-}
 
 // Each symbol read later gets the checks a whole read gives it at start, with the same one line;
 // a refused symbol stays out of the library and the others still read.

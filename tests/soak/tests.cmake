@@ -6,7 +6,7 @@ add_library(lectern_soak_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/EventPicker.cpp ${CMAKE_CURRENT_LIST_DIR}/Invariants.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Observation.cpp ${CMAKE_CURRENT_LIST_DIR}/SoakApp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoakRun.cpp)
-target_link_libraries(lectern_soak_lib PUBLIC lectern_main)
+target_link_libraries(lectern_soak_lib PUBLIC lectern_shell)
 target_compile_definitions(lectern_soak_lib PUBLIC
   LECTERN_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets" LECTERN_APP_FIXTURES_DIR="${APP_FIXTURES_DIR}")
 

@@ -3,6 +3,7 @@ recording cache and the recordings placed under content/recordings/."""
 
 import json
 import random
+import re
 import unittest
 
 from support import ContentError, build, copyContent, realBundle, sox
@@ -27,6 +28,21 @@ def amiriChart(content):
     tanween = content / "chapters/05_tanween.toml"
     edit(tanween, 'tanween."\nfont = "Scheherazade"\n', 'tanween."\n')
     edit(tanween, '{ ar = "بٍ", tr = "kasratan: in"', '{ ar = "حٍ", tr = "kasratan: in"')
+
+
+def alphabetOf(letters):
+    """The alphabet cut to its first `letters`, the reel's segments and ends with it."""
+    def mutate(content):
+        alphabet = content / "alphabet.toml"
+        alphabet.write_text("[[letter]]".join(alphabet.read_text(encoding="utf-8")
+                                              .split("[[letter]]")[:letters + 1]), encoding="utf-8")
+        catalogue = content / "catalogue.toml"
+        text = catalogue.read_text(encoding="utf-8")
+        match = re.search(r"mcAlifSnd = \{ segments = (\d+), (.*)ends = \[([^\]]*)\]", text)
+        ends = ", ".join(match.group(3).split(", ")[:letters])
+        catalogue.write_text(text.replace(match.group(0), f"mcAlifSnd = {{ segments = {letters}, "
+                                          f"{match.group(2)}ends = [{ends}]"), encoding="utf-8")
+    return mutate
 
 
 # one change to the content (a file and a text replaced in it, or a function), the file the
@@ -78,6 +94,9 @@ FAULTS = [
      r"drawn inside it in Amiri \(-\d+ units\)"),
     ("kasratan in the bowl on a chart row that says below", amiriChart,
      "chapters/05_tanween.toml", r"page 22: item 2: a mark of 'حٍ' that the page says is below its letter"),
+    # the letter drill's 30 tiles with one letter too few to fill them
+    ("drill with fewer letters than tiles", alphabetOf(29),
+     "chapters/01_letters.toml", r"page 4: the drill m4 has 30 tiles, more than its pool of 29$"),
 ]
 
 

@@ -20,6 +20,7 @@ TEST(Letterbox, ShowsTheWholeDesignAreaByOneFactorCentred) {
         {750, 2000, 1, 0, 333},   // tall: borders above and below
         {900, 1700, 1.2, 0, 49},  // width decides; 99 px left over in height
         {1125, 2001, 1.5, 0, 0},  // a high-density pixel size
+        {751, 1334, 1, 0, 0},     // one pixel over: the odd pixel right of the area, not left
     };
     for (const auto& c : cases) {
         Letterbox box = Letterbox::fit(750, 1334, c.pixelW, c.pixelH);
