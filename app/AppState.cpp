@@ -1,19 +1,10 @@
 #include "app/AppState.h"
 
-#include "app/Behaviours.h"
 #include "app/Lectern.h"
 #include "app/Session.h"
-#include "runtime/Library.h"
 #include "runtime/Stage.h"
 
 namespace app {
-
-void registerBehaviours(rt::Registry& registry, Session& session) {
-    registerShell(registry, session);
-    registerSound(registry);
-    registerBookmarks(registry);
-    registerCredits(registry);
-}
 
 StateSnapshot snapshot(const rt::Stage& stage) {
     StateSnapshot s;

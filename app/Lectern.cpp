@@ -164,7 +164,7 @@ void Lectern::frame2() {
     stop();
     keepAwake();
     stopAllSound();
-    delay(kPlayDelayMs, &Lectern::delayCall0);
+    delay(kPlayDelayMs, &Lectern::wireStartButtons);
     if (auto* status = child<rt::TextField>("txtStatus")) {
         status->setText(_status);
         status->setVisible(false);
@@ -195,7 +195,7 @@ void Lectern::showCarryOn() {
     }
 }
 
-void Lectern::delayCall0() {
+void Lectern::wireStartButtons() {
     listen("btnPlay", &Lectern::playHandler, "playHandler");
     listen("btnCarryOn", &Lectern::carryOnHandler, "carryOnHandler");
 }
@@ -209,7 +209,7 @@ void Lectern::carryOnHandler(rt::Event&) {
     auto* con = child<rt::Clip>("mcCon");
     if (!con || page > con->totalFrames()) return;
     con->gotoAndStop(page);
-    manageNP();
+    refreshPage();
 }
 
 void Lectern::showTraceHandler(rt::Event&) {
@@ -243,14 +243,14 @@ void Lectern::addListeners() {
 void Lectern::prevHandler(rt::Event&) {
     if (auto* con = child<rt::Clip>("mcCon")) {
         con->gotoAndStop(con->currentFrame() - 1);
-        manageNP();
+        refreshPage();
     }
 }
 
 void Lectern::nextHandler(rt::Event&) {
     if (auto* con = child<rt::Clip>("mcCon")) {
         con->gotoAndStop(con->currentFrame() + 1);
-        manageNP();
+        refreshPage();
     }
 }
 
@@ -259,7 +259,7 @@ void Lectern::backHandler(rt::Event&) {
     auto* con = child<rt::Clip>("mcCon");
     if (con && con->currentFrame() > 1) {
         con->gotoAndStop(1);
-        manageNP();
+        refreshPage();
     } else {
         gotoAndStop("play");
     }
@@ -392,7 +392,7 @@ void Lectern::loopHandler(rt::Event&) {
 
 // --- the common refresh of every page change ---
 
-void Lectern::manageNP() {
+void Lectern::refreshPage() {
     auto* con = child<rt::Clip>("mcCon");
     if (!con) return;
     showPageControls();
@@ -445,31 +445,31 @@ void Lectern::touchUp(const TouchToolEvent& e) {
         _swipe.direction = _swipe.startY > _swipe.currentY ? "up" : "down";
     } else if (_swipe.startX < _swipe.currentX) {
         _swipe.direction = "right";
-        if (_swipe.distanceX > kSwipeDistance) gotoLeft();
+        if (_swipe.distanceX > kSwipeDistance) turnToNext();
     } else {
         _swipe.direction = "left";
-        if (_swipe.distanceX > kSwipeDistance) gotoRight();
+        if (_swipe.distanceX > kSwipeDistance) turnToPrevious();
     }
     _swipe.pressed = false;
     _swipe.startX = _swipe.startY = 0;
     _swipe.direction.clear();
 }
 
-void Lectern::gotoLeft() {
+void Lectern::turnToNext() {
     // A swipe across the parent gate must not turn the page the gate was asked from.
     if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() >= con->totalFrames()) return;
     con->gotoAndStop(con->currentFrame() + 1);
-    manageNP();
+    refreshPage();
 }
 
-void Lectern::gotoRight() {
+void Lectern::turnToPrevious() {
     if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
     auto* con = child<rt::Clip>("mcCon");
     if (!con || con->currentFrame() <= 1) return;
     con->gotoAndStop(con->currentFrame() - 1);
-    manageNP();
+    refreshPage();
 }
 
 }  // namespace app

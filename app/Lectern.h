@@ -34,17 +34,17 @@ class Lectern : public rt::Clip {
     // Silences everything and, on the reader screen, rewinds the reels.
     void stopAllSound();
     // The refresh every page change ends with.
-    void manageNP();
+    void refreshPage();
     static std::string getPageNumber(int page, int total);
     // Swipes: next page, previous page.
-    void gotoLeft();
-    void gotoRight();
+    void turnToNext();
+    void turnToPrevious();
 
     // --- main timeline scripts and the handlers they wire ---
     void playHandler(rt::Event& e);
     void carryOnHandler(rt::Event& e);
     void showTraceHandler(rt::Event& e);
-    void delayCall0();
+    void wireStartButtons();
     void addListeners();
     void prevHandler(rt::Event& e);
     void nextHandler(rt::Event& e);

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "app/timeline/auuclip.h"
+#include "app/timeline/TapPanel.h"
 #include "bench_reader.h"
 #include "runtime/Button.h"
 
@@ -17,7 +17,7 @@ rt::Node* panelButton(rt::Node& node) {
     for (const auto& child : node.children()) {
         if (!child->visible()) continue;
         if (child->kind() == rt::NodeKind::Button && std::regex_match(child->name(), name) &&
-            dynamic_cast<app::auuclip*>(node.parent()))
+            dynamic_cast<app::TapPanel*>(node.parent()))
             return child.get();
         if (rt::Node* found = panelButton(*child)) return found;
     }

@@ -2,7 +2,7 @@
 
 #include "app/Lectern.h"
 #include "app/Session.h"
-#include "app/timeline/BarBgBookRow.h"
+#include "app/timeline/BookmarkRow.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -30,8 +30,8 @@ rt::KineticScroller::Config listScrolling() {
     return c;
 }
 
-BarBgBookRow* rowOf(const rt::Event& e) {
-    return e.currentTarget ? dynamic_cast<BarBgBookRow*>(e.currentTarget->parent()) : nullptr;
+BookmarkRow* rowOf(const rt::Event& e) {
+    return e.currentTarget ? dynamic_cast<BookmarkRow*>(e.currentTarget->parent()) : nullptr;
 }
 
 }  // namespace
@@ -147,15 +147,15 @@ void BookmarkControl::clickHandler(rt::Event&) {
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
         _session->bookmarks.setFlag(frameNumber, true);
-        grayRedCommonTask();
+        flipMarkerAndSave();
     } else if (label == kRed) {
         _session->bookmarks.setFlag(frameNumber, false);
-        grayRedCommonTask();
+        flipMarkerAndSave();
     }
     manageTop2Buttons();
 }
 
-void BookmarkControl::grayRedCommonTask() {
+void BookmarkControl::flipMarkerAndSave() {
     if (rt::Clip* m = marker()) m->play();
     if (_session) _session->bookmarks.saveToDisk();
 }
@@ -196,7 +196,7 @@ void BookmarkControl::manageTop2Buttons() {
     for (int k = 1; k <= pages; ++k) {
         if (!store.flag(k)) continue;
         std::shared_ptr<rt::Clip> made = lib->instantiateClip("BarBgBookRow");
-        auto row = std::dynamic_pointer_cast<BarBgBookRow>(made);
+        auto row = std::dynamic_pointer_cast<BookmarkRow>(made);
         if (!row) return;
         // Measured before the row joins, so rows stack without gaps whatever the row symbol's
         // registration point.
@@ -210,30 +210,30 @@ void BookmarkControl::manageTop2Buttons() {
         if (auto* title = row->child<rt::TextField>("txtPageTitle"))
             title->setText(parentRef ? parentRef->prop("title" + std::to_string(k))
                                      : std::string());
-        row->num = k;
+        row->page = k;
         if (rt::Node* open = row->childByName("btnOpen"))
             open->addEventListener(rt::EventType::Click, "openPageHandler",
                                    handler(&BookmarkControl::openPageHandler));
         if (rt::Node* del = row->childByName("btnDeleteBook"))
             del->addEventListener(rt::EventType::Click, "deleteBookBarkHandler",
-                                  handler(&BookmarkControl::deleteBookBarkHandler));
+                                  handler(&BookmarkControl::deleteBookmarkHandler));
     }
 }
 
 void BookmarkControl::openPageHandler(rt::Event& e) {
-    BarBgBookRow* row = rowOf(e);
+    BookmarkRow* row = rowOf(e);
     if (!row) return;
-    int page = row->num;
+    int page = row->page;
     if (rt::Clip* w = window()) w->setVisible(false);
     if (parentRef) parentRef->gotoAndStop(page);
-    if (Lectern* lectern = Lectern::of(*this)) lectern->manageNP();
+    if (Lectern* lectern = Lectern::of(*this)) lectern->refreshPage();
 }
 
-void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
-    BarBgBookRow* row = rowOf(e);
+void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
+    BookmarkRow* row = rowOf(e);
     if (!row || !_session) return;
     BookmarkStore& store = _session->bookmarks;
-    int page = row->num;
+    int page = row->page;
     store.setFlag(page, false);
     // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
     // without an undo keeps the deletion at once.
@@ -251,7 +251,7 @@ void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
     }
     rt::Clip* m = marker();
     if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
-        grayRedCommonTask();
+        flipMarkerAndSave();
     } else {
         store.saveToDisk();
     }

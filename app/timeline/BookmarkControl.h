@@ -31,14 +31,14 @@ class BookmarkControl : public rt::Clip {
 
     void setUpArray();
     void clickHandler(rt::Event& e);
-    void grayRedCommonTask();
+    void flipMarkerAndSave();
     void showBookListHandler(rt::Event& e);
     void closeHandler(rt::Event& e);
     void addBookmarkHandler(rt::Event& e);
     void removeBookmarkHandler(rt::Event& e);
     void manageTop2Buttons();
     void openPageHandler(rt::Event& e);
-    void deleteBookBarkHandler(rt::Event& e);
+    void deleteBookmarkHandler(rt::Event& e);
     // Brings back the bookmark deleted last, while its undo stands.
     void undoHandler(rt::Event& e);
 

@@ -92,7 +92,7 @@ void ContentClip::setClipScroll() {
     _scroller->setPositionPercent(0);
 }
 
-int ContentClip::getDiff() const {
+int ContentClip::scrolledDistance() const {
     rt::Node* content = list();
     if (!content) return 0;
     return std::abs(_stY - whole(std::abs(content->y())));
@@ -116,7 +116,7 @@ void ContentClip::gotoChapter(rt::Event& e) {
         key.erase(at, std::char_traits<char>::length(kChapterPrefix));
     gotoAndStop("_" + key);
     if (auto* lectern = dynamic_cast<Lectern*>(stage() ? stage()->root() : nullptr))
-        lectern->manageNP();
+        lectern->refreshPage();
 }
 
 void ContentClip::pageScript() {

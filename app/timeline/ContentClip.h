@@ -20,7 +20,7 @@ class ContentClip : public rt::Clip {
 
     // How far the index list has moved since the last press on it began (0 where the page has
     // no list).
-    int getDiff() const;
+    int scrolledDistance() const;
 
     void setClipScroll();
     void downHandler(rt::Event& e);

@@ -71,7 +71,7 @@ void PageDialog::go() {
     if (!page || *page < 1 || *page > _totalFrames) return;
     setVisible(false);
     static_cast<rt::Clip*>(content.get())->gotoAndStop(static_cast<int>(*page));
-    if (auto* lectern = dynamic_cast<Lectern*>(parent())) lectern->manageNP();
+    if (auto* lectern = dynamic_cast<Lectern*>(parent())) lectern->refreshPage();
 }
 
 void PageDialog::closeHandler(rt::Event&) { setVisible(false); }

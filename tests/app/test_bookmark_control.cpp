@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "app/BookmarkStore.h"
-#include "app/timeline/BarBgBookRow.h"
 #include "app/timeline/BookmarkControl.h"
+#include "app/timeline/BookmarkRow.h"
 #include "platform/common/SqliteStore.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/TextField.h"
@@ -85,10 +85,10 @@ class BookmarkControlTest : public ::testing::Test {
     std::vector<Row> rows() {
         std::vector<Row> out;
         for (auto& node : app().clip(kList)->children()) {
-            auto* row = dynamic_cast<app::BarBgBookRow*>(node.get());
+            auto* row = dynamic_cast<app::BookmarkRow*>(node.get());
             if (!row) continue;
             auto* text = row->child<rt::TextField>("txtPageNumber");
-            out.push_back({row->num, text ? text->text() : "?", row->y()});
+            out.push_back({row->page, text ? text->text() : "?", row->y()});
         }
         return out;
     }

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "app/Constants.h"
+#include "app/timeline/DonationForm.h"
 #include "app/timeline/LinkClip.h"
-#include "app/timeline/McPaypal.h"
 #include "app/utils/FormEncoding.h"
 #include "test_credits_support.h"
 
@@ -119,7 +119,7 @@ std::pair<std::string, std::map<std::string, std::string>> decodeRequest(const s
 
 struct Donation : ::testing::Test {
     AppHarness app{fixture()};
-    McPaypal* form() { return app.at<McPaypal>("mcPopup"); }
+    DonationForm* form() { return app.at<DonationForm>("mcPopup"); }
     void SetUp() override {
         openWiredReader(app);
         opened(app);
@@ -152,7 +152,7 @@ TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
 TEST_F(Donation, TheLastTappedAmountIsSentEncoded) {
     tapNode(app, form()->childByName("rb3"));
     tapNode(app, form()->childByName("rb6"));
-    EXPECT_EQ(form()->strDonate, "Other & more");
+    EXPECT_EQ(form()->amount, "Other & more");
     auto events = submit();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_NE(events[0].url.find("os0=Other+%26+more"), std::string::npos);

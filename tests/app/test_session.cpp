@@ -29,7 +29,7 @@ std::unique_ptr<AppHarness> startOn(const std::string& kind) {
 
 void bookmark(AppHarness& app, int page) {
     app.clip("mcCon")->gotoAndStop(page);
-    app.lectern()->manageNP();
+    app.lectern()->refreshPage();
     app.frames(kSettle);
     ASSERT_EQ(app.clip(kMarker)->currentFrameLabel(), "gray") << "page " << page;
     app.click(kMarker);

@@ -80,7 +80,7 @@ TEST(ShellNavigation, EveryPageChangeClosesTheBookmarkWindowButNotTheDialog) {
     EXPECT_TRUE(visible(app, "mcPageDialog"));
     // The open dialog's background covers the controls, so the turn is made as a swipe makes it.
     app.node("mcCon.mcBookMe.mcWinBookList")->setVisible(true);
-    app.lectern()->gotoLeft();
+    app.lectern()->turnToNext();
     EXPECT_EQ(page(app), 3);
     EXPECT_FALSE(visible(app, "mcCon.mcBookMe.mcWinBookList"));
     EXPECT_TRUE(visible(app, "mcPageDialog"));

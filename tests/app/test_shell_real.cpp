@@ -54,7 +54,7 @@ TEST_F(ShellOnThePrimer, OpensOnTheIndexAndEveryChapterButtonLeadsToItsLesson) {
         ASSERT_EQ(page(a), 1);
         a.advance(100);
         EXPECT_DOUBLE_EQ(a.node("mcCon.clip")->y(), 0) << "the list starts at the top again";
-        EXPECT_EQ(a.at<ContentClip>("mcCon")->getDiff(), 0);
+        EXPECT_EQ(a.at<ContentClip>("mcCon")->scrolledDistance(), 0);
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F(ShellOnThePrimer, DecodedSoundStaysWithinItsCapOverTheWholeBook) {
     rt::Clip* con = a.clip("mcCon");
     for (int k = 2; k <= con->totalFrames(); ++k) {
         con->gotoAndStop(k);
-        a.lectern()->manageNP();
+        a.lectern()->refreshPage();
         audio.settle();
         uint64_t decodes = audio.decodes();
         for (const std::string& id : a.library().recordingsUnder(*con)) audio.play(id);

@@ -103,7 +103,7 @@ TEST_P(ScrollTolerance, ATapAfterAScrollOfMoreThanFiveUnitsIsIgnored) {
     app.node("mcCon.clip")->setY(-c.scrolled);
     auto* con = dynamic_cast<app::ContentClip*>(app.con());
     ASSERT_NE(con, nullptr);
-    ASSERT_EQ(con->getDiff(), c.scrolled);
+    ASSERT_EQ(con->scrolledDistance(), c.scrolled);
     app.sounds();
 
     app.click(buttons + "btn2");

@@ -17,7 +17,7 @@ class Speaking : public ::testing::Test {
     }
     void toPage(int p) {
         app->clip("mcCon")->gotoAndStop(p);
-        app->lectern()->manageNP();
+        app->lectern()->refreshPage();
         app->frames(2);
     }
     bool latched(const std::string& path) {

@@ -12,15 +12,15 @@ namespace app {
 // The more-apps strip's container: its content `mcApps` scrolls sideways under the window
 // `mcMask` with one kinetic scroller. Shown only on iOS; elsewhere it is hidden but its list is
 // still loaded and built.
-class McAppWithMask : public rt::Clip {
+class MoreAppsStrip : public rt::Clip {
   public:
     static constexpr const char* kSymbol = "mcAppWithMask";
     static constexpr double MASK_WIDTH = 750;
     static constexpr double MASK_HEIGHT = 158;
     static constexpr double kStartPercent = 25;
 
-    McAppWithMask();
-    ~McAppWithMask() override;
+    MoreAppsStrip();
+    ~MoreAppsStrip() override;
 
     bool dragging() const { return _dragging; }
     rt::KineticScroller* scroller() const { return _scroller.get(); }

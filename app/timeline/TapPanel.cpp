@@ -1,7 +1,8 @@
-#include "app/timeline/auuclip.h"
+#include "app/timeline/TapPanel.h"
 
 #include "app/Lectern.h"
 #include "app/Session.h"
+#include "app/timeline/ContentClip.h"
 #include "app/timeline/SoundReel.h"
 #include "runtime/Button.h"
 
@@ -9,28 +10,33 @@ namespace app {
 
 namespace {
 const std::string kButtonPrefix = "btn";
-}
+constexpr int kScrollTolerance = 5;
+}  // namespace
 
-auuclip::auuclip() : auuclip("btnCon1") {}
-
-auuclip::auuclip(std::string container) : _container(std::move(container)) {
+TapPanel::TapPanel(Layout layout) : _layout(std::move(layout)) {
     addFrameScript(1, [this] { setUp(); });
 }
 
-void auuclip::setUp() {
+void TapPanel::setUp() {
     stop();
     if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
-    parents = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
-    rt::Node* buttons = childByName(_container);
+    _holder = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
+    rt::Node* buttons = childByName(_layout.container);
     if (!buttons) return;
     for (const auto& child : buttons->children()) {
         if (child->kind() != rt::NodeKind::Button) continue;
         child->addEventListener(rt::EventType::Click, "playBtnHandler",
-                                [this](rt::Event& e) { playBtnHandler(e); });
+                                [this](rt::Event& e) { playHandler(e); });
     }
 }
 
-void auuclip::playBtnHandler(rt::Event& e) {
+bool TapPanel::acceptTap() const {
+    if (!_layout.overScrollingList) return true;
+    auto* list = dynamic_cast<ContentClip*>(holder());
+    return !list || list->scrolledDistance() <= kScrollTolerance;
+}
+
+void TapPanel::playHandler(rt::Event& e) {
     if (!e.currentTarget || !acceptTap()) return;
     Lectern* root = Lectern::of(*this);
     if (!root) return;
@@ -45,7 +51,8 @@ void auuclip::playBtnHandler(rt::Event& e) {
         if (!SoundReel::playSegment(*reel, label)) return;
         root->session().speaking.light(*e.currentTarget, *reel);
     }
-    afterStart();
+    if (_layout.rewindsSecondReel && owner)
+        if (auto* second = owner->child<rt::Clip>("mcSound2")) second->gotoAndStop(1);
     root->session().FRAME_STR = label;
 }
 

@@ -1,4 +1,4 @@
-#include "app/timeline/excercise.h"
+#include "app/timeline/ExerciseButton.h"
 
 #include "app/Lectern.h"
 #include "app/Session.h"
@@ -12,14 +12,14 @@ const char* const kRecording = "Excercise";
 const char* const kWatch = "excercise.watch";
 }  // namespace
 
-excercise::excercise() {
+ExerciseButton::ExerciseButton() {
     addFrameScript(1, [this] {
         addEventListener(rt::EventType::Click, "excercise.playHandler",
                          [this](rt::Event& e) { playHandler(e); });
     });
 }
 
-void excercise::watch() {
+void ExerciseButton::watch() {
     Session* session = Session::of(*this);
     const platform::Audio* audio = session ? session->services.audio : nullptr;
     bool sounding = audio && audio->isPlaying(_channel);
@@ -30,9 +30,11 @@ void excercise::watch() {
     if (rt::Stage* st = stage()) st->removeEnterFrame(kWatch);
 }
 
-void excercise::addRecordings(std::vector<std::string>& out) const { out.push_back(kRecording); }
+void ExerciseButton::addRecordings(std::vector<std::string>& out) const {
+    out.push_back(kRecording);
+}
 
-void excercise::playHandler(rt::Event&) {
+void ExerciseButton::playHandler(rt::Event&) {
     Lectern* root = Lectern::of(*this);
     if (!root) return;
     root->stopAllSound();
@@ -50,7 +52,7 @@ void excercise::playHandler(rt::Event&) {
     if (channel < 0) return;
     session.speaking.light(*this, *this);
     if (rt::Stage* st = stage()) {
-        std::weak_ptr<excercise> weak = std::static_pointer_cast<excercise>(self());
+        std::weak_ptr<ExerciseButton> weak = std::static_pointer_cast<ExerciseButton>(self());
         st->addEnterFrame(kWatch, weak, [weak] {
             if (auto button = weak.lock()) button->watch();
         });

@@ -1,4 +1,4 @@
-#include "app/timeline/m4.h"
+#include "app/timeline/LetterDrill.h"
 
 #include <cmath>
 #include <numeric>
@@ -10,48 +10,43 @@
 
 namespace app {
 
-namespace {
-constexpr int kAlphabetPool = 30;
-}  // namespace
-
-m4::m4() : m4(kAlphabetPool) {}
-
-m4::m4(int poolSize) : _poolSize(poolSize) {
+LetterDrill::LetterDrill(Layout layout) : _layout(layout) {
     addFrameScript(1, [this] { setUp(); });
 }
 
-int m4::randomRange(Session& session, int lower, int upper) {
+int LetterDrill::randomRange(Session& session, int lower, int upper) {
     double r = session.uniform();
     // generate_canonical may round up to 1 on some libraries; the range must stay closed.
     if (r >= 1) r = std::nextafter(1.0, 0.0);
     return static_cast<int>(std::floor(r * (upper - lower + 1))) + lower;
 }
 
-int m4::getUniqueIndex() {
+int LetterDrill::drawFromPool() {
     Session* session = Session::of(*this);
-    if (allIndexDummy.empty() || !session) return 0;
-    int at = randomRange(*session, 0, static_cast<int>(allIndexDummy.size()) - 1);
-    int number = allIndexDummy[static_cast<size_t>(at)];
-    allIndexDummy.erase(allIndexDummy.begin() + at);
+    if (_pool.empty() || !session) return 0;
+    int at = randomRange(*session, 0, static_cast<int>(_pool.size()) - 1);
+    int number = _pool[static_cast<size_t>(at)];
+    _pool.erase(_pool.begin() + at);
     return number;
 }
 
-rt::Clip* m4::findReel() const {
+rt::Clip* LetterDrill::findReel() const {
+    if (_layout.reel == Reel::Page) return parent() ? parent()->child<rt::Clip>("mcSound1") : nullptr;
     Lectern* root = Lectern::of(*this);
     return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
 }
 
-void m4::setUp() {
+void LetterDrill::setUp() {
     stop();
     if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
-    allIndexDummy.resize(static_cast<size_t>(_poolSize));
-    std::iota(allIndexDummy.begin(), allIndexDummy.end(), 1);
+    _pool.resize(static_cast<size_t>(_layout.letters));
+    std::iota(_pool.begin(), _pool.end(), 1);
     if (rt::Node* tiles = childByName("mcRandomAlim")) {
         int count = tiles->numChildren();
         for (int i = 0; i < count; ++i) {
             // Every child takes a draw, tile or not, so that what the tiles show does not
             // depend on where the editor put its other children.
-            int number = getUniqueIndex();
+            int number = drawFromPool();
             auto* tile = dynamic_cast<rt::Clip*>(tiles->childAt(i));
             if (!tile) continue;
             tile->gotoAndStop(number);
@@ -60,16 +55,16 @@ void m4::setUp() {
         }
     }
     rt::Clip* reel = findReel();
-    mcSound = reel ? reel->weak() : std::weak_ptr<rt::Node>();
+    _reel = reel ? reel->weak() : std::weak_ptr<rt::Node>();
 }
 
-void m4::clickHandler(rt::Event& e) {
+void LetterDrill::clickHandler(rt::Event& e) {
     auto* tile = dynamic_cast<rt::Clip*>(e.currentTarget);
     Lectern* root = Lectern::of(*this);
     if (!tile || !root) return;
     root->stopAllSound();
     std::string label = "_" + std::to_string(tile->currentFrame());
-    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(mcSound.lock())) {
+    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(_reel.lock())) {
         if (!SoundReel::playSegment(*reel, label)) return;
         root->session().speaking.light(*tile, *reel);
     }

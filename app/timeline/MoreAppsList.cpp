@@ -1,4 +1,4 @@
-#include "app/timeline/McApps.h"
+#include "app/timeline/MoreAppsList.h"
 
 #include <cmath>
 #include <iterator>
@@ -15,25 +15,25 @@ namespace {
 constexpr const char* kKey = "McApps";
 }
 
-McApps::McApps() {
+MoreAppsList::MoreAppsList() {
     addFrameScript(1, [this] { firstFrame(); });
 }
 
-double McApps::nextPosition(double position, double width) {
+double MoreAppsList::nextPosition(double position, double width) {
     return std::trunc(position + width + kGap);
 }
 
-bool McApps::isTap(double pressX, double releaseX) {
+bool MoreAppsList::isTap(double pressX, double releaseX) {
     return std::abs(releaseX - pressX) <= kTapDistance;
 }
 
-void McApps::firstFrame() {
-    totalObjects = 0;
+void MoreAppsList::firstFrame() {
+    itemCount = 0;
     loadList();
     _pressX = 0;
 }
 
-void McApps::loadList() {
+void MoreAppsList::loadList() {
     Session* session = Session::of(*this);
     if (!session) return;
     platform::Files* files = session->services.files;
@@ -45,7 +45,7 @@ void McApps::loadList() {
     files->load(
         kListPath,
         [weak, session](const std::string& text) {
-            auto self = std::static_pointer_cast<McApps>(weak.lock());
+            auto self = std::static_pointer_cast<MoreAppsList>(weak.lock());
             if (!self) return;
             if (text.size() > kMaxListBytes) {
                 session->log("IO Error: Unable to load xml file.");
@@ -60,7 +60,7 @@ void McApps::loadList() {
         });
 }
 
-void McApps::buildList(const std::string& xml) {
+void MoreAppsList::buildList(const std::string& xml) {
     pugi::xml_document doc;
     // pugixml takes the byte-order mark and the missing declaration in its stride.
     if (!doc.load_buffer(xml.data(), xml.size())) return;
@@ -69,7 +69,7 @@ void McApps::buildList(const std::string& xml) {
     const rt::Library* lib = library();
 
     auto rows = root.children("app");
-    totalObjects = static_cast<int>(std::distance(rows.begin(), rows.end()));
+    itemCount = static_cast<int>(std::distance(rows.begin(), rows.end()));
 
     double position = 0;
     for (pugi::xml_node row : rows) {
@@ -88,11 +88,11 @@ void McApps::buildList(const std::string& xml) {
         std::weak_ptr<rt::Node> weakSelf = weak_from_this();
         std::weak_ptr<rt::Node> weakItem = item->weak();
         item->addEventListener(rt::EventType::PointerDown, kKey, [weakSelf](rt::Event& e) {
-            if (auto self = std::static_pointer_cast<McApps>(weakSelf.lock()))
+            if (auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock()))
                 self->_pressX = rt::wholeUnits(e.stageX);
         });
         item->addEventListener(rt::EventType::PointerUp, kKey, [weakSelf, weakItem](rt::Event& e) {
-            auto self = std::static_pointer_cast<McApps>(weakSelf.lock());
+            auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock());
             auto target = weakItem.lock();
             if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
             Session* session = Session::of(*self);

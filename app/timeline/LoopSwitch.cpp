@@ -1,10 +1,10 @@
-#include "app/timeline/mcLoop.h"
+#include "app/timeline/LoopSwitch.h"
 
 #include "app/Session.h"
 
 namespace app {
 
-mcLoop::mcLoop() {
+LoopSwitch::LoopSwitch() {
     addFrameScript(1, [this] {
         stop();
         if (Session* session = Session::of(*this)) session->LOOPING = true;
