@@ -12,7 +12,7 @@
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -38,7 +38,7 @@ Lectern::Lectern(Session& session) : _session(session) {
     platform::Device* d = device();
     _session.constants = Constants(d ? d->platformKind() : std::string());
     initCoreService();
-    RateApplication rating(_session);
+    setUpRating(_session);
     if (d) d->setShowAllScaleMode();
     keepAwake();
 }

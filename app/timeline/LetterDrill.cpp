@@ -31,7 +31,8 @@ int LetterDrill::drawFromPool() {
 }
 
 rt::Clip* LetterDrill::findReel() const {
-    if (_layout.reel == Reel::Page) return parent() ? parent()->child<rt::Clip>("mcSound1") : nullptr;
+    if (_layout.reel == Reel::Page)
+        return parent() ? parent()->child<rt::Clip>("mcSound1") : nullptr;
     Lectern* root = Lectern::of(*this);
     return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
 }

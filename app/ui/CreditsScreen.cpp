@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "app/ui/ParentGate.h"
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 #include "app/utils/ShareCoding.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -104,7 +104,7 @@ void CreditsScreen::addListeners() {
         if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
             ShareCoding::shareGenericMessageWithImage(session, self->_snapshot);
     });
-    onGatedClick(session, *this, "btnRateUs", [&session] { RateApplication::showRateUs(session); });
+    onGatedClick(session, *this, "btnRateUs", [&session] { showRateUs(session); });
     onGatedClick(session, *this, "btnSendFeedback", [&session] {
         ShareCoding::showEmailComposer(session, session.constants.strAppName, std::string());
     });

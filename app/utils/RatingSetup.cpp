@@ -1,4 +1,4 @@
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 
 #include <exception>
 
@@ -21,13 +21,13 @@ void logTo(platform::Log* log, const std::string& line) {
 
 }  // namespace
 
-RateApplication::RateApplication(Session& session)
-    : APPID(session.constants.APPID), ANDROID_ID(session.constants.ANDROID_ID) {
+void setUpRating(Session& session) {
+    const Constants& settings = session.constants;
     try {
         platform::Rating& rating = ratingService(session);
         platform::InstallerStore store = rating.installerStore();
-        // The handlers need nothing of this object, only the host's services, which the host
-        // keeps for the rest of the run.
+        // The handlers hold only the host's services, which the host keeps for the rest of
+        // the run.
         platform::Log* log = session.services.log;
         platform::Rating* service = &rating;
         rating.onIdRetrieved([log, service](const std::string& id) {
@@ -43,11 +43,11 @@ RateApplication::RateApplication(Session& session)
         });
         switch (store) {
             case platform::InstallerStore::AppStore:
-                rating.setApplicationId(APPID, platform::AppIdKind::IOS);
+                rating.setApplicationId(settings.APPID, platform::AppIdKind::IOS);
                 break;
             case platform::InstallerStore::GooglePlay:
             case platform::InstallerStore::Amazon:
-                rating.setApplicationId(ANDROID_ID, platform::AppIdKind::Android);
+                rating.setApplicationId(settings.ANDROID_ID, platform::AppIdKind::Android);
                 break;
             case platform::InstallerStore::Other:
                 rating.retrieveApplicationId();
@@ -69,7 +69,7 @@ RateApplication::RateApplication(Session& session)
     }
 }
 
-void RateApplication::showRateUs(const Session& session) {
+void showRateUs(const Session& session) {
     try {
         platform::Rating& rating = ratingService(session);
         if (rating.isSupported()) rating.showRatingDialog();
