@@ -1,5 +1,9 @@
+#include <type_traits>
+
+#include "app/AppBound.h"
 #include "app/AppState.h"
 #include "app/Lectern.h"
+#include "app/Session.h"
 #include "app/timeline/AppIcon.h"
 #include "app/timeline/BackButton.h"
 #include "app/timeline/BookmarkControl.h"
@@ -30,9 +34,14 @@ namespace app {
 
 namespace {
 
+// Makes a T, bound to the app when it is a behaviour that needs one.
 template <class T, class... Args>
-rt::Registry::Factory make(Args... args) {
-    return [args...] { return std::make_shared<T>(args...); };
+rt::Registry::Factory make(AppContext& context, Args... args) {
+    return [&context, args...] {
+        auto made = std::make_shared<T>(args...);
+        if constexpr (std::is_base_of_v<AppBound, T>) made->bindApp(context);
+        return made;
+    };
 }
 
 const std::vector<std::string> kReelEnds = {"loopEnd", "plainEnd", "alphaEnd"};
@@ -42,44 +51,44 @@ struct Behaviour {
     rt::Registry::Factory factory;
 };
 
-std::vector<Behaviour> behaviours() {
+std::vector<Behaviour> behaviours(AppContext& context) {
     using Panel = TapPanel::Layout;
     using Drill = LetterDrill::Layout;
     return {
         // The shell: the exit and back controls, the book's pages and the go-to-page dialog.
-        {"CloseClip", make<CloseClip>()},
-        {"btnBack", make<BackButton>()},
-        {"mcCon", make<ContentClip>()},
-        {"mcPageDialog", make<PageDialog>()},
+        {"CloseClip", make<CloseClip>(context)},
+        {"btnBack", make<BackButton>(context)},
+        {"mcCon", make<ContentClip>(context)},
+        {"mcPageDialog", make<PageDialog>(context)},
         // Sound: the loop switch, the exercise button, the tap-to-play panels and the drills.
-        {"mcLoop", make<LoopSwitch>()},
-        {"excercise", make<ExerciseButton>()},
-        {"auuclip", make<TapPanel>(Panel{"btnCon1", false, false})},
-        {"m12", make<TapPanel>(Panel{"btnCon1", false, false})},
-        {"lesson10_mc1", make<TapPanel>(Panel{"btnCon1", false, false})},
-        {"lessson4", make<TapPanel>(Panel{"btnCon1", false, true})},
-        {"mc_mataraye", make<TapPanel>(Panel{"mcBtnCon", false, false})},
-        {"lessson1", make<TapPanel>(Panel{"mcBtnCon", true, false})},
-        {"lessson1_1", make<TapPanel>(Panel{"mcBtnCon", true, false})},
-        {"m4", make<LetterDrill>(Drill{30, LetterDrill::Reel::Alphabet})},
-        {"m4matra", make<LetterDrill>(Drill{13, LetterDrill::Reel::Page})},
+        {"mcLoop", make<LoopSwitch>(context)},
+        {"excercise", make<ExerciseButton>(context)},
+        {"auuclip", make<TapPanel>(context, Panel{"btnCon1", false, false})},
+        {"m12", make<TapPanel>(context, Panel{"btnCon1", false, false})},
+        {"lesson10_mc1", make<TapPanel>(context, Panel{"btnCon1", false, false})},
+        {"lessson4", make<TapPanel>(context, Panel{"btnCon1", false, true})},
+        {"mc_mataraye", make<TapPanel>(context, Panel{"mcBtnCon", false, false})},
+        {"lessson1", make<TapPanel>(context, Panel{"mcBtnCon", true, false})},
+        {"lessson1_1", make<TapPanel>(context, Panel{"mcBtnCon", true, false})},
+        {"m4", make<LetterDrill>(context, Drill{30, LetterDrill::Reel::Alphabet})},
+        {"m4matra", make<LetterDrill>(context, Drill{13, LetterDrill::Reel::Page})},
         // Bookmarks: the control, its list's rows and the captions that follow the language.
-        {"mcBookMe", make<BookmarkControl>()},
-        {"BarBgBookRow", make<BookmarkRow>()},
-        {"bookmarkTopBorder", make<LangCaption>()},
-        {"lblBookmarkThisPage", make<LangCaption>()},
+        {"mcBookMe", make<BookmarkControl>(context)},
+        {"BarBgBookRow", make<BookmarkRow>(context)},
+        {"bookmarkTopBorder", make<LangCaption>(context)},
+        {"lblBookmarkThisPage", make<LangCaption>(context)},
         // The credits overlay, the parent gate, the more-apps strip, the donation form and
         // the links.
-        {CreditsScreen::kSymbol, make<CreditsScreen>()},
-        {ParentGate::kSymbol, make<ParentGate>()},
-        {MoreAppsStrip::kSymbol, make<MoreAppsStrip>()},
-        {MoreAppsList::kSymbol, make<MoreAppsList>()},
-        {AppIcon::kSymbol, make<AppIcon>()},
-        {DonationForm::kSymbol, make<DonationForm>()},
-        {"islamicApps", make<LinkClip>(LinkClip::Kind::IslamicApps)},
-        {"paraApps", make<LinkClip>(LinkClip::Kind::ParaApps)},
-        {"mcYouTube", make<LinkClip>(LinkClip::Kind::YouTube)},
-        {"sprite211", make<LinkClip>(LinkClip::Kind::Sprite211)},
+        {CreditsScreen::kSymbol, make<CreditsScreen>(context)},
+        {ParentGate::kSymbol, make<ParentGate>(context)},
+        {MoreAppsStrip::kSymbol, make<MoreAppsStrip>(context)},
+        {MoreAppsList::kSymbol, make<MoreAppsList>(context)},
+        {AppIcon::kSymbol, make<AppIcon>(context)},
+        {DonationForm::kSymbol, make<DonationForm>(context)},
+        {"islamicApps", make<LinkClip>(context, LinkClip::Kind::IslamicApps)},
+        {"paraApps", make<LinkClip>(context, LinkClip::Kind::ParaApps)},
+        {"mcYouTube", make<LinkClip>(context, LinkClip::Kind::YouTube)},
+        {"sprite211", make<LinkClip>(context, LinkClip::Kind::Sprite211)},
     };
 }
 
@@ -89,9 +98,10 @@ void registerBehaviours(rt::Registry& registry, Session& session) {
     // The main timeline is made on the session of the runner that registered it.
     registry.add("Lectern", [&session] { return std::make_shared<Lectern>(session); });
     // The reels, and the alphabet reel by its own symbol: their segments end on these actions.
-    registry.add("SoundReel", make<SoundReel>(), kReelEnds);
-    registry.add("mcAlifSnd", make<SoundReel>(true), kReelEnds);
-    for (Behaviour& row : behaviours()) registry.add(row.name, std::move(row.factory));
+    registry.add("SoundReel", make<SoundReel>(session.context), kReelEnds);
+    registry.add("mcAlifSnd", make<SoundReel>(session.context, true), kReelEnds);
+    for (Behaviour& row : behaviours(session.context))
+        registry.add(row.name, std::move(row.factory));
 }
 
 }  // namespace app

@@ -34,7 +34,6 @@ Lectern::Lectern(Session& session) : _session(session) {
     addFrameScript(2, [this] { frame2(); });
     addFrameScript(12, [this] { frame12(); });
     _session._instance = this;
-    _session.ROOT = this;
     platform::Device* d = device();
     _session.constants = Constants(d ? d->platformKind() : std::string());
     initCoreService();
@@ -52,7 +51,6 @@ Lectern::~Lectern() {
                 if (declined) declined();
             });
     if (_session._instance == this) _session._instance = nullptr;
-    if (_session.ROOT == this) _session.ROOT = nullptr;
 }
 
 platform::Device* Lectern::device() const { return _session.services.device; }
@@ -102,6 +100,7 @@ void Lectern::frame1() {
     _swipe = Swipe{};
     if (!_touchTool) {
         auto tool = std::make_shared<TouchTool>(this);
+        tool->bindApp(_session.context);
         _touchTool = tool.get();
         tool->addEventListener(TouchToolEvent::TOUCH_DOWN, "Lectern.touchDown",
                                [this](const TouchToolEvent& e) { touchDown(e); });
@@ -292,7 +291,7 @@ void Lectern::openPagePopup(rt::Event&) {
 void Lectern::deactivateHandler() {
     stopAllSound();
     // Every change is written when it is made; this only makes sure nothing waits in memory.
-    if (_session.so_Bookmark) _session.so_Bookmark->flush();
+    if (platform::LocalStore* store = _session.bookmarks.store()) store->flush();
 }
 
 void Lectern::namedKey(const std::string& name) {

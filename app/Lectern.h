@@ -25,8 +25,6 @@ class Lectern : public rt::Clip {
     Lectern& operator=(const Lectern&) = delete;
 
     Session& session() const { return _session; }
-    // The main timeline `node` stands under; null for a node outside any app's tree.
-    static Lectern* of(const rt::Node& node);
 
     // The page label on which the alphabet reel does not repeat.
     static const std::string GAME_LABEL;

@@ -70,7 +70,8 @@ void BM_MarkerTap(benchmark::State& state) {
             host.frames(7);
             state.ResumeTiming();
         }
-        if (!runner.session().arrBookMe) state.SkipWithError("the bookmark control did not set up");
+        if (!runner.session().bookmarks.flags())
+            state.SkipWithError("the bookmark control did not set up");
     }
     fs::remove_all(dir);
 }

@@ -36,7 +36,7 @@ void BM_LoopingRecordingFrames(benchmark::State& state) {
         state.SkipWithError("no page with a tap-to-play button");
         return;
     }
-    reader.runner->session().LOOPING = true;
+    reader.runner->session().sound.looping = true;
     rt::Rect b = button->stageBounds();
     reader.host->pointerDown(b.x + b.w / 2, b.y + b.h / 2);
     reader.host->pointerUp(b.x + b.w / 2, b.y + b.h / 2);

@@ -1,7 +1,7 @@
 #include "app/timeline/BookmarkControl.h"
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/BookmarkStore.h"
+#include "app/Constants.h"
 #include "app/timeline/BookmarkRow.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Library.h"
@@ -42,7 +42,7 @@ BookmarkControl::BookmarkControl() {
 
 BookmarkControl::~BookmarkControl() {
     // Leaving the reader closes the window with it: the deletion is meant.
-    if (_setUp) _session->bookmarks.commitRemoval();
+    if (_setUp) _app->bookmarks().commitRemoval();
 }
 
 rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
@@ -72,8 +72,8 @@ void BookmarkControl::setUp() {
     // The frame-1 script runs again if the control's own timeline wraps; set-up is once.
     if (_setUp) return;
     // A control outside any app has no flags to show.
-    _session = Session::of(*this);
-    if (!_session) return;
+    _app = context();
+    if (!_app) return;
     _setUp = true;
     _mouseOver = false;
     setUpListScrolling(list());
@@ -100,14 +100,14 @@ void BookmarkControl::setUp() {
 }
 
 void BookmarkControl::setUpArray() {
-    if (!_session) return;
+    if (!_app) return;
     // Without the content clip there is no page count, and matching the stored list to zero
     // pages would throw every bookmark away.
     if (!parentRef) {
-        _session->log("bookmarks: the bookmark control has no content clip");
+        _app->log("bookmarks: the bookmark control has no content clip");
         return;
     }
-    _session->bookmarks.setUpArray(parentRef->totalFrames(), _session->constants.SHARED_OBJ_NAME);
+    _app->bookmarks().setUpArray(parentRef->totalFrames(), _app->settings().SHARED_OBJ_NAME);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->addEnterFrame(listenerKey("marker"), weak, [weak] {
@@ -119,7 +119,7 @@ void BookmarkControl::setUpArray() {
 void BookmarkControl::checkMarker() {
     if (!parentRef) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
-    if (rt::Clip* w = window(); w && !w->visible() && _session->bookmarks.heldRemoval())
+    if (rt::Clip* w = window(); w && !w->visible() && _app->bookmarks().heldRemoval())
         commitRemoval();
     // Not only when the page changes: a page turned while the marker was still moving, or a
     // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
@@ -128,13 +128,13 @@ void BookmarkControl::checkMarker() {
     frameNumber = page;
     rt::Clip* m = marker();
     if (!m) return;
-    bool flagged = _session->bookmarks.flag(page);
+    bool flagged = _app->bookmarks().flag(page);
     std::string label = m->currentFrameLabel();
     if ((!flagged && label == kRed) || (flagged && label == kGray)) m->play();
 }
 
 void BookmarkControl::clickHandler(rt::Event&) {
-    if (!_session) return;
+    if (!_app) return;
     // The marker's label decides, not the flag: while the marker moves, a tap changes nothing.
     rt::Clip* m = marker();
     // A tap before the per-frame check has seen the page (turned in this frame, or the control
@@ -142,14 +142,14 @@ void BookmarkControl::clickHandler(rt::Event&) {
     // none, and acting on it would change another page's flag.
     if (int shown = parentRef ? parentRef->currentFrame() : frameNumber; shown != frameNumber) {
         frameNumber = shown;
-        if (m) m->gotoAndStop(_session->bookmarks.flag(shown) ? kRed : kGray);
+        if (m) m->gotoAndStop(_app->bookmarks().flag(shown) ? kRed : kGray);
     }
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
-        _session->bookmarks.setFlag(frameNumber, true);
+        _app->bookmarks().setFlag(frameNumber, true);
         flipMarkerAndSave();
     } else if (label == kRed) {
-        _session->bookmarks.setFlag(frameNumber, false);
+        _app->bookmarks().setFlag(frameNumber, false);
         flipMarkerAndSave();
     }
     manageTop2Buttons();
@@ -157,7 +157,7 @@ void BookmarkControl::clickHandler(rt::Event&) {
 
 void BookmarkControl::flipMarkerAndSave() {
     if (rt::Clip* m = marker()) m->play();
-    if (_session) _session->bookmarks.saveToDisk();
+    if (_app) _app->bookmarks().saveToDisk();
 }
 
 void BookmarkControl::showBookListHandler(rt::Event&) {
@@ -180,8 +180,8 @@ void BookmarkControl::addBookmarkHandler(rt::Event& e) {
 void BookmarkControl::removeBookmarkHandler(rt::Event& e) { addBookmarkHandler(e); }
 
 void BookmarkControl::manageTop2Buttons() {
-    if (!_session) return;
-    const BookmarkStore& store = _session->bookmarks;
+    if (!_app) return;
+    const BookmarkStore& store = _app->bookmarks();
     bool flagged = store.flag(frameNumber);
     if (rt::Node* add = windowChild("btnAddBookMark")) add->setVisible(!flagged);
     if (rt::Node* remove = windowChild("btnRemoveBookmark")) remove->setVisible(flagged);
@@ -226,13 +226,13 @@ void BookmarkControl::openPageHandler(rt::Event& e) {
     int page = row->page;
     if (rt::Clip* w = window()) w->setVisible(false);
     if (parentRef) parentRef->gotoAndStop(page);
-    if (Lectern* lectern = Lectern::of(*this)) lectern->refreshPage();
+    if (_app) _app->refreshPage();
 }
 
 void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
     BookmarkRow* row = rowOf(e);
-    if (!row || !_session) return;
-    BookmarkStore& store = _session->bookmarks;
+    if (!row || !_app) return;
+    BookmarkStore& store = _app->bookmarks();
     int page = row->page;
     store.setFlag(page, false);
     // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
@@ -259,22 +259,22 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
 }
 
 void BookmarkControl::undoHandler(rt::Event&) {
-    if (!_session) return;
-    int page = _session->bookmarks.undoRemoval();
+    if (!_app) return;
+    int page = _app->bookmarks().undoRemoval();
     ++_undoSerial;
     showUndo(false);
     if (!page) return;
     rt::Clip* m = marker();
     // Straight to red, even if the marker is still on its way to gray.
     if (page == frameNumber && m) m->gotoAndStop(kRed);
-    _session->bookmarks.saveToDisk();
+    _app->bookmarks().saveToDisk();
     manageTop2Buttons();
 }
 
 void BookmarkControl::commitRemoval() {
     ++_undoSerial;
     showUndo(false);
-    if (_session) _session->bookmarks.commitRemoval();
+    if (_app) _app->bookmarks().commitRemoval();
 }
 
 void BookmarkControl::showUndo(bool shown) {

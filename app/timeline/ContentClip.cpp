@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Lectern.h"
-#include "app/ui/ParentGate.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -37,7 +35,7 @@ void ContentClip::indexSetUp() {
         if (last >= 3) addFrameScript(last, [this] { lastPageScript(); });
     }
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
     _stY = 0;
     _dragging = false;
     _pressX = _pressY = 0;
@@ -115,13 +113,12 @@ void ContentClip::gotoChapter(rt::Event& e) {
     if (auto at = key.find(kChapterPrefix); at != std::string::npos)
         key.erase(at, std::char_traits<char>::length(kChapterPrefix));
     gotoAndStop("_" + key);
-    if (auto* lectern = dynamic_cast<Lectern*>(stage() ? stage()->root() : nullptr))
-        lectern->refreshPage();
+    if (context()) context()->refreshPage();
 }
 
 void ContentClip::pageScript() {
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
 }
 
 void ContentClip::lastPageScript() {
@@ -135,7 +132,8 @@ void ContentClip::lastPageScript() {
 
 void ContentClip::payPalHandler(rt::Event&) {
     std::weak_ptr<rt::Node> weakSelf = weak();
-    ParentGate::ask(*this, "the donation form", [weakSelf] {
+    if (!context()) return;
+    context()->askParent("the donation form", [weakSelf] {
         auto self = weakSelf.lock();
         if (rt::Node* popup = self ? self->childByName("mcPopup") : nullptr)
             popup->setVisible(true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -13,7 +14,7 @@ namespace app {
 // The content clip `mcCon`: one frame per page, frame 1 the index with its kinetically
 // scrolled list of chapter buttons. Every page from 3 on silences the sound when it shows; the
 // last page also sets up its donation button.
-class ContentClip : public rt::Clip {
+class ContentClip : public rt::Clip, public AppBound {
   public:
     ContentClip();
     ~ContentClip() override;

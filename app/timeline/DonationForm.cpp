@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Session.h"
+#include "app/Constants.h"
 #include "app/utils/FormEncoding.h"
 #include "platform/Services.h"
 
@@ -53,10 +53,10 @@ void DonationForm::firstFrame() {
 
 void DonationForm::submit() {
     try {
-        Session* session = Session::of(*this);
-        platform::Browser* browser = session ? session->services.browser : nullptr;
+        AppContext* app = context();
+        platform::Browser* browser = app ? app->services().browser : nullptr;
         if (!browser) throw platform::ServiceError("no browser on this host");
-        browser->open(donationRequest(session->constants, amount), "_top");
+        browser->open(donationRequest(app->settings(), amount), "_top");
     } catch (const std::exception&) {
         // Swallowed: the form stays up so that the user can try again.
         return;

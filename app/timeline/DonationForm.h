@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/RadioGroup.h"
 
@@ -12,7 +13,7 @@ class Constants;
 // The donation form: six amounts in the radio group "colorGrp", the chosen amount in
 // `amount`, `submit` opening the payment service's hosted donation page for it in the
 // top-level window, `btnClose` hiding the form.
-class DonationForm : public rt::Clip {
+class DonationForm : public rt::Clip, public AppBound {
   public:
     static constexpr const char* kSymbol = "mcPaypal";
     static constexpr const char* kDefaultAmount = "10 USD";

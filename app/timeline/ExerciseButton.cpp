@@ -1,7 +1,7 @@
 #include "app/timeline/ExerciseButton.h"
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -20,10 +20,10 @@ ExerciseButton::ExerciseButton() {
 }
 
 void ExerciseButton::watch() {
-    Session* session = Session::of(*this);
-    const platform::Audio* audio = session ? session->services.audio : nullptr;
+    AppContext* app = context();
+    const platform::Audio* audio = app ? app->services().audio : nullptr;
     bool sounding = audio && audio->isPlaying(_channel);
-    SpeakingItem* speaking = session ? &session->speaking : nullptr;
+    SpeakingItem* speaking = app ? &app->speaking() : nullptr;
     if (speaking && speaking->current() == this && sounding) return;
     // Another tap, a pause or a page turn has put it out already; otherwise its sound ended.
     if (speaking && speaking->current() == this) speaking->reelStopped(*this);
@@ -35,22 +35,21 @@ void ExerciseButton::addRecordings(std::vector<std::string>& out) const {
 }
 
 void ExerciseButton::playHandler(rt::Event&) {
-    Lectern* root = Lectern::of(*this);
-    if (!root) return;
-    root->stopAllSound();
+    AppContext* app = context();
+    if (!app) return;
+    app->stopAllSound();
     int channel = -1;
-    if (platform::Audio* audio = root->session().services.audio) {
+    if (platform::Audio* audio = app->services().audio) {
         try {
             channel = audio->play(kRecording);
         } catch (const platform::ServiceError&) {
             // No playback: the channel stays one that plays nothing.
         }
     }
-    Session& session = root->session();
-    session.SndChannel = channel;
+    app->sound().exerciseChannel = channel;
     _channel = channel;
     if (channel < 0) return;
-    session.speaking.light(*this, *this);
+    app->speaking().light(*this, *this);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<ExerciseButton> weak = std::static_pointer_cast<ExerciseButton>(self());
         st->addEnterFrame(kWatch, weak, [weak] {

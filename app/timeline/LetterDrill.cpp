@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "app/timeline/SoundReel.h"
 
 namespace app {
@@ -14,17 +14,16 @@ LetterDrill::LetterDrill(Layout layout) : _layout(layout) {
     addFrameScript(1, [this] { setUp(); });
 }
 
-int LetterDrill::randomRange(Session& session, int lower, int upper) {
-    double r = session.uniform();
+int LetterDrill::randomRange(AppContext& app, int lower, int upper) {
+    double r = app.uniform();
     // generate_canonical may round up to 1 on some libraries; the range must stay closed.
     if (r >= 1) r = std::nextafter(1.0, 0.0);
     return static_cast<int>(std::floor(r * (upper - lower + 1))) + lower;
 }
 
 int LetterDrill::drawFromPool() {
-    Session* session = Session::of(*this);
-    if (_pool.empty() || !session) return 0;
-    int at = randomRange(*session, 0, static_cast<int>(_pool.size()) - 1);
+    if (_pool.empty() || !context()) return 0;
+    int at = randomRange(*context(), 0, static_cast<int>(_pool.size()) - 1);
     int number = _pool[static_cast<size_t>(at)];
     _pool.erase(_pool.begin() + at);
     return number;
@@ -33,13 +32,13 @@ int LetterDrill::drawFromPool() {
 rt::Clip* LetterDrill::findReel() const {
     if (_layout.reel == Reel::Page)
         return parent() ? parent()->child<rt::Clip>("mcSound1") : nullptr;
-    Lectern* root = Lectern::of(*this);
+    rt::Clip* root = context() ? context()->mainTimeline() : nullptr;
     return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
 }
 
 void LetterDrill::setUp() {
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
     _pool.resize(static_cast<size_t>(_layout.letters));
     std::iota(_pool.begin(), _pool.end(), 1);
     if (rt::Node* tiles = childByName("mcRandomAlim")) {
@@ -61,15 +60,15 @@ void LetterDrill::setUp() {
 
 void LetterDrill::clickHandler(rt::Event& e) {
     auto* tile = dynamic_cast<rt::Clip*>(e.currentTarget);
-    Lectern* root = Lectern::of(*this);
-    if (!tile || !root) return;
-    root->stopAllSound();
+    AppContext* app = context();
+    if (!tile || !app) return;
+    app->stopAllSound();
     std::string label = "_" + std::to_string(tile->currentFrame());
     if (auto reel = std::dynamic_pointer_cast<rt::Clip>(_reel.lock())) {
         if (!SoundReel::playSegment(*reel, label)) return;
-        root->session().speaking.light(*tile, *reel);
+        app->speaking().light(*tile, *reel);
     }
-    root->session().FRAME_STR = label;
+    app->sound().segment = label;
 }
 
 }  // namespace app

@@ -2,17 +2,16 @@
 #include <memory>
 #include <vector>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
 namespace app {
 
-class Session;
-
 // A letter drill: every visit deals the tiles of `mcRandomAlim` distinct letters at random
 // (a tile's frame k shows letter k), and a tapped tile plays the segment of its letter on the
 // drill's reel.
-class LetterDrill : public rt::Clip {
+class LetterDrill : public rt::Clip, public AppBound {
   public:
     enum class Reel {
         Alphabet,  // the alphabet reel `mcAlifBaTaSnd` of the main timeline
@@ -29,9 +28,9 @@ class LetterDrill : public rt::Clip {
 
     const Layout& layout() const { return _layout; }
 
-    // A whole number from `lower` to `upper`, each equally likely, from the session's random
+    // A whole number from `lower` to `upper`, each equally likely, from the app's random
     // source.
-    static int randomRange(Session& session, int lower, int upper);
+    static int randomRange(AppContext& app, int lower, int upper);
     // Draws a number from the pool without replacement; 0 once the pool is empty, and for a
     // drill outside any app's tree.
     int drawFromPool();

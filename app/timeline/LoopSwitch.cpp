@@ -1,17 +1,17 @@
 #include "app/timeline/LoopSwitch.h"
 
-#include "app/Session.h"
+#include "app/SoundState.h"
 
 namespace app {
 
 LoopSwitch::LoopSwitch() {
     addFrameScript(1, [this] {
         stop();
-        if (Session* session = Session::of(*this)) session->LOOPING = true;
+        if (context()) context()->sound().looping = true;
     });
     addFrameScript(2, [this] {
         stop();
-        if (Session* session = Session::of(*this)) session->LOOPING = false;
+        if (context()) context()->sound().looping = false;
     });
 }
 

@@ -4,9 +4,8 @@
 #include <iterator>
 #include <pugixml.hpp>
 
-#include "app/Session.h"
 #include "app/timeline/AppIcon.h"
-#include "app/ui/ParentGate.h"
+#include "platform/Services.h"
 #include "runtime/Library.h"
 
 namespace app {
@@ -34,29 +33,29 @@ void MoreAppsList::firstFrame() {
 }
 
 void MoreAppsList::loadList() {
-    Session* session = Session::of(*this);
-    if (!session) return;
-    platform::Files* files = session->services.files;
+    AppContext* app = context();
+    if (!app) return;
+    platform::Files* files = app->services().files;
     if (!files) {
-        session->log("IO Error: Unable to load xml file.");
+        app->log("IO Error: Unable to load xml file.");
         return;
     }
     std::weak_ptr<rt::Node> weak = weak_from_this();
     files->load(
         kListPath,
-        [weak, session](const std::string& text) {
+        [weak, app](const std::string& text) {
             auto self = std::static_pointer_cast<MoreAppsList>(weak.lock());
             if (!self) return;
             if (text.size() > kMaxListBytes) {
-                session->log("IO Error: Unable to load xml file.");
+                app->log("IO Error: Unable to load xml file.");
                 return;
             }
             self->buildList(text);
         },
-        [session](platform::Files::LoadError error) {
-            session->log(error == platform::Files::LoadError::Security
-                             ? "Security Error: Unable to load xml file."
-                             : "IO Error: Unable to load xml file.");
+        [app](platform::Files::LoadError error) {
+            app->log(error == platform::Files::LoadError::Security
+                         ? "Security Error: Unable to load xml file."
+                         : "IO Error: Unable to load xml file.");
         });
 }
 
@@ -95,11 +94,11 @@ void MoreAppsList::buildList(const std::string& xml) {
             auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock());
             auto target = weakItem.lock();
             if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
-            Session* session = Session::of(*self);
-            if (!session) return;
+            AppContext* app = self->context();
+            if (!app) return;
             std::string url = target->prop("app_url");
-            ParentGate::ask(*session, "app " + url, [session, url] {
-                if (platform::Browser* browser = session->services.browser)
+            app->askParent("app " + url, [app, url] {
+                if (platform::Browser* browser = app->services().browser)
                     browser->open(url, "_blank");
             });
         });

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace app {
@@ -9,7 +10,7 @@ namespace app {
 // The scrolled content of the more-apps strip: it loads the packaged list once, on its first
 // frame, builds one AppIcon per row into `app_container`, and opens an item's address on a
 // release close enough to the last press on an item.
-class MoreAppsList : public rt::Clip {
+class MoreAppsList : public rt::Clip, public AppBound {
   public:
     static constexpr const char* kSymbol = "mcApps";
     static constexpr const char* kListPath = "self_advert/app_list.xml";

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Session.h"
+#include "platform/Services.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -19,8 +19,8 @@ MoreAppsStrip::MoreAppsStrip() {
 MoreAppsStrip::~MoreAppsStrip() = default;
 
 void MoreAppsStrip::firstFrame() {
-    Session* session = Session::of(*this);
-    platform::Device* device = session ? session->services.device : nullptr;
+    AppContext* app = context();
+    platform::Device* device = app ? app->services().device : nullptr;
     if (!device || device->platformKind() != "iOS") setVisible(false);
     _dragging = false;
     // The display tree has no masks: the window spans the whole display width, so the display's

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "app/Lectern.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
@@ -71,7 +70,7 @@ void PageDialog::go() {
     if (!page || *page < 1 || *page > _totalFrames) return;
     setVisible(false);
     static_cast<rt::Clip*>(content.get())->gotoAndStop(static_cast<int>(*page));
-    if (auto* lectern = dynamic_cast<Lectern*>(parent())) lectern->refreshPage();
+    if (context()) context()->refreshPage();
 }
 
 void PageDialog::closeHandler(rt::Event&) { setVisible(false); }

@@ -1,7 +1,7 @@
 #include "app/timeline/TapPanel.h"
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "app/timeline/ContentClip.h"
 #include "app/timeline/SoundReel.h"
 #include "runtime/Button.h"
@@ -19,7 +19,7 @@ TapPanel::TapPanel(Layout layout) : _layout(std::move(layout)) {
 
 void TapPanel::setUp() {
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
     _holder = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
     rt::Node* buttons = childByName(_layout.container);
     if (!buttons) return;
@@ -38,9 +38,9 @@ bool TapPanel::acceptTap() const {
 
 void TapPanel::playHandler(rt::Event& e) {
     if (!e.currentTarget || !acceptTap()) return;
-    Lectern* root = Lectern::of(*this);
-    if (!root) return;
-    root->stopAllSound();
+    AppContext* app = context();
+    if (!app) return;
+    app->stopAllSound();
     // The number is kept as text: "btn07" plays "_07", not "_7".
     std::string number = e.currentTarget->name();
     if (auto at = number.find(kButtonPrefix); at != std::string::npos)
@@ -49,11 +49,11 @@ void TapPanel::playHandler(rt::Event& e) {
     rt::Node* owner = holder();
     if (auto* reel = owner ? owner->child<rt::Clip>("mcSound1") : nullptr) {
         if (!SoundReel::playSegment(*reel, label)) return;
-        root->session().speaking.light(*e.currentTarget, *reel);
+        app->speaking().light(*e.currentTarget, *reel);
     }
     if (_layout.rewindsSecondReel && owner)
         if (auto* second = owner->child<rt::Clip>("mcSound2")) second->gotoAndStop(1);
-    root->session().FRAME_STR = label;
+    app->sound().segment = label;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -10,7 +11,7 @@ namespace app {
 // A tap-to-play panel: each button of its container, named "btn" and a segment number, plays
 // that segment of the holder's page reel `mcSound1` and makes it the one the loop repeats. The
 // panels of the book differ only in what their layout says.
-class TapPanel : public rt::Clip {
+class TapPanel : public rt::Clip, public AppBound {
   public:
     struct Layout {
         // The child that holds the buttons.

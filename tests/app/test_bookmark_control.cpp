@@ -153,7 +153,7 @@ TEST_F(BookmarkControlTest, MarkerTapBookmarksThePageAndASecondTapTakesItBack) {
 TEST_F(BookmarkControlTest, TapFollowsTheMarkersLabelNotTheFlag) {
     turnTo(4);
     // The flag changes behind the standing gray marker: a tap still means "bookmark".
-    (*app().session().arrBookMe)[4] = true;
+    app().session().bookmarks.setFlag(4, true);
     app().click(kMarker);
     settle();
     EXPECT_EQ(markerLabel(), "red");
@@ -373,8 +373,7 @@ TEST_F(BookmarkControlTest, RefusedWritesLeaveTheBookmarkInMemoryAndTheAppGoingO
 }
 
 TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
-    for (int page = 1; page <= 20; ++page)
-        (*app().session().arrBookMe)[static_cast<size_t>(page)] = true;
+    for (int page = 1; page <= 20; ++page) app().session().bookmarks.setFlag(page, true);
     openWindow();
     rt::Clip* list = app().clip(kList);
     ASSERT_EQ(rows().size(), 20u);

@@ -79,7 +79,7 @@ class BookmarkStoreTest : public ::testing::Test {
         _session = std::make_unique<app::Session>(s);
     }
     BookmarkStore& bookmarks() { return _session->bookmarks; }
-    const std::vector<bool>& flags() const { return *_session->arrBookMe; }
+    const std::vector<bool>& flags() const { return *_session->bookmarks.flags(); }
     std::string file() const { return (_dir / "tarsilo_ar_en.sqlite").string(); }
     std::optional<std::vector<bool>> onDisk() const {
         auto text = platform::SqliteStore::readFromDisk(file(), BookmarkStore::kKey);
@@ -103,7 +103,7 @@ TEST_F(BookmarkStoreTest, FirstLaunchStoresOneFalseFlagPerPageAndEntryZero) {
     EXPECT_TRUE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
     EXPECT_EQ(flushes(), 1);
     EXPECT_EQ(onDisk(), std::vector<bool>(76, false));
-    ASSERT_TRUE(_session->arrBookMe);
+    ASSERT_TRUE(_session->bookmarks.flags());
     EXPECT_EQ(flags().size(), 76u);
 }
 

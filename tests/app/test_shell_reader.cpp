@@ -90,11 +90,11 @@ TEST(ShellNavigation, PauseStopsSoundAndKeepsTheLoopSetting) {
     AppHarness app(shellFixture());
     openWiredReader(app);
     for (bool looping : {true, false}) {
-        app.session().LOOPING = looping;
+        app.session().sound.looping = looping;
         app.takeSounds();
         app.click("btnPause");
         EXPECT_EQ(stopAlls(app.takeSounds()), 1);
-        EXPECT_EQ(app.session().LOOPING, looping);
+        EXPECT_EQ(app.session().sound.looping, looping);
     }
 }
 

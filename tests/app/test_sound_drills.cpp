@@ -65,7 +65,7 @@ TEST(Drill, ATilePlaysItsLetterOnTheAlphabetReel) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front(), "stopAll");
     EXPECT_EQ(got.back(), "play mcAlifSnd:" + label);
-    EXPECT_EQ(app.session().FRAME_STR, label);
+    EXPECT_EQ(app.session().sound.segment, label);
     EXPECT_EQ(tile->currentFrame(), std::stoi(label.substr(1))) << "a tap moved the tile";
 }
 
@@ -79,7 +79,7 @@ TEST(Drill, TheSmallDrillPlaysItsPageReel) {
     app.sounds();
     app.click("mcCon.mcDrill.mcRandomAlim.t0");
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndMatra:" + label}));
-    EXPECT_EQ(app.session().FRAME_STR, label);
+    EXPECT_EQ(app.session().sound.segment, label);
 }
 
 // A random source that answers from a list.
@@ -110,6 +110,7 @@ class WithRandom : public ::testing::Test {
     // A drill on the main timeline, set up.
     std::shared_ptr<app::LetterDrill> placeDrill() {
         auto drill = std::make_shared<app::LetterDrill>();
+        drill->bindApp(_session->context);
         _root->addChild(drill);
         drill->enterFirstFrame();
         return drill;
@@ -129,7 +130,7 @@ TEST_F(WithRandom, RandomRangeCoversItsBoundsEvenly) {
                  {0.0999, 0, 9, 0}, {0.1, 0, 9, 1},        {0.7, 4, 4, 4}};
     for (const Case& c : cases) {
         use({c.r});
-        EXPECT_EQ(app::LetterDrill::randomRange(session(), c.lower, c.upper), c.expected)
+        EXPECT_EQ(app::LetterDrill::randomRange(session().context, c.lower, c.upper), c.expected)
             << c.r << " in " << c.lower << ".." << c.upper;
     }
 }
