@@ -36,12 +36,16 @@ namespace {
 
 // Makes a T, bound to the app when it is a behaviour that needs one.
 template <class T, class... Args>
-rt::Registry::Factory make(AppContext& context, Args... args) {
-    return [&context, args...] {
-        auto made = std::make_shared<T>(args...);
-        if constexpr (std::is_base_of_v<AppBound, T>) made->bindApp(context);
-        return made;
-    };
+rt::Registry::Factory make([[maybe_unused]] AppContext& context, Args... args) {
+    if constexpr (std::is_base_of_v<AppBound, T>) {
+        return [&context, args...] {
+            auto made = std::make_shared<T>(args...);
+            made->bindApp(context);
+            return made;
+        };
+    } else {
+        return [args...] { return std::make_shared<T>(args...); };
+    }
 }
 
 const std::vector<std::string> kReelEnds = {"loopEnd", "plainEnd", "alphaEnd"};

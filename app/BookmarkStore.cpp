@@ -48,7 +48,7 @@ bool BookmarkStore::openStore(const std::string& storeName) {
     return _store != nullptr;
 }
 
-bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
+bool BookmarkStore::setUpFlags(int pageCount, const std::string& storeName) {
     openStore(storeName);
     bool save = false;
     bool unread = false;

@@ -36,7 +36,7 @@ class BookmarkStore {
     // flag keeps its page. Saves when the list was made or its length changed; returns whether
     // it saved. A store that cannot read its file just now gets no write: the stored list is
     // read again at the first save and this run's changes are laid over it.
-    bool setUpArray(int pageCount, const std::string& storeName);
+    bool setUpFlags(int pageCount, const std::string& storeName);
 
     // Writes the whole list under the key and the store to disk now. Returns whether the disk
     // write succeeded; the app ignores a failure, the flags in memory keep the change and the

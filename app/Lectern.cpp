@@ -415,11 +415,11 @@ void Lectern::showPageControls() {
     bool showNext = page == 1 || page != total;
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
-    if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
+    if (auto* label = child<rt::TextField>("txtPage")) label->setText(pageLabel(page, total));
     _session.bookmarks.rememberPage(page);
 }
 
-std::string Lectern::getPageNumber(int page, int) {
+std::string Lectern::pageLabel(int page, int) {
     return page < 10 ? "0" + std::to_string(page) : std::to_string(page);
 }
 

@@ -33,7 +33,7 @@ class Lectern : public rt::Clip {
     void stopAllSound();
     // The refresh every page change ends with.
     void refreshPage();
-    static std::string getPageNumber(int page, int total);
+    static std::string pageLabel(int page, int total);
     // Swipes: next page, previous page.
     void turnToNext();
     void turnToPrevious();

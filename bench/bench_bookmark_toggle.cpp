@@ -39,7 +39,7 @@ void BM_ToggleAndSave(benchmark::State& state) {
         services.store = &service;
         app::Session session(services);
         app::BookmarkStore& store = session.bookmarks;
-        store.setUpArray(75, "tarsilo_ar_en");
+        store.setUpFlags(75, "tarsilo_ar_en");
         int page = 1;
         for (auto _ : state) {
             store.setFlag(page, !store.flag(page));

@@ -77,9 +77,9 @@ void BookmarkControl::setUp() {
     _setUp = true;
     _mouseOver = false;
     setUpListScrolling(list());
-    parentRef = parentClip();
-    setUpArray();
-    frameNumber = 0;
+    book = parentClip();
+    setUpFlags();
+    shownPage = 0;
     if (rt::Clip* m = marker())
         m->addEventListener(rt::EventType::Click, "clickHandler",
                             handler(&BookmarkControl::clickHandler));
@@ -99,15 +99,15 @@ void BookmarkControl::setUp() {
     }
 }
 
-void BookmarkControl::setUpArray() {
+void BookmarkControl::setUpFlags() {
     if (!_app) return;
     // Without the content clip there is no page count, and matching the stored list to zero
     // pages would throw every bookmark away.
-    if (!parentRef) {
+    if (!book) {
         _app->log("bookmarks: the bookmark control has no content clip");
         return;
     }
-    _app->bookmarks().setUpArray(parentRef->totalFrames(), _app->settings().SHARED_OBJ_NAME);
+    _app->bookmarks().setUpFlags(book->totalFrames(), _app->settings().SHARED_OBJ_NAME);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->addEnterFrame(listenerKey("marker"), weak, [weak] {
@@ -117,15 +117,15 @@ void BookmarkControl::setUpArray() {
 }
 
 void BookmarkControl::checkMarker() {
-    if (!parentRef) return;
+    if (!book) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
     if (rt::Clip* w = window(); w && !w->visible() && _app->bookmarks().heldRemoval())
         commitRemoval();
     // Not only when the page changes: a page turned while the marker was still moving, or a
     // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
     // it stands still it is brought to the flag of the page shown.
-    int page = parentRef->currentFrame();
-    frameNumber = page;
+    int page = book->currentFrame();
+    shownPage = page;
     rt::Clip* m = marker();
     if (!m) return;
     bool flagged = _app->bookmarks().flag(page);
@@ -140,19 +140,19 @@ void BookmarkControl::clickHandler(rt::Event&) {
     // A tap before the per-frame check has seen the page (turned in this frame, or the control
     // made in it) is for the page shown: the marker still stands for the page before, or for
     // none, and acting on it would change another page's flag.
-    if (int shown = parentRef ? parentRef->currentFrame() : frameNumber; shown != frameNumber) {
-        frameNumber = shown;
+    if (int shown = book ? book->currentFrame() : shownPage; shown != shownPage) {
+        shownPage = shown;
         if (m) m->gotoAndStop(_app->bookmarks().flag(shown) ? kRed : kGray);
     }
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
-        _app->bookmarks().setFlag(frameNumber, true);
+        _app->bookmarks().setFlag(shownPage, true);
         flipMarkerAndSave();
     } else if (label == kRed) {
-        _app->bookmarks().setFlag(frameNumber, false);
+        _app->bookmarks().setFlag(shownPage, false);
         flipMarkerAndSave();
     }
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::flipMarkerAndSave() {
@@ -162,7 +162,7 @@ void BookmarkControl::flipMarkerAndSave() {
 
 void BookmarkControl::showBookListHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(!w->visible());
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::closeHandler(rt::Event&) {
@@ -179,10 +179,10 @@ void BookmarkControl::addBookmarkHandler(rt::Event& e) {
 
 void BookmarkControl::removeBookmarkHandler(rt::Event& e) { addBookmarkHandler(e); }
 
-void BookmarkControl::manageTop2Buttons() {
+void BookmarkControl::refreshWindow() {
     if (!_app) return;
     const BookmarkStore& store = _app->bookmarks();
-    bool flagged = store.flag(frameNumber);
+    bool flagged = store.flag(shownPage);
     if (rt::Node* add = windowChild("btnAddBookMark")) add->setVisible(!flagged);
     if (rt::Node* remove = windowChild("btnRemoveBookmark")) remove->setVisible(flagged);
 
@@ -208,8 +208,7 @@ void BookmarkControl::manageTop2Buttons() {
             text->setText(std::to_string(k));
         // The content clip carries each page's title, so a row says which page it stands for.
         if (auto* title = row->child<rt::TextField>("txtPageTitle"))
-            title->setText(parentRef ? parentRef->prop("title" + std::to_string(k))
-                                     : std::string());
+            title->setText(book ? book->prop("title" + std::to_string(k)) : std::string());
         row->page = k;
         if (rt::Node* open = row->childByName("btnOpen"))
             open->addEventListener(rt::EventType::Click, "openPageHandler",
@@ -225,7 +224,7 @@ void BookmarkControl::openPageHandler(rt::Event& e) {
     if (!row) return;
     int page = row->page;
     if (rt::Clip* w = window()) w->setVisible(false);
-    if (parentRef) parentRef->gotoAndStop(page);
+    if (book) book->gotoAndStop(page);
     if (_app) _app->refreshPage();
 }
 
@@ -250,12 +249,12 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
         });
     }
     rt::Clip* m = marker();
-    if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
+    if (page == shownPage && m && m->currentFrameLabel() == kRed) {
         flipMarkerAndSave();
     } else {
         store.saveToDisk();
     }
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::undoHandler(rt::Event&) {
@@ -266,9 +265,9 @@ void BookmarkControl::undoHandler(rt::Event&) {
     if (!page) return;
     rt::Clip* m = marker();
     // Straight to red, even if the marker is still on its way to gray.
-    if (page == frameNumber && m) m->gotoAndStop(kRed);
+    if (page == shownPage && m) m->gotoAndStop(kRed);
     _app->bookmarks().saveToDisk();
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::commitRemoval() {

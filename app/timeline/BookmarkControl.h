@@ -25,17 +25,17 @@ class BookmarkControl : public rt::Clip, public AppBound {
 
     // The content clip (the control's parent) and the page the per-frame check saw last, 0
     // for none.
-    rt::Clip* parentRef = nullptr;
-    int frameNumber = 0;
+    rt::Clip* book = nullptr;
+    int shownPage = 0;
 
-    void setUpArray();
+    void setUpFlags();
     void clickHandler(rt::Event& e);
     void flipMarkerAndSave();
     void showBookListHandler(rt::Event& e);
     void closeHandler(rt::Event& e);
     void addBookmarkHandler(rt::Event& e);
     void removeBookmarkHandler(rt::Event& e);
-    void manageTop2Buttons();
+    void refreshWindow();
     void openPageHandler(rt::Event& e);
     void deleteBookmarkHandler(rt::Event& e);
     // Brings back the bookmark deleted last, while its undo stands.

@@ -48,10 +48,11 @@ void ContentClip::indexSetUp() {
                 button->addEventListener(rt::EventType::Click, "gotoChapter",
                                          [this](rt::Event& e) { gotoChapter(e); });
             }
-    if (rt::Stage* s = stage()) s->setTimeout(kScrollDelayMs, weak(), [this] { setClipScroll(); });
+    if (rt::Stage* s = stage())
+        s->setTimeout(kScrollDelayMs, weak(), [this] { wireIndexScrolling(); });
 }
 
-void ContentClip::setClipScroll() {
+void ContentClip::wireIndexScrolling() {
     rt::Node* content = list();
     rt::Stage* s = stage();
     if (!content || !s) return;
@@ -127,10 +128,10 @@ void ContentClip::lastPageScript() {
     if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(false);
     if (rt::Node* paypal = childByName("btnPaypal"))
         paypal->addEventListener(rt::EventType::Click, "payPalHandler",
-                                 [this](rt::Event& e) { payPalHandler(e); });
+                                 [this](rt::Event& e) { donateHandler(e); });
 }
 
-void ContentClip::payPalHandler(rt::Event&) {
+void ContentClip::donateHandler(rt::Event&) {
     std::weak_ptr<rt::Node> weakSelf = weak();
     if (!context()) return;
     context()->askParent("the donation form", [weakSelf] {

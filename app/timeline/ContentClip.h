@@ -23,10 +23,10 @@ class ContentClip : public rt::Clip, public AppBound {
     // no list).
     int scrolledDistance() const;
 
-    void setClipScroll();
+    void wireIndexScrolling();
     void downHandler(rt::Event& e);
     void gotoChapter(rt::Event& e);
-    void payPalHandler(rt::Event& e);
+    void donateHandler(rt::Event& e);
 
     rt::KineticScroller* scroller() const { return _scroller.get(); }
 

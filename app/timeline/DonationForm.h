@@ -26,7 +26,7 @@ class DonationForm : public rt::Clip, public AppBound {
     static std::string donationRequest(const Constants& settings, const std::string& amount);
 
     std::string amount;
-    rt::RadioGroup* rbGrp() const { return _group.get(); }
+    rt::RadioGroup* amountGroup() const { return _group.get(); }
 
   private:
     void firstFrame();

@@ -14,11 +14,11 @@ constexpr int kEnter = 13;
 
 PageDialog::PageDialog() {
     addFrameScript(1, [this] {
-        if (rt::Stage* s = stage()) s->setTimeout(kWiringDelayMs, weak(), [this] { dilayCall1(); });
+        if (rt::Stage* s = stage()) s->setTimeout(kWiringDelayMs, weak(), [this] { wireDialog(); });
     });
 }
 
-void PageDialog::dilayCall1() {
+void PageDialog::wireDialog() {
     auto* input = child<rt::TextField>("txtPage");
     if (input) input->setRestrict("0-9");
     rt::Node* parent = this->parent();

@@ -15,7 +15,7 @@ class PageDialog : public rt::Clip, public AppBound {
   public:
     PageDialog();
 
-    void dilayCall1();
+    void wireDialog();
     void goHandler(rt::Event& e);
     void keyHandler(rt::Event& e);
     void closeHandler(rt::Event& e);

@@ -132,8 +132,8 @@ struct Donation : ::testing::Test {
 
 TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
     ASSERT_NE(form(), nullptr);
-    EXPECT_EQ(form()->rbGrp()->name(), "colorGrp");
-    EXPECT_EQ(form()->rbGrp()->size(), 6u);
+    EXPECT_EQ(form()->amountGroup()->name(), "colorGrp");
+    EXPECT_EQ(form()->amountGroup()->size(), 6u);
     auto events = submit();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].window, "_top");

@@ -137,7 +137,7 @@ TEST(ShellIndex, LastPageKeepsItsDonationFormClosedOnEveryVisit) {
     goToPage(app, 75);
     // Its handler is wired and, past the gate, shows the form.
     rt::Event click;
-    content(app)->payPalHandler(click);
+    content(app)->donateHandler(click);
     EXPECT_TRUE(visible(app, "mcCon.mcPopup"));
     EXPECT_TRUE(
         app.node("mcCon.btnPaypal")->hasEventListener(rt::EventType::Click, "payPalHandler"));

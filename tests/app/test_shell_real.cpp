@@ -44,7 +44,7 @@ TEST_F(ShellOnThePrimer, OpensOnTheIndexAndEveryChapterButtonLeadsToItsLesson) {
         a.takeSounds();
         a.click("mcCon.clip.mcBtnCon." + name);
         EXPECT_EQ(page(a), target);
-        EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(target, total));
+        EXPECT_EQ(text(a, "txtPage"), Lectern::pageLabel(target, total));
         EXPECT_EQ(visible(a, "btnPrev"), target != 1);
         EXPECT_EQ(visible(a, "btnNext"), target != total);
         if (target != 2) {
@@ -63,7 +63,7 @@ TEST_F(ShellOnThePrimer, NextWalksEveryPageAndSwipesComeBack) {
     for (int p = 2; p <= 75; ++p) {
         a.click("btnNext");
         ASSERT_EQ(page(a), p);
-        ASSERT_EQ(text(a, "txtPage"), Lectern::getPageNumber(p, 75));
+        ASSERT_EQ(text(a, "txtPage"), Lectern::pageLabel(p, 75));
     }
     EXPECT_FALSE(visible(a, "btnNext"));
     EXPECT_TRUE(visible(a, "mcCon.btnPaypal"));
