@@ -83,30 +83,32 @@ void MoreAppsList::buildList(const std::string& xml) {
         position = nextPosition(position, width);
         item->props()["app_type"] = row.attribute("type").as_string();
         item->props()["app_url"] = row.child("app_url").text().as_string();
-
-        std::weak_ptr<rt::Node> weakSelf = weak_from_this();
-        std::weak_ptr<rt::Node> weakItem = item->weak();
-        item->addEventListener(rt::EventType::PointerDown, kKey, [weakSelf](rt::Event& e) {
-            if (auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock()))
-                self->_pressX = rt::wholeUnits(e.stageX);
-        });
-        item->addEventListener(rt::EventType::PointerUp, kKey, [weakSelf, weakItem](rt::Event& e) {
-            auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock());
-            auto target = weakItem.lock();
-            if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
-            AppContext* app = self->context();
-            if (!app) return;
-            std::string url = target->prop("app_url");
-            app->askParent("app " + url, [app, url] {
-                if (platform::Browser* browser = app->services().browser)
-                    browser->open(url, "_blank");
-            });
-        });
+        wireItem(*item);
     }
     if (rt::Node* bg = childByName("mcBg")) {
         double covered = container ? container->width() : 0;
         bg->setWidth((container ? container->x() : 0) + covered);
     }
+}
+
+void MoreAppsList::wireItem(rt::Node& item) {
+    std::weak_ptr<rt::Node> weakSelf = weak_from_this();
+    std::weak_ptr<rt::Node> weakItem = item.weak();
+    item.addEventListener(rt::EventType::PointerDown, kKey, [weakSelf](rt::Event& e) {
+        if (auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock()))
+            self->_pressX = rt::wholeUnits(e.stageX);
+    });
+    item.addEventListener(rt::EventType::PointerUp, kKey, [weakSelf, weakItem](rt::Event& e) {
+        auto self = std::static_pointer_cast<MoreAppsList>(weakSelf.lock());
+        auto target = weakItem.lock();
+        if (!self || !target || !isTap(self->_pressX, e.stageX)) return;
+        AppContext* app = self->context();
+        if (!app) return;
+        std::string url = target->prop("app_url");
+        app->askParent("app " + url, [app, url] {
+            if (platform::Browser* browser = app->services().browser) browser->open(url, "_blank");
+        });
+    });
 }
 
 }  // namespace app

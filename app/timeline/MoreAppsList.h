@@ -35,6 +35,8 @@ class MoreAppsList : public rt::Clip, public AppBound {
   private:
     void firstFrame();
     void loadList();
+    // An item's press and its release close enough to it, which opens its address.
+    void wireItem(rt::Node& item);
 
     int _pressX = 0;
 };

@@ -19,6 +19,22 @@ void logTo(platform::Log* log, const std::string& line) {
     if (log) log->line(line);
 }
 
+// The handlers hold only the host's services, which the host keeps for the rest of the run.
+void listenForId(platform::Rating& rating, platform::Log* log) {
+    platform::Rating* service = &rating;
+    rating.onIdRetrieved([log, service](const std::string& id) {
+        logTo(log, id);
+        try {
+            service->setApplicationId(id, platform::AppIdKind::None);
+        } catch (const std::exception&) {
+            // The id event has no log line of its own; the prompt simply keeps the id it had.
+        }
+    });
+    rating.onIdError([log](const std::string& code, const std::string& text) {
+        logTo(log, "error: [" + code + "] " + text);
+    });
+}
+
 }  // namespace
 
 void setUpRating(Session& session) {
@@ -26,21 +42,7 @@ void setUpRating(Session& session) {
     try {
         platform::Rating& rating = ratingService(session);
         platform::InstallerStore store = rating.installerStore();
-        // The handlers hold only the host's services, which the host keeps for the rest of
-        // the run.
-        platform::Log* log = session.services.log;
-        platform::Rating* service = &rating;
-        rating.onIdRetrieved([log, service](const std::string& id) {
-            logTo(log, id);
-            try {
-                service->setApplicationId(id, platform::AppIdKind::None);
-            } catch (const std::exception&) {
-                // The id event has no log line of its own; the prompt simply keeps the id it had.
-            }
-        });
-        rating.onIdError([log](const std::string& code, const std::string& text) {
-            logTo(log, "error: [" + code + "] " + text);
-        });
+        listenForId(rating, session.services.log);
         switch (store) {
             case platform::InstallerStore::AppStore:
                 rating.setApplicationId(settings.APPID, platform::AppIdKind::IOS);
