@@ -1,28 +1,21 @@
 #include "app/AppState.h"
 
-#include "app/Behaviours.h"
 #include "app/Lectern.h"
 #include "app/Session.h"
-#include "runtime/Library.h"
 #include "runtime/Stage.h"
 
 namespace app {
 
-void registerBehaviours(rt::Registry& registry, Session& session) {
-    registerShell(registry, session);
-    registerSound(registry);
-    registerBookmarks(registry);
-    registerCredits(registry);
-}
-
 StateSnapshot snapshot(const rt::Stage& stage) {
     StateSnapshot s;
-    Session* session = stage.root() ? Session::of(*stage.root()) : nullptr;
-    if (!session) return s;
-    s.LOOPING = session->LOOPING;
-    s.FRAME_STR = session->FRAME_STR;
+    // The automation looks at an app from outside, by its display: the root is its main timeline.
+    const auto* main = dynamic_cast<const Lectern*>(stage.root());
+    if (!main) return s;
+    const Session* session = &main->session();
+    s.LOOPING = session->sound.looping;
+    s.FRAME_STR = session->sound.segment;
     s.creditWindow = session->creditWindow != nullptr;
-    if (session->arrBookMe) s.arrBookMe = *session->arrBookMe;
+    if (const std::vector<bool>* flags = session->bookmarks.flags()) s.arrBookMe = *flags;
     if (Lectern* l = session->getInstance()) {
         s.mainFrame = l->currentFrame();
         s.mainLabel = l->currentFrameLabel();

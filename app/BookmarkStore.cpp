@@ -2,12 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Session.h"
 #include "platform/Services.h"
 
 namespace app {
 
-void BookmarkStore::log(const std::string& text) const { _session.log(text); }
+BookmarkStore::BookmarkStore(const platform::Services& services) : _services(services) {}
+
+BookmarkStore::~BookmarkStore() = default;
+
+void BookmarkStore::log(const std::string& text) const {
+    if (platform::Log* log = _services.log) log->line(text);
+}
 
 std::optional<std::vector<bool>> BookmarkStore::decode(const std::string& json) {
     auto value = nlohmann::json::parse(json, nullptr, false);
@@ -31,45 +36,44 @@ std::string BookmarkStore::encode(const std::vector<bool>& flags) {
 }
 
 bool BookmarkStore::openStore(const std::string& storeName) {
-    if (!_session.so_Bookmark) {
+    if (!_store) {
         // A failing store service leaves the flags in memory only; the app goes on.
         try {
-            if (platform::StoreService* service = _session.services.store)
-                _session.so_Bookmark = service->open(storeName);
+            if (platform::StoreService* service = _services.store)
+                _store = service->open(storeName);
         } catch (const std::exception& e) {
             log(std::string("bookmarks: cannot open the store: ") + e.what());
         }
     }
-    return _session.so_Bookmark != nullptr;
+    return _store != nullptr;
 }
 
-bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
+bool BookmarkStore::setUpFlags(int pageCount, const std::string& storeName) {
     openStore(storeName);
     bool save = false;
     bool unread = false;
-    if (!_session.arrBookMe) {
+    if (!_flags) {
         _unreadBase.reset();
         std::optional<std::vector<bool>> stored;
-        unread = _session.so_Bookmark && !_session.so_Bookmark->hasRead();
-        if (_session.so_Bookmark && !unread) {
-            if (auto text = _session.so_Bookmark->get(kKey)) {
+        unread = _store && !_store->hasRead();
+        if (_store && !unread) {
+            if (auto text = _store->get(kKey)) {
                 stored = decode(*text);
                 if (!stored) log("bookmarks: the stored value is not a list of booleans");
             }
         }
         save = !stored;
-        _session.arrBookMe =
-            std::make_shared<std::vector<bool>>(stored ? std::move(*stored) : std::vector<bool>());
+        _flags = stored ? std::move(*stored) : std::vector<bool>();
     }
     // Only the end of the list grows or shrinks, so every stored flag keeps its page number.
     size_t wanted = static_cast<size_t>(std::max(pageCount, 0)) + 1;
-    if (_session.arrBookMe->size() != wanted) {
-        _session.arrBookMe->resize(wanted, false);
+    if (_flags->size() != wanted) {
+        _flags->resize(wanted, false);
         save = true;
     }
     if (unread) {
         // Nothing is written now: this list was made without the stored one.
-        _unreadBase = *_session.arrBookMe;
+        _unreadBase = *_flags;
         log("bookmarks: the store cannot be read now; its bookmarks are taken in at the first "
             "save");
         return false;
@@ -83,32 +87,32 @@ bool BookmarkStore::setUpArray(int pageCount, const std::string& storeName) {
 // must never be written in its place.
 bool BookmarkStore::takeInStored() {
     if (!_unreadBase) return true;
-    platform::LocalStore::Stored stored = _session.so_Bookmark->readStored(kKey);
+    platform::LocalStore::Stored stored = _store->readStored(kKey);
     if (!stored.read) {
         log("bookmarks: the store still cannot be read; nothing saved");
         return false;
     }
     std::vector<bool> merged;
     if (stored.value) merged = decode(*stored.value).value_or(std::vector<bool>());
-    std::vector<bool>& flags = *_session.arrBookMe;
+    std::vector<bool>& flags = *_flags;
     const std::vector<bool>& base = *_unreadBase;
     merged.resize(flags.size(), false);
     for (size_t k = 0; k < flags.size(); ++k)
         if (k >= base.size() || flags[k] != base[k]) merged[k] = flags[k];
-    flags = std::move(merged);  // the same list, which the marker and the window read
+    flags = std::move(merged);
     _unreadBase.reset();
     log("bookmarks: the store can be read again; its bookmarks are kept with this run's changes");
     return true;
 }
 
 bool BookmarkStore::saveToDisk() {
-    if (!_session.so_Bookmark || !_session.arrBookMe) return false;
+    if (!_store || !_flags) return false;
     try {
         if (!takeInStored()) return false;
-        std::vector<bool> onDisk = *_session.arrBookMe;
+        std::vector<bool> onDisk = *_flags;
         if (_held > 0 && static_cast<size_t>(_held) < onDisk.size()) onDisk[_held] = true;
-        _session.so_Bookmark->set(kKey, encode(onDisk));
-        return _session.so_Bookmark->flush();
+        _store->set(kKey, encode(onDisk));
+        return _store->flush();
     } catch (const std::exception& e) {
         log(std::string("bookmarks: save failed: ") + e.what());
         return false;
@@ -116,10 +120,10 @@ bool BookmarkStore::saveToDisk() {
 }
 
 int BookmarkStore::lastPage(int pageCount) const {
-    if (!_session.so_Bookmark) return 0;
+    if (!_store) return 0;
     std::optional<std::string> text;
     try {
-        text = _session.so_Bookmark->get(kLastPageKey);
+        text = _store->get(kLastPageKey);
     } catch (const std::exception& e) {
         log(std::string("last page: cannot read it: ") + e.what());
         return 0;
@@ -132,14 +136,14 @@ int BookmarkStore::lastPage(int pageCount) const {
 }
 
 bool BookmarkStore::rememberPage(int page) {
-    if (page < 1 || !_session.so_Bookmark) return false;
+    if (page < 1 || !_store) return false;
     if (page == _writtenPage) return true;
     _writtenPage = 0;
     try {
         // The flags' value in the store is left as the last save made it (a held removal still
         // set), so writing the store now cannot lose a bookmark.
-        _session.so_Bookmark->set(kLastPageKey, std::to_string(page));
-        if (!_session.so_Bookmark->flush()) return false;
+        _store->set(kLastPageKey, std::to_string(page));
+        if (!_store->flush()) return false;
     } catch (const std::exception& e) {
         log(std::string("last page: save failed: ") + e.what());
         return false;
@@ -169,18 +173,15 @@ void BookmarkStore::commitRemoval() {
 }
 
 bool BookmarkStore::flag(int page) const {
-    auto& flags = _session.arrBookMe;
-    return flags && page >= 0 && static_cast<size_t>(page) < flags->size() && (*flags)[page];
+    return _flags && page >= 0 && static_cast<size_t>(page) < _flags->size() && (*_flags)[page];
 }
 
 void BookmarkStore::setFlag(int page, bool value) {
-    auto& flags = _session.arrBookMe;
-    if (flags && page >= 0 && static_cast<size_t>(page) < flags->size()) (*flags)[page] = value;
+    if (_flags && page >= 0 && static_cast<size_t>(page) < _flags->size()) (*_flags)[page] = value;
 }
 
 int BookmarkStore::pageCount() const {
-    auto& flags = _session.arrBookMe;
-    return flags && !flags->empty() ? static_cast<int>(flags->size()) - 1 : 0;
+    return _flags && !_flags->empty() ? static_cast<int>(_flags->size()) - 1 : 0;
 }
 
 }  // namespace app

@@ -1,15 +1,19 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace platform {
+struct Services;
+class LocalStore;
+}  // namespace platform
+
 namespace app {
 
-class Session;
-
-// The bookmark flags of a session's `arrBookMe` and their home in its local persistent store
-// `so_Bookmark`: entry k is page k's flag, entry 0 belongs to no page. Every change is written
-// through at once; nothing is saved at exit.
+// One app's bookmark flags and their home in its local persistent store, both its own: entry k
+// is page k's flag, entry 0 belongs to no page. Every change is written through at once;
+// nothing is saved at exit.
 class BookmarkStore {
   public:
     static constexpr const char* kKey = "arrBookMe";
@@ -18,7 +22,10 @@ class BookmarkStore {
 
     // Opens the store named `storeName` once per session; returns whether it is open. A store
     // that cannot be opened leaves everything in memory only.
-    explicit BookmarkStore(Session& session) : _session(session) {}
+    // `services` (the session's, filled in by the runner before the app is made) gives the
+    // store service and the log.
+    explicit BookmarkStore(const platform::Services& services);
+    ~BookmarkStore();
     BookmarkStore(const BookmarkStore&) = delete;
     BookmarkStore& operator=(const BookmarkStore&) = delete;
 
@@ -29,7 +36,7 @@ class BookmarkStore {
     // flag keeps its page. Saves when the list was made or its length changed; returns whether
     // it saved. A store that cannot read its file just now gets no write: the stored list is
     // read again at the first save and this run's changes are laid over it.
-    bool setUpArray(int pageCount, const std::string& storeName);
+    bool setUpFlags(int pageCount, const std::string& storeName);
 
     // Writes the whole list under the key and the store to disk now. Returns whether the disk
     // write succeeded; the app ignores a failure, the flags in memory keep the change and the
@@ -53,6 +60,10 @@ class BookmarkStore {
     void setFlag(int page, bool value);
     // The page count N the list covers (its length less entry 0); 0 before set-up.
     int pageCount() const;
+    // The whole list; null before set-up.
+    const std::vector<bool>* flags() const { return _flags ? &*_flags : nullptr; }
+    // The open store; null before it is opened, or when it cannot be.
+    platform::LocalStore* store() const { return _store.get(); }
 
     // The stored last page when it is a whole number from 1 to pageCount, else 0 (also with no
     // store).
@@ -70,7 +81,9 @@ class BookmarkStore {
     bool takeInStored();
     void log(const std::string& text) const;
 
-    Session& _session;
+    const platform::Services& _services;
+    std::shared_ptr<platform::LocalStore> _store;
+    std::optional<std::vector<bool>> _flags;
     int _held = 0;
     // The last page this session wrote (0: none yet, or the write failed).
     int _writtenPage = 0;

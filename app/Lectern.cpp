@@ -1,7 +1,5 @@
 #include "app/Lectern.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "app/BookmarkStore.h"
@@ -13,7 +11,7 @@
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 #include "platform/NamedKey.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
@@ -27,7 +25,6 @@ namespace {
 constexpr double kTrackingDelayMs = 250;
 constexpr double kPlayDelayMs = 400;
 constexpr double kReaderDelayMs = 700;
-constexpr int kSwipeDistance = 100;
 
 }  // namespace
 
@@ -36,11 +33,10 @@ Lectern::Lectern(Session& session) : _session(session) {
     addFrameScript(2, [this] { frame2(); });
     addFrameScript(12, [this] { frame12(); });
     _session._instance = this;
-    _session.ROOT = this;
     platform::Device* d = device();
     _session.constants = Constants(d ? d->platformKind() : std::string());
     initCoreService();
-    RateApplication rating(_session);
+    setUpRating(_session);
     if (d) d->setShowAllScaleMode();
     keepAwake();
 }
@@ -54,7 +50,6 @@ Lectern::~Lectern() {
                 if (declined) declined();
             });
     if (_session._instance == this) _session._instance = nullptr;
-    if (_session.ROOT == this) _session.ROOT = nullptr;
 }
 
 platform::Device* Lectern::device() const { return _session.services.device; }
@@ -104,6 +99,7 @@ void Lectern::frame1() {
     _swipe = Swipe{};
     if (!_touchTool) {
         auto tool = std::make_shared<TouchTool>(this);
+        tool->bindApp(_session.context);
         _touchTool = tool.get();
         tool->addEventListener(TouchToolEvent::TOUCH_DOWN, "Lectern.touchDown",
                                [this](const TouchToolEvent& e) { touchDown(e); });
@@ -166,7 +162,7 @@ void Lectern::frame2() {
     stop();
     keepAwake();
     stopAllSound();
-    delay(kPlayDelayMs, &Lectern::delayCall0);
+    delay(kPlayDelayMs, &Lectern::wireStartButtons);
     if (auto* status = child<rt::TextField>("txtStatus")) {
         status->setText(_status);
         status->setVisible(false);
@@ -197,7 +193,7 @@ void Lectern::showCarryOn() {
     }
 }
 
-void Lectern::delayCall0() {
+void Lectern::wireStartButtons() {
     listen("btnPlay", &Lectern::playHandler, "playHandler");
     listen("btnCarryOn", &Lectern::carryOnHandler, "carryOnHandler");
 }
@@ -211,7 +207,7 @@ void Lectern::carryOnHandler(rt::Event&) {
     auto* con = child<rt::Clip>("mcCon");
     if (!con || page > con->totalFrames()) return;
     con->gotoAndStop(page);
-    manageNP();
+    refreshPage();
 }
 
 void Lectern::showTraceHandler(rt::Event&) {
@@ -245,14 +241,14 @@ void Lectern::addListeners() {
 void Lectern::prevHandler(rt::Event&) {
     if (auto* con = child<rt::Clip>("mcCon")) {
         con->gotoAndStop(con->currentFrame() - 1);
-        manageNP();
+        refreshPage();
     }
 }
 
 void Lectern::nextHandler(rt::Event&) {
     if (auto* con = child<rt::Clip>("mcCon")) {
         con->gotoAndStop(con->currentFrame() + 1);
-        manageNP();
+        refreshPage();
     }
 }
 
@@ -261,7 +257,7 @@ void Lectern::backHandler(rt::Event&) {
     auto* con = child<rt::Clip>("mcCon");
     if (con && con->currentFrame() > 1) {
         con->gotoAndStop(1);
-        manageNP();
+        refreshPage();
     } else {
         gotoAndStop("play");
     }
@@ -294,7 +290,7 @@ void Lectern::openPagePopup(rt::Event&) {
 void Lectern::deactivateHandler() {
     stopAllSound();
     // Every change is written when it is made; this only makes sure nothing waits in memory.
-    if (_session.so_Bookmark) _session.so_Bookmark->flush();
+    if (platform::LocalStore* store = _session.bookmarks.store()) store->flush();
 }
 
 void Lectern::namedKey(const std::string& name) {
@@ -392,88 +388,6 @@ void Lectern::backKey() {
 
 void Lectern::loopHandler(rt::Event&) {
     if (auto* loop = child<rt::Clip>("mcLoop")) loop->play();
-}
-
-// --- the common refresh of every page change ---
-
-void Lectern::manageNP() {
-    auto* con = child<rt::Clip>("mcCon");
-    if (!con) return;
-    showPageControls();
-    if (rt::Node* bookMe = con->childByName("mcBookMe"))
-        if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);
-    // The page's recordings are decoded while the reader looks at it, so that a first tap
-    // sounds as soon as a second.
-    if (platform::Audio* audio = _session.services.audio)
-        if (const rt::Library* library = con->library())
-            audio->prepare(library->recordingsUnder(*con));
-}
-
-void Lectern::showPageControls() {
-    auto* con = child<rt::Clip>("mcCon");
-    if (!con) return;
-    int page = con->currentFrame();
-    int total = con->totalFrames();
-    rt::Node* prev = childByName("btnPrev");
-    rt::Node* next = childByName("btnNext");
-    bool showPrev = page != 1;
-    bool showNext = page == 1 || page != total;
-    if (prev) prev->setVisible(showPrev);
-    if (next) next->setVisible(showNext);
-    if (auto* label = child<rt::TextField>("txtPage")) label->setText(getPageNumber(page, total));
-    _session.bookmarks.rememberPage(page);
-}
-
-std::string Lectern::getPageNumber(int page, int) {
-    return page < 10 ? "0" + std::to_string(page) : std::to_string(page);
-}
-
-// --- swipes ---
-
-void Lectern::touchDown(const TouchToolEvent& e) {
-    _swipe.pressed = true;
-    _swipe.startX = rt::wholeUnits(e.params.x);
-    _swipe.startY = rt::wholeUnits(e.params.y);
-    _swipe.direction.clear();
-}
-
-void Lectern::touchUp(const TouchToolEvent& e) {
-    if (!_swipe.pressed) return;
-    _swipe.currentX = rt::wholeUnits(e.params.x);
-    _swipe.currentY = rt::wholeUnits(e.params.y);
-    _swipe.distanceX = std::abs(_swipe.startX - _swipe.currentX);
-    _swipe.distanceY = std::abs(_swipe.startY - _swipe.currentY);
-    if (e.params.scrolled) {
-        // A drag that moved a list or strip was that control's: no page turns under it.
-    } else if (_swipe.distanceY >= _swipe.distanceX) {
-        _swipe.direction = _swipe.startY > _swipe.currentY ? "up" : "down";
-    } else if (_swipe.startX < _swipe.currentX) {
-        _swipe.direction = "right";
-        if (_swipe.distanceX > kSwipeDistance) gotoLeft();
-    } else {
-        _swipe.direction = "left";
-        if (_swipe.distanceX > kSwipeDistance) gotoRight();
-    }
-    _swipe.pressed = false;
-    _swipe.startX = _swipe.startY = 0;
-    _swipe.direction.clear();
-}
-
-void Lectern::gotoLeft() {
-    // A swipe across the parent gate must not turn the page the gate was asked from.
-    if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
-    auto* con = child<rt::Clip>("mcCon");
-    if (!con || con->currentFrame() >= con->totalFrames()) return;
-    con->gotoAndStop(con->currentFrame() + 1);
-    manageNP();
-}
-
-void Lectern::gotoRight() {
-    if (currentFrameLabel() != "main" || ParentGate::current(_session)) return;
-    auto* con = child<rt::Clip>("mcCon");
-    if (!con || con->currentFrame() <= 1) return;
-    con->gotoAndStop(con->currentFrame() - 1);
-    manageNP();
 }
 
 }  // namespace app

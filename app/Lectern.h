@@ -25,8 +25,6 @@ class Lectern : public rt::Clip {
     Lectern& operator=(const Lectern&) = delete;
 
     Session& session() const { return _session; }
-    // The main timeline `node` stands under; null for a node outside any app's tree.
-    static Lectern* of(const rt::Node& node);
 
     // The page label on which the alphabet reel does not repeat.
     static const std::string GAME_LABEL;
@@ -34,17 +32,17 @@ class Lectern : public rt::Clip {
     // Silences everything and, on the reader screen, rewinds the reels.
     void stopAllSound();
     // The refresh every page change ends with.
-    void manageNP();
-    static std::string getPageNumber(int page, int total);
+    void refreshPage();
+    static std::string pageLabel(int page, int total);
     // Swipes: next page, previous page.
-    void gotoLeft();
-    void gotoRight();
+    void turnToNext();
+    void turnToPrevious();
 
     // --- main timeline scripts and the handlers they wire ---
     void playHandler(rt::Event& e);
     void carryOnHandler(rt::Event& e);
     void showTraceHandler(rt::Event& e);
-    void delayCall0();
+    void wireStartButtons();
     void addListeners();
     void prevHandler(rt::Event& e);
     void nextHandler(rt::Event& e);

@@ -18,7 +18,7 @@ void rewind(rt::Node* node) {
 void Lectern::stopAllSound() {
     _session.speaking.dark();
     platform::Audio* audio = _session.services.audio;
-    if (audio && _session.SndChannel >= 0) audio->stop(_session.SndChannel);
+    if (int channel = _session.sound.exerciseChannel; audio && channel >= 0) audio->stop(channel);
     if (audio) audio->stopAll();
     // Before the reader screen there are no reels to rewind, and the start-up frames must not
     // be moved by a rewind that would re-run their scripts.

@@ -1,8 +1,6 @@
 #include "app/Session.h"
 
 #include "app/Lectern.h"
-#include "app/ui/CreditsScreen.h"
-#include "runtime/Node.h"
 
 namespace app {
 
@@ -12,15 +10,7 @@ Session::~Session() {
     creditWindow.reset();
 }
 
-Session* Session::of(const rt::Node& node) {
-    const rt::Node* top = &node;
-    while (top->parent()) top = top->parent();
-    if (auto* lectern = dynamic_cast<const Lectern*>(top)) return &lectern->session();
-    // The credits overlay is made, its children's first frames included, before the main
-    // timeline takes it in.
-    if (auto* overlay = dynamic_cast<const CreditsScreen*>(top)) return overlay->session();
-    return nullptr;
-}
+rt::Clip* Session::mainTimeline() const { return _instance; }
 
 void Session::log(const std::string& line) const {
     if (platform::Log* log = services.log) log->line(line);

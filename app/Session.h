@@ -6,6 +6,8 @@
 
 #include "app/BookmarkStore.h"
 #include "app/Constants.h"
+#include "app/SessionContext.h"
+#include "app/SoundState.h"
 #include "app/SpeakingItem.h"
 #include "app/commons/models/Config.h"
 #include "platform/Services.h"
@@ -21,9 +23,9 @@ class Lectern;
 class ParentGate;
 
 // Everything one running app keeps beyond a single screen: the host's services, the settings,
-// the bookmark flags and their store, what sounds and what stands over the reader. The runner
-// owns one per app and hands it to the main timeline; every clip under that timeline reaches it
-// through the timeline (Session::of), so two apps in one process never share a value.
+// the bookmarks, what sounds and what stands over the reader. The runner owns one per app and
+// hands it to the main timeline; the clips the behaviour table makes get its `context`, so two
+// apps in one process never share a value.
 class Session {
   public:
     Session() = default;
@@ -32,35 +34,27 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The session of the main timeline that `node` stands under; null for a node outside any
-    // app's tree.
-    static Session* of(const rt::Node& node);
-
     // The one main timeline, which is also the root of the display tree; null before it is made
     // and after it is gone.
     Lectern* getInstance() const { return _instance; }
-    rt::Clip* ROOT = nullptr;
+    // The same as a clip.
+    rt::Clip* mainTimeline() const;
 
     // The services of the host the app runs on; set by the runner before the app is made.
     platform::Services services;
     Constants constants;
     Config touch;
-    BookmarkStore bookmarks{*this};
+    BookmarkStore bookmarks{services};
     SpeakingItem speaking;
 
-    bool LOOPING = true;
-    // The label of the sound segment chosen last; never reset while the app runs.
-    std::string FRAME_STR = "_1";
-    // The exercise sound's playback channel; -1 is a channel that plays nothing.
-    int SndChannel = -1;
+    SoundState sound;
     std::string lang = "en";
     // The open credits overlay, or null.
     std::shared_ptr<rt::Clip> creditWindow;
-    std::shared_ptr<platform::LocalStore> so_Bookmark;
-    // Per-page bookmark flags (entry k for page k, entry 0 for no page); null until loaded.
-    std::shared_ptr<std::vector<bool>> arrBookMe;
     // The parent gate that was asked last (see ParentGate::current).
     std::weak_ptr<ParentGate> gate;
+    // What the clips of this app may ask of it.
+    SessionContext context{*this};
 
     // One line in the host's developer log, when it has one.
     void log(const std::string& line) const;

@@ -39,7 +39,7 @@ void BM_ToggleAndSave(benchmark::State& state) {
         services.store = &service;
         app::Session session(services);
         app::BookmarkStore& store = session.bookmarks;
-        store.setUpArray(75, "tarsilo_ar_en");
+        store.setUpFlags(75, "tarsilo_ar_en");
         int page = 1;
         for (auto _ : state) {
             store.setFlag(page, !store.flag(page));
@@ -70,7 +70,8 @@ void BM_MarkerTap(benchmark::State& state) {
             host.frames(7);
             state.ResumeTiming();
         }
-        if (!runner.session().arrBookMe) state.SkipWithError("the bookmark control did not set up");
+        if (!runner.session().bookmarks.flags())
+            state.SkipWithError("the bookmark control did not set up");
     }
     fs::remove_all(dir);
 }

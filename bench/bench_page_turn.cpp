@@ -1,6 +1,6 @@
-// The cost of a page turn in the reader (the goto, the new page's set-up, manageNP; no drawing),
-// and of one displayed frame while the index list is being flung (with and without drawing).
-// Runs on the real bundle when it is built, else on the shell's fixture bundle.
+// The cost of a page turn in the reader (the goto, the new page's set-up, the page refresh; no
+// drawing), and of one displayed frame while the index list is being flung (with and without
+// drawing). Runs on the real bundle when it is built, else on the shell's fixture bundle.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -19,7 +19,7 @@ void BM_PageTurn(benchmark::State& state) {
     for (auto _ : state) {
         page = page >= total ? 2 : page + 1;
         con->gotoAndStop(page);
-        reader.lectern()->manageNP();
+        reader.lectern()->refreshPage();
         benchmark::DoNotOptimize(con->currentFrame());
     }
     state.counters["pages"] = total;
@@ -33,7 +33,7 @@ void BM_TurnToIndex(benchmark::State& state) {
     for (auto _ : state) {
         con->gotoAndStop(2);
         con->gotoAndStop(1);
-        reader.lectern()->manageNP();
+        reader.lectern()->refreshPage();
         benchmark::DoNotOptimize(con->currentFrame());
     }
 }
@@ -54,7 +54,7 @@ void BM_PageTurnFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         page = page >= total ? 2 : page + 1;
         con->gotoAndStop(page);
-        reader.lectern()->manageNP();
+        reader.lectern()->refreshPage();
         reader.host->frames(1);
         cairo_t* cr = cairo_create(target);
         cairo_scale(cr, scale, scale);

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "app/timeline/auuclip.h"
+#include "app/timeline/TapPanel.h"
 #include "bench_reader.h"
 #include "runtime/Button.h"
 
@@ -17,7 +17,7 @@ rt::Node* panelButton(rt::Node& node) {
     for (const auto& child : node.children()) {
         if (!child->visible()) continue;
         if (child->kind() == rt::NodeKind::Button && std::regex_match(child->name(), name) &&
-            dynamic_cast<app::auuclip*>(node.parent()))
+            dynamic_cast<app::TapPanel*>(node.parent()))
             return child.get();
         if (rt::Node* found = panelButton(*child)) return found;
     }
@@ -36,7 +36,7 @@ void BM_LoopingRecordingFrames(benchmark::State& state) {
         state.SkipWithError("no page with a tap-to-play button");
         return;
     }
-    reader.runner->session().LOOPING = true;
+    reader.runner->session().sound.looping = true;
     rt::Rect b = button->stageBounds();
     reader.host->pointerDown(b.x + b.w / 2, b.y + b.h / 2);
     reader.host->pointerUp(b.x + b.w / 2, b.y + b.h / 2);

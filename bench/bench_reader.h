@@ -61,7 +61,7 @@ struct HeadlessReader {
     rt::Clip* content() const { return lectern()->child<rt::Clip>("mcCon"); }
     void page(int k) {
         content()->gotoAndStop(k);
-        lectern()->manageNP();
+        lectern()->refreshPage();
         host->runPosted();
     }
 };

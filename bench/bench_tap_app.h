@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/Lectern.h"
-#include "app/timeline/auuclip.h"
-#include "app/timeline/m4.h"
+#include "app/timeline/LetterDrill.h"
+#include "app/timeline/TapPanel.h"
 #include "main/AppRunner.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlPlatformServices.h"
@@ -90,7 +90,7 @@ class DesktopReader {
     }
     void page(int k) {
         content()->gotoAndStop(k);
-        lectern()->manageNP();
+        lectern()->refreshPage();
     }
 
     // A panel button or a drill tile of the page shown, or null.
@@ -104,9 +104,9 @@ class DesktopReader {
             rt::Node* holder = node.parent();
             bool panelButton = child->kind() == rt::NodeKind::Button &&
                                std::regex_match(child->name(), buttonName) &&
-                               dynamic_cast<app::auuclip*>(holder);
-            bool tile =
-                child->isClip() && node.name() == "mcRandomAlim" && dynamic_cast<app::m4*>(holder);
+                               dynamic_cast<app::TapPanel*>(holder);
+            bool tile = child->isClip() && node.name() == "mcRandomAlim" &&
+                        dynamic_cast<app::LetterDrill*>(holder);
             if (panelButton || tile) return child.get();
             if (rt::Node* found = find(*child)) return found;
         }

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh app's session each time, as a new start takes the value in.
     app::Session session(services);
     BookmarkStore& bookmarks = session.bookmarks;
-    bookmarks.setUpArray(kPages, kStoreName);
+    bookmarks.setUpFlags(kPages, kStoreName);
     checkSetUp(bookmarks, flags, *service.store);
     checkLastPage(bookmarks, text);
 

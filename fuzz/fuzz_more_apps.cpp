@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 
 #include "app/timeline/AppIcon.h"
-#include "app/timeline/McApps.h"
+#include "app/timeline/MoreAppsList.h"
 #include "fuzz/FuzzCheck.h"
 #include "runtime/Bitmap.h"
 #include "runtime/ByteSource.h"
@@ -42,7 +42,7 @@ class ListOverBundle : public rt::ByteSource {
 
   private:
     static bool isList(const std::string& name) {
-        return rt::normalBundleName(name) == app::McApps::kListPath;
+        return rt::normalBundleName(name) == app::MoreAppsList::kListPath;
     }
     std::shared_ptr<const rt::ByteSource> _bundle;
 };
@@ -66,7 +66,7 @@ Primer& primer() {
     return p;
 }
 
-std::vector<app::AppIcon*> itemsOf(app::McApps& strip) {
+std::vector<app::AppIcon*> itemsOf(app::MoreAppsList& strip) {
     std::vector<app::AppIcon*> out;
     if (rt::Node* container = strip.childByName("app_container"))
         for (const auto& c : container->children())
@@ -74,16 +74,16 @@ std::vector<app::AppIcon*> itemsOf(app::McApps& strip) {
     return out;
 }
 
-void checkItems(app::McApps& strip, const std::string& xml, const rt::ByteSource& bundle) {
+void checkItems(app::MoreAppsList& strip, const std::string& xml, const rt::ByteSource& bundle) {
     auto items = itemsOf(strip);
     pugi::xml_document doc;
     if (!doc.load_buffer(xml.data(), xml.size())) {
-        require(items.empty() && strip.totalObjects == 0, "a list that does not parse built items");
+        require(items.empty() && strip.itemCount == 0, "a list that does not parse built items");
         return;
     }
     std::vector<pugi::xml_node> rows;
     for (pugi::xml_node row : doc.document_element().children("app")) rows.push_back(row);
-    require(strip.totalObjects == static_cast<int>(rows.size()), "totalObjects is not the rows");
+    require(strip.itemCount == static_cast<int>(rows.size()), "the item count is not the rows");
     require(items.size() == rows.size(), "not one item per row");
     double position = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -94,7 +94,7 @@ void checkItems(app::McApps& strip, const std::string& xml, const rt::ByteSource
                 "an item's type is not its row's");
         require(item.x() == position, "an item does not stand where the previous one ends");
         require(std::trunc(item.x()) == item.x(), "an item stands between whole units");
-        position = app::McApps::nextPosition(position, item.backgroundWidth());
+        position = app::MoreAppsList::nextPosition(position, item.backgroundWidth());
         std::string logo = rows[i].attribute("logo").as_string();
         rt::Node* icons = item.childByName("mcIcons");
         auto* pic = icons ? icons->child<rt::Bitmap>("pic") : nullptr;
@@ -103,7 +103,7 @@ void checkItems(app::McApps& strip, const std::string& xml, const rt::ByteSource
     }
 }
 
-void tapFirstItem(app::McApps& strip, app::testing::AppHarness& app) {
+void tapFirstItem(app::MoreAppsList& strip, app::testing::AppHarness& app) {
     auto items = itemsOf(strip);
     if (items.empty()) return;
     rt::Rect box = items.front()->stageBounds();
@@ -123,14 +123,14 @@ void tapFirstItem(app::McApps& strip, app::testing::AppHarness& app) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Primer& p = primer();
     p.files->list = lectern::fuzz::text(data, size);
-    auto strip = std::dynamic_pointer_cast<app::McApps>(
-        p.app->library().instantiateClip(app::McApps::kSymbol));
+    auto strip = std::dynamic_pointer_cast<app::MoreAppsList>(
+        p.app->library().instantiateClip(app::MoreAppsList::kSymbol));
     require(strip != nullptr, "the primer has no more-apps strip");
     p.app->stage().root()->addChild(strip);
     strip->enterFirstFrame();
     p.app->host().runPosted();  // the list arrives, then the logos
     p.app->host().runPosted();
-    if (p.files->list.size() > app::McApps::kMaxListBytes)
+    if (p.files->list.size() > app::MoreAppsList::kMaxListBytes)
         require(itemsOf(*strip).empty(), "a list beyond the size limit built items");
     else
         checkItems(*strip, p.files->list, *p.files);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
+#include "platform/Services.h"
 #include "runtime/Bitmap.h"
 #include "runtime/TextField.h"
 
@@ -28,8 +28,8 @@ double AppIcon::setTitle(const std::string& title) {
 }
 
 void AppIcon::loadLogo(const std::string& name) {
-    Session* session = Session::of(*this);
-    platform::Files* files = session ? session->services.files : nullptr;
+    AppContext* app = context();
+    platform::Files* files = app ? app->services().files : nullptr;
     // A name that would leave the bundle gets no picture holder at all.
     if (!files || rt::normalBundleName(name).empty()) return;
     rt::Node* icons = childByName("mcIcons");

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace app {
@@ -8,7 +9,7 @@ namespace app {
 // One item of the more-apps strip, laid out in the editor: the logo holder `mcIcons` (an
 // `mcIcon` whose `pic` shows the logo), the title label `txtLabel` and the background `mcBg`.
 // The row's address and type are kept on the item as the props `app_url` and `app_type`.
-class AppIcon : public rt::Clip {
+class AppIcon : public rt::Clip, public AppBound {
   public:
     static constexpr const char* kSymbol = "AppIcon";
     static constexpr double kMinLabelWidth = 120;

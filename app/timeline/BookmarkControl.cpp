@@ -1,8 +1,8 @@
 #include "app/timeline/BookmarkControl.h"
 
-#include "app/Lectern.h"
-#include "app/Session.h"
-#include "app/timeline/BarBgBookRow.h"
+#include "app/BookmarkStore.h"
+#include "app/Constants.h"
+#include "app/timeline/BookmarkRow.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -30,8 +30,8 @@ rt::KineticScroller::Config listScrolling() {
     return c;
 }
 
-BarBgBookRow* rowOf(const rt::Event& e) {
-    return e.currentTarget ? dynamic_cast<BarBgBookRow*>(e.currentTarget->parent()) : nullptr;
+BookmarkRow* rowOf(const rt::Event& e) {
+    return e.currentTarget ? dynamic_cast<BookmarkRow*>(e.currentTarget->parent()) : nullptr;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ BookmarkControl::BookmarkControl() {
 
 BookmarkControl::~BookmarkControl() {
     // Leaving the reader closes the window with it: the deletion is meant.
-    if (_setUp) _session->bookmarks.commitRemoval();
+    if (_setUp) _app->bookmarks().commitRemoval();
 }
 
 rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
@@ -72,14 +72,14 @@ void BookmarkControl::setUp() {
     // The frame-1 script runs again if the control's own timeline wraps; set-up is once.
     if (_setUp) return;
     // A control outside any app has no flags to show.
-    _session = Session::of(*this);
-    if (!_session) return;
+    _app = context();
+    if (!_app) return;
     _setUp = true;
     _mouseOver = false;
     setUpListScrolling(list());
-    parentRef = parentClip();
-    setUpArray();
-    frameNumber = 0;
+    book = parentClip();
+    setUpFlags();
+    shownPage = 0;
     if (rt::Clip* m = marker())
         m->addEventListener(rt::EventType::Click, "clickHandler",
                             handler(&BookmarkControl::clickHandler));
@@ -99,15 +99,15 @@ void BookmarkControl::setUp() {
     }
 }
 
-void BookmarkControl::setUpArray() {
-    if (!_session) return;
+void BookmarkControl::setUpFlags() {
+    if (!_app) return;
     // Without the content clip there is no page count, and matching the stored list to zero
     // pages would throw every bookmark away.
-    if (!parentRef) {
-        _session->log("bookmarks: the bookmark control has no content clip");
+    if (!book) {
+        _app->log("bookmarks: the bookmark control has no content clip");
         return;
     }
-    _session->bookmarks.setUpArray(parentRef->totalFrames(), _session->constants.SHARED_OBJ_NAME);
+    _app->bookmarks().setUpFlags(book->totalFrames(), _app->settings().SHARED_OBJ_NAME);
     if (rt::Stage* st = stage()) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->addEnterFrame(listenerKey("marker"), weak, [weak] {
@@ -117,52 +117,52 @@ void BookmarkControl::setUpArray() {
 }
 
 void BookmarkControl::checkMarker() {
-    if (!parentRef) return;
+    if (!book) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
-    if (rt::Clip* w = window(); w && !w->visible() && _session->bookmarks.heldRemoval())
+    if (rt::Clip* w = window(); w && !w->visible() && _app->bookmarks().heldRemoval())
         commitRemoval();
     // Not only when the page changes: a page turned while the marker was still moving, or a
     // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
     // it stands still it is brought to the flag of the page shown.
-    int page = parentRef->currentFrame();
-    frameNumber = page;
+    int page = book->currentFrame();
+    shownPage = page;
     rt::Clip* m = marker();
     if (!m) return;
-    bool flagged = _session->bookmarks.flag(page);
+    bool flagged = _app->bookmarks().flag(page);
     std::string label = m->currentFrameLabel();
     if ((!flagged && label == kRed) || (flagged && label == kGray)) m->play();
 }
 
 void BookmarkControl::clickHandler(rt::Event&) {
-    if (!_session) return;
+    if (!_app) return;
     // The marker's label decides, not the flag: while the marker moves, a tap changes nothing.
     rt::Clip* m = marker();
     // A tap before the per-frame check has seen the page (turned in this frame, or the control
     // made in it) is for the page shown: the marker still stands for the page before, or for
     // none, and acting on it would change another page's flag.
-    if (int shown = parentRef ? parentRef->currentFrame() : frameNumber; shown != frameNumber) {
-        frameNumber = shown;
-        if (m) m->gotoAndStop(_session->bookmarks.flag(shown) ? kRed : kGray);
+    if (int shown = book ? book->currentFrame() : shownPage; shown != shownPage) {
+        shownPage = shown;
+        if (m) m->gotoAndStop(_app->bookmarks().flag(shown) ? kRed : kGray);
     }
     std::string label = m ? m->currentFrameLabel() : std::string();
     if (label == kGray) {
-        _session->bookmarks.setFlag(frameNumber, true);
-        grayRedCommonTask();
+        _app->bookmarks().setFlag(shownPage, true);
+        flipMarkerAndSave();
     } else if (label == kRed) {
-        _session->bookmarks.setFlag(frameNumber, false);
-        grayRedCommonTask();
+        _app->bookmarks().setFlag(shownPage, false);
+        flipMarkerAndSave();
     }
-    manageTop2Buttons();
+    refreshWindow();
 }
 
-void BookmarkControl::grayRedCommonTask() {
+void BookmarkControl::flipMarkerAndSave() {
     if (rt::Clip* m = marker()) m->play();
-    if (_session) _session->bookmarks.saveToDisk();
+    if (_app) _app->bookmarks().saveToDisk();
 }
 
 void BookmarkControl::showBookListHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(!w->visible());
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::closeHandler(rt::Event&) {
@@ -179,10 +179,10 @@ void BookmarkControl::addBookmarkHandler(rt::Event& e) {
 
 void BookmarkControl::removeBookmarkHandler(rt::Event& e) { addBookmarkHandler(e); }
 
-void BookmarkControl::manageTop2Buttons() {
-    if (!_session) return;
-    const BookmarkStore& store = _session->bookmarks;
-    bool flagged = store.flag(frameNumber);
+void BookmarkControl::refreshWindow() {
+    if (!_app) return;
+    const BookmarkStore& store = _app->bookmarks();
+    bool flagged = store.flag(shownPage);
     if (rt::Node* add = windowChild("btnAddBookMark")) add->setVisible(!flagged);
     if (rt::Node* remove = windowChild("btnRemoveBookmark")) remove->setVisible(flagged);
 
@@ -196,7 +196,7 @@ void BookmarkControl::manageTop2Buttons() {
     for (int k = 1; k <= pages; ++k) {
         if (!store.flag(k)) continue;
         std::shared_ptr<rt::Clip> made = lib->instantiateClip("BarBgBookRow");
-        auto row = std::dynamic_pointer_cast<BarBgBookRow>(made);
+        auto row = std::dynamic_pointer_cast<BookmarkRow>(made);
         if (!row) return;
         // Measured before the row joins, so rows stack without gaps whatever the row symbol's
         // registration point.
@@ -208,32 +208,31 @@ void BookmarkControl::manageTop2Buttons() {
             text->setText(std::to_string(k));
         // The content clip carries each page's title, so a row says which page it stands for.
         if (auto* title = row->child<rt::TextField>("txtPageTitle"))
-            title->setText(parentRef ? parentRef->prop("title" + std::to_string(k))
-                                     : std::string());
-        row->num = k;
+            title->setText(book ? book->prop("title" + std::to_string(k)) : std::string());
+        row->page = k;
         if (rt::Node* open = row->childByName("btnOpen"))
             open->addEventListener(rt::EventType::Click, "openPageHandler",
                                    handler(&BookmarkControl::openPageHandler));
         if (rt::Node* del = row->childByName("btnDeleteBook"))
             del->addEventListener(rt::EventType::Click, "deleteBookBarkHandler",
-                                  handler(&BookmarkControl::deleteBookBarkHandler));
+                                  handler(&BookmarkControl::deleteBookmarkHandler));
     }
 }
 
 void BookmarkControl::openPageHandler(rt::Event& e) {
-    BarBgBookRow* row = rowOf(e);
+    BookmarkRow* row = rowOf(e);
     if (!row) return;
-    int page = row->num;
+    int page = row->page;
     if (rt::Clip* w = window()) w->setVisible(false);
-    if (parentRef) parentRef->gotoAndStop(page);
-    if (Lectern* lectern = Lectern::of(*this)) lectern->manageNP();
+    if (book) book->gotoAndStop(page);
+    if (_app) _app->refreshPage();
 }
 
-void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
-    BarBgBookRow* row = rowOf(e);
-    if (!row || !_session) return;
-    BookmarkStore& store = _session->bookmarks;
-    int page = row->num;
+void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
+    BookmarkRow* row = rowOf(e);
+    if (!row || !_app) return;
+    BookmarkStore& store = _app->bookmarks();
+    int page = row->page;
     store.setFlag(page, false);
     // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
     // without an undo keeps the deletion at once.
@@ -250,31 +249,31 @@ void BookmarkControl::deleteBookBarkHandler(rt::Event& e) {
         });
     }
     rt::Clip* m = marker();
-    if (page == frameNumber && m && m->currentFrameLabel() == kRed) {
-        grayRedCommonTask();
+    if (page == shownPage && m && m->currentFrameLabel() == kRed) {
+        flipMarkerAndSave();
     } else {
         store.saveToDisk();
     }
-    manageTop2Buttons();
+    refreshWindow();
 }
 
 void BookmarkControl::undoHandler(rt::Event&) {
-    if (!_session) return;
-    int page = _session->bookmarks.undoRemoval();
+    if (!_app) return;
+    int page = _app->bookmarks().undoRemoval();
     ++_undoSerial;
     showUndo(false);
     if (!page) return;
     rt::Clip* m = marker();
     // Straight to red, even if the marker is still on its way to gray.
-    if (page == frameNumber && m) m->gotoAndStop(kRed);
-    _session->bookmarks.saveToDisk();
-    manageTop2Buttons();
+    if (page == shownPage && m) m->gotoAndStop(kRed);
+    _app->bookmarks().saveToDisk();
+    refreshWindow();
 }
 
 void BookmarkControl::commitRemoval() {
     ++_undoSerial;
     showUndo(false);
-    if (_session) _session->bookmarks.commitRemoval();
+    if (_app) _app->bookmarks().commitRemoval();
 }
 
 void BookmarkControl::showUndo(bool shown) {

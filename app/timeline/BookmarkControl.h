@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -11,12 +12,10 @@ class KineticScroller;
 
 namespace app {
 
-class Session;
-
 // The bookmark control `mcBookMe` of the content clip: the marker `mcBookMark` for the current
 // page (standing on "gray" or "red"), the button `btnBookmarks` and the window `mcWinBookList`
 // with its list clip `mcCon` of `BarBgBookRow` rows and its add, remove and close buttons.
-class BookmarkControl : public rt::Clip {
+class BookmarkControl : public rt::Clip, public AppBound {
   public:
     BookmarkControl();
     ~BookmarkControl() override;
@@ -26,19 +25,19 @@ class BookmarkControl : public rt::Clip {
 
     // The content clip (the control's parent) and the page the per-frame check saw last, 0
     // for none.
-    rt::Clip* parentRef = nullptr;
-    int frameNumber = 0;
+    rt::Clip* book = nullptr;
+    int shownPage = 0;
 
-    void setUpArray();
+    void setUpFlags();
     void clickHandler(rt::Event& e);
-    void grayRedCommonTask();
+    void flipMarkerAndSave();
     void showBookListHandler(rt::Event& e);
     void closeHandler(rt::Event& e);
     void addBookmarkHandler(rt::Event& e);
     void removeBookmarkHandler(rt::Event& e);
-    void manageTop2Buttons();
+    void refreshWindow();
     void openPageHandler(rt::Event& e);
-    void deleteBookBarkHandler(rt::Event& e);
+    void deleteBookmarkHandler(rt::Event& e);
     // Brings back the bookmark deleted last, while its undo stands.
     void undoHandler(rt::Event& e);
 
@@ -61,9 +60,9 @@ class BookmarkControl : public rt::Clip {
     rt::Handler handler(void (BookmarkControl::*method)(rt::Event&));
     std::string listenerKey(const char* what) const;
 
-    // The session of the app the control was set up in (null before): it outlives the control,
-    // whose destructor may run after it has left the tree.
-    Session* _session = nullptr;
+    // The app the control was set up in (null before): it outlives the control, whose
+    // destructor may run after it has left the tree.
+    AppContext* _app = nullptr;
     bool _setUp = false;
     bool _mouseOver = false;
     int _undoSerial = 0;

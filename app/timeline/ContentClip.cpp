@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Lectern.h"
-#include "app/ui/ParentGate.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -37,7 +35,7 @@ void ContentClip::indexSetUp() {
         if (last >= 3) addFrameScript(last, [this] { lastPageScript(); });
     }
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
     _stY = 0;
     _dragging = false;
     _pressX = _pressY = 0;
@@ -50,10 +48,11 @@ void ContentClip::indexSetUp() {
                 button->addEventListener(rt::EventType::Click, "gotoChapter",
                                          [this](rt::Event& e) { gotoChapter(e); });
             }
-    if (rt::Stage* s = stage()) s->setTimeout(kScrollDelayMs, weak(), [this] { setClipScroll(); });
+    if (rt::Stage* s = stage())
+        s->setTimeout(kScrollDelayMs, weak(), [this] { wireIndexScrolling(); });
 }
 
-void ContentClip::setClipScroll() {
+void ContentClip::wireIndexScrolling() {
     rt::Node* content = list();
     rt::Stage* s = stage();
     if (!content || !s) return;
@@ -92,7 +91,7 @@ void ContentClip::setClipScroll() {
     _scroller->setPositionPercent(0);
 }
 
-int ContentClip::getDiff() const {
+int ContentClip::scrolledDistance() const {
     rt::Node* content = list();
     if (!content) return 0;
     return std::abs(_stY - whole(std::abs(content->y())));
@@ -115,13 +114,12 @@ void ContentClip::gotoChapter(rt::Event& e) {
     if (auto at = key.find(kChapterPrefix); at != std::string::npos)
         key.erase(at, std::char_traits<char>::length(kChapterPrefix));
     gotoAndStop("_" + key);
-    if (auto* lectern = dynamic_cast<Lectern*>(stage() ? stage()->root() : nullptr))
-        lectern->manageNP();
+    if (context()) context()->refreshPage();
 }
 
 void ContentClip::pageScript() {
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
+    if (context()) context()->stopAllSound();
 }
 
 void ContentClip::lastPageScript() {
@@ -130,12 +128,13 @@ void ContentClip::lastPageScript() {
     if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(false);
     if (rt::Node* paypal = childByName("btnPaypal"))
         paypal->addEventListener(rt::EventType::Click, "payPalHandler",
-                                 [this](rt::Event& e) { payPalHandler(e); });
+                                 [this](rt::Event& e) { donateHandler(e); });
 }
 
-void ContentClip::payPalHandler(rt::Event&) {
+void ContentClip::donateHandler(rt::Event&) {
     std::weak_ptr<rt::Node> weakSelf = weak();
-    ParentGate::ask(*this, "the donation form", [weakSelf] {
+    if (!context()) return;
+    context()->askParent("the donation form", [weakSelf] {
         auto self = weakSelf.lock();
         if (rt::Node* popup = self ? self->childByName("mcPopup") : nullptr)
             popup->setVisible(true);

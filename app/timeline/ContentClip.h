@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -13,19 +14,19 @@ namespace app {
 // The content clip `mcCon`: one frame per page, frame 1 the index with its kinetically
 // scrolled list of chapter buttons. Every page from 3 on silences the sound when it shows; the
 // last page also sets up its donation button.
-class ContentClip : public rt::Clip {
+class ContentClip : public rt::Clip, public AppBound {
   public:
     ContentClip();
     ~ContentClip() override;
 
     // How far the index list has moved since the last press on it began (0 where the page has
     // no list).
-    int getDiff() const;
+    int scrolledDistance() const;
 
-    void setClipScroll();
+    void wireIndexScrolling();
     void downHandler(rt::Event& e);
     void gotoChapter(rt::Event& e);
-    void payPalHandler(rt::Event& e);
+    void donateHandler(rt::Event& e);
 
     rt::KineticScroller* scroller() const { return _scroller.get(); }
 

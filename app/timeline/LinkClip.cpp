@@ -1,7 +1,7 @@
 #include "app/timeline/LinkClip.h"
 
-#include "app/Session.h"
-#include "app/ui/ParentGate.h"
+#include "app/Constants.h"
+#include "platform/Services.h"
 
 namespace app {
 
@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char* kKey = "LinkClip";
 
-std::string platformKind(const Session& session) {
-    platform::Device* device = session.services.device;
+std::string platformKind(const AppContext& app) {
+    platform::Device* device = app.services().device;
     return device ? device->platformKind() : std::string();
 }
 
@@ -48,14 +48,14 @@ bool LinkClip::shownOn(Kind kind, const std::string& platformKind) {
 }
 
 std::string LinkClip::address() const {
-    const Session* session = Session::of(*this);
-    if (!session) return {};
-    const Constants& settings = session->constants;
+    const AppContext* app = context();
+    if (!app) return {};
+    const Constants& settings = app->settings();
     switch (_kind) {
         case Kind::IslamicApps:
             // Chosen at the tap: the store of the running platform.
-            return platformKind(*session) == "Android" ? settings.strMoreApps
-                                                       : settings.strMoreApps_IOS;
+            return platformKind(*app) == "Android" ? settings.strMoreApps
+                                                   : settings.strMoreApps_IOS;
         case Kind::ParaApps:
             return settings.strMoreAppsMarlock;
         case Kind::YouTube:
@@ -67,20 +67,20 @@ std::string LinkClip::address() const {
 }
 
 void LinkClip::firstFrame() {
-    const Session* session = Session::of(*this);
-    if (_kind == Kind::YouTube && session)
-        strURL = session->constants.VIDEO_SERVICE_URL + "/channel/" +
-                 session->constants.VIDEO_CHANNEL_ID + "?view_as=subscriber&sub_confirmation=1";
+    const AppContext* app = context();
+    if (_kind == Kind::YouTube && app)
+        strURL = app->settings().VIDEO_SERVICE_URL + "/channel/" +
+                 app->settings().VIDEO_CHANNEL_ID + "?view_as=subscriber&sub_confirmation=1";
     std::weak_ptr<rt::Node> weak = weak_from_this();
     const char* control = controlName(_kind);
     if (rt::Node* node = *control ? childByName(control) : nullptr) {
         node->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
             auto self = std::static_pointer_cast<LinkClip>(weak.lock());
-            Session* session = self ? Session::of(*self) : nullptr;
-            if (!session) return;
-            ParentGate::ask(*session, self->name(), [weak, session] {
+            AppContext* app = self ? self->context() : nullptr;
+            if (!app) return;
+            app->askParent(self->name(), [weak, app] {
                 auto link = std::static_pointer_cast<LinkClip>(weak.lock());
-                platform::Browser* browser = session->services.browser;
+                platform::Browser* browser = app->services().browser;
                 if (link && browser) browser->open(link->address(), "_blank");
             });
         });
@@ -97,7 +97,7 @@ void LinkClip::firstFrame() {
         addEventListener(rt::EventType::PointerDown, kKey, scaleTo(kPressedScale));
         addEventListener(rt::EventType::PointerUp, kKey, scaleTo(1));
     }
-    setVisible(shownOn(_kind, session ? platformKind(*session) : std::string()));
+    setVisible(shownOn(_kind, app ? platformKind(*app) : std::string()));
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace app {
@@ -10,7 +11,7 @@ namespace app {
 // `sprite211` (a clip shown on iOS only, with no other behaviour). Each wires itself on its
 // first frame: a tap on its control opens its address as a new window, a press anywhere on the
 // clip scales the whole clip to 1.1 and a release on it back to 1.
-class LinkClip : public rt::Clip {
+class LinkClip : public rt::Clip, public AppBound {
   public:
     enum class Kind { IslamicApps, ParaApps, YouTube, Sprite211 };
     static constexpr double kPressedScale = 1.1;

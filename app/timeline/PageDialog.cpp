@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "app/Lectern.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
@@ -15,11 +14,11 @@ constexpr int kEnter = 13;
 
 PageDialog::PageDialog() {
     addFrameScript(1, [this] {
-        if (rt::Stage* s = stage()) s->setTimeout(kWiringDelayMs, weak(), [this] { dilayCall1(); });
+        if (rt::Stage* s = stage()) s->setTimeout(kWiringDelayMs, weak(), [this] { wireDialog(); });
     });
 }
 
-void PageDialog::dilayCall1() {
+void PageDialog::wireDialog() {
     auto* input = child<rt::TextField>("txtPage");
     if (input) input->setRestrict("0-9");
     rt::Node* parent = this->parent();
@@ -71,7 +70,7 @@ void PageDialog::go() {
     if (!page || *page < 1 || *page > _totalFrames) return;
     setVisible(false);
     static_cast<rt::Clip*>(content.get())->gotoAndStop(static_cast<int>(*page));
-    if (auto* lectern = dynamic_cast<Lectern*>(parent())) lectern->manageNP();
+    if (context()) context()->refreshPage();
 }
 
 void PageDialog::closeHandler(rt::Event&) { setVisible(false); }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -10,11 +11,11 @@ namespace app {
 
 // The go-to-page dialog `mcPageDialog` of the reader: a typed page number, Go (or Enter) jumps
 // to it, a click on the background closes it. Its controls are wired 100 ms after it shows.
-class PageDialog : public rt::Clip {
+class PageDialog : public rt::Clip, public AppBound {
   public:
     PageDialog();
 
-    void dilayCall1();
+    void wireDialog();
     void goHandler(rt::Event& e);
     void keyHandler(rt::Event& e);
     void closeHandler(rt::Event& e);

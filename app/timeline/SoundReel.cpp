@@ -1,7 +1,8 @@
 #include "app/timeline/SoundReel.h"
 
 #include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -11,8 +12,8 @@ SoundReel::SoundReel(bool alphabet) : _alphabet(alphabet) {
     addFrameScript(1, [this] {
         stop();
         if (!_alphabet) return;
-        Session* session = Session::of(*this);
-        if (platform::Audio* audio = session ? session->services.audio : nullptr) audio->stopAll();
+        if (platform::Audio* audio = context() ? context()->services().audio : nullptr)
+            audio->stopAll();
     });
 }
 
@@ -40,29 +41,28 @@ void SoundReel::onAction(const std::string& tag, int) {
     } else if (tag == "alphaEnd") {
         loopEnd(true);
     }
-    if (Session* session = Session::of(*this); session && !isPlaying())
-        session->speaking.reelStopped(*this);
+    if (context() && !isPlaying()) context()->speaking().reelStopped(*this);
 }
 
 void SoundReel::loopEnd(bool alphabetEnd) {
     stop();
-    Lectern* root = Lectern::of(*this);
-    if (!root || !root->session().LOOPING || _ending) return;
-    Session& session = root->session();
+    AppContext* app = context();
+    rt::Clip* root = app ? app->mainTimeline() : nullptr;
+    if (!root || !app->sound().looping || _ending) return;
     _ending = true;
     // The reel may be rewound (and so moved off this frame) by the silence below.
     auto keep = self();
     // The silence darkens the speaking item; a repeat lights it again.
-    rt::Node* lit = session.speaking.current();
+    rt::Node* lit = app->speaking().current();
     std::shared_ptr<rt::Node> speaking = lit ? lit->self() : nullptr;
-    root->stopAllSound();
+    app->stopAllSound();
     bool repeat = true;
     if (alphabetEnd) {
         auto* con = root->child<rt::Clip>("mcCon");
         repeat = !con || con->currentFrameLabel() != Lectern::GAME_LABEL;
     }
-    if (repeat && playSegment(*this, session.FRAME_STR) && speaking && speaking->onStage())
-        session.speaking.light(*speaking, *this);
+    if (repeat && playSegment(*this, app->sound().segment) && speaking && speaking->onStage())
+        app->speaking().light(*speaking, *this);
     _ending = false;
 }
 

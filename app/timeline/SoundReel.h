@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace app {
@@ -8,7 +9,7 @@ namespace app {
 // A clip that holds one page's recordings as segments labelled "_1", "_2", ...; frame 1 is the
 // idle frame. The playhead is the state of playback: a segment's recording starts on its label
 // frame and its end frame carries the end script (the `loopEnd`, `plainEnd` or `alphaEnd` tag).
-class SoundReel : public rt::Clip {
+class SoundReel : public rt::Clip, public AppBound {
   public:
     // `alphabet`: the alphabet reel, whose idle frame also silences everything.
     explicit SoundReel(bool alphabet = false);

@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "app/ui/ParentGate.h"
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 #include "app/utils/ShareCoding.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
@@ -37,9 +37,10 @@ void onGatedClick(Session& session, rt::Clip& parent, const char* name,
 }  // namespace
 
 std::shared_ptr<CreditsScreen> CreditsScreen::create(Session& session) {
-    if (!session.ROOT || !session.ROOT->library()) return nullptr;
+    rt::Clip* root = session.mainTimeline();
+    if (!root || !root->library()) return nullptr;
     auto overlay =
-        std::dynamic_pointer_cast<CreditsScreen>(session.ROOT->library()->instantiateClip(kSymbol));
+        std::dynamic_pointer_cast<CreditsScreen>(root->library()->instantiateClip(kSymbol));
     if (!overlay) return nullptr;
     overlay->_session = &session;
     overlay->enterFirstFrame();
@@ -85,7 +86,7 @@ void CreditsScreen::onAddedToStage() {
 void CreditsScreen::firstFrame() {
     if (_firstFrameDone) return;
     _firstFrameDone = true;
-    rootClip = _session ? _session->ROOT : nullptr;
+    rootClip = _session ? _session->mainTimeline() : nullptr;
     rt::Stage* st = stage();
     if (rootClip && rootClip->stage()) st = rootClip->stage();
     _snapshot = std::make_shared<const rt::Image>(rt::render::renderStage(*st, 1.0, {1, 1, 1, 1}));
@@ -104,7 +105,7 @@ void CreditsScreen::addListeners() {
         if (auto self = std::static_pointer_cast<CreditsScreen>(weak.lock()))
             ShareCoding::shareGenericMessageWithImage(session, self->_snapshot);
     });
-    onGatedClick(session, *this, "btnRateUs", [&session] { RateApplication::showRateUs(session); });
+    onGatedClick(session, *this, "btnRateUs", [&session] { showRateUs(session); });
     onGatedClick(session, *this, "btnSendFeedback", [&session] {
         ShareCoding::showEmailComposer(session, session.constants.strAppName, std::string());
     });

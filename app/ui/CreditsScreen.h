@@ -30,8 +30,8 @@ class CreditsScreen : public rt::Clip {
     static constexpr double kFadeMs = 500;
     static constexpr double kWiringDelayMs = 200;
 
-    // A new overlay from the bundle of the session's app (its ROOT's library), its children
-    // made and the mail link and close targets already wired; null when the bundle has no
+    // A new overlay from the bundle of the session's app (its main timeline's library), its
+    // children made and the mail link and close targets already wired; null when the bundle has no
     // overlay symbol.
     static std::shared_ptr<CreditsScreen> create(Session& session);
 
@@ -45,7 +45,8 @@ class CreditsScreen : public rt::Clip {
     // Wires share, rate, feedback and the maker's page (run by the 200 ms timer).
     void addListeners();
 
-    // The root of the display tree, copied from the session's ROOT on the first displayed frame.
+    // The root of the display tree, copied from the session's main timeline on the first displayed
+    // frame.
     rt::Clip* rootClip = nullptr;
     // The share snapshot (750 x 1334, alpha included); null until the first displayed frame.
     std::shared_ptr<const rt::Image> snapshot() const { return _snapshot; }

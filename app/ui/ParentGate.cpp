@@ -35,11 +35,6 @@ std::string ParentGate::numberWords(int n) {
     return words;
 }
 
-bool ParentGate::ask(const rt::Node& from, const std::string& what, std::function<void()> action) {
-    Session* session = Session::of(from);
-    return session && ask(*session, what, std::move(action));
-}
-
 bool ParentGate::ask(Session& session, const std::string& what, std::function<void()> action,
                      std::function<void()> cancelled) {
     if (!session.services.parentGate) {
@@ -50,7 +45,7 @@ bool ParentGate::ask(Session& session, const std::string& what, std::function<vo
         if (cancelled) cancelled();
         return false;
     }
-    rt::Clip* root = session.ROOT;
+    rt::Clip* root = session.mainTimeline();
     const rt::Library* lib = root ? root->library() : nullptr;
     auto gate = lib && lib->symbol(kSymbol)
                     ? std::dynamic_pointer_cast<ParentGate>(lib->instantiateClip(kSymbol))

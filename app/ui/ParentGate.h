@@ -28,8 +28,6 @@ class ParentGate : public rt::Clip {
     // given, runs instead of the action when the gate is left by "Back" or cannot be shown.
     static bool ask(Session& session, const std::string& what, std::function<void()> action,
                     std::function<void()> cancelled = {});
-    // The same on the session of the app `from` stands in; outside any app nothing runs.
-    static bool ask(const rt::Node& from, const std::string& what, std::function<void()> action);
     // The gate that stands now in `session`, or null.
     static std::shared_ptr<ParentGate> current(const Session& session);
 

@@ -47,9 +47,9 @@ void ShareCoding::shareGenericMessageWithImage(const Session& session,
     platform::ShareRequest request;
     // A sheet anchored at the middle of the display, without an arrow.
     double w = 750, h = 1334;
-    if (session.ROOT && session.ROOT->stage()) {
-        w = session.ROOT->stage()->width();
-        h = session.ROOT->stage()->height();
+    if (rt::Clip* root = session.mainTimeline(); root && root->stage()) {
+        w = root->stage()->width();
+        h = root->stage()->height();
     }
     request.anchorX = w / 2;
     request.anchorY = h / 2;

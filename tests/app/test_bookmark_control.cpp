@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "app/BookmarkStore.h"
-#include "app/timeline/BarBgBookRow.h"
 #include "app/timeline/BookmarkControl.h"
+#include "app/timeline/BookmarkRow.h"
 #include "platform/common/SqliteStore.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/TextField.h"
@@ -85,10 +85,10 @@ class BookmarkControlTest : public ::testing::Test {
     std::vector<Row> rows() {
         std::vector<Row> out;
         for (auto& node : app().clip(kList)->children()) {
-            auto* row = dynamic_cast<app::BarBgBookRow*>(node.get());
+            auto* row = dynamic_cast<app::BookmarkRow*>(node.get());
             if (!row) continue;
             auto* text = row->child<rt::TextField>("txtPageNumber");
-            out.push_back({row->num, text ? text->text() : "?", row->y()});
+            out.push_back({row->page, text ? text->text() : "?", row->y()});
         }
         return out;
     }
@@ -153,7 +153,7 @@ TEST_F(BookmarkControlTest, MarkerTapBookmarksThePageAndASecondTapTakesItBack) {
 TEST_F(BookmarkControlTest, TapFollowsTheMarkersLabelNotTheFlag) {
     turnTo(4);
     // The flag changes behind the standing gray marker: a tap still means "bookmark".
-    (*app().session().arrBookMe)[4] = true;
+    app().session().bookmarks.setFlag(4, true);
     app().click(kMarker);
     settle();
     EXPECT_EQ(markerLabel(), "red");
@@ -373,8 +373,7 @@ TEST_F(BookmarkControlTest, RefusedWritesLeaveTheBookmarkInMemoryAndTheAppGoingO
 }
 
 TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
-    for (int page = 1; page <= 20; ++page)
-        (*app().session().arrBookMe)[static_cast<size_t>(page)] = true;
+    for (int page = 1; page <= 20; ++page) app().session().bookmarks.setFlag(page, true);
     openWindow();
     rt::Clip* list = app().clip(kList);
     ASSERT_EQ(rows().size(), 20u);

@@ -47,7 +47,7 @@ struct Lines : platform::Log {
     services.store = &service;
     app::Session session(services);
     BookmarkStore& store = session.bookmarks;
-    store.setUpArray(kPages, kStoreName);
+    store.setUpFlags(kPages, kStoreName);
     for (int step = 0; step < 1000000; ++step) {
         if (step > 0) {
             store.setFlag(pageOf(step), !store.flag(pageOf(step)));

@@ -79,7 +79,7 @@ class BookmarkStoreTest : public ::testing::Test {
         _session = std::make_unique<app::Session>(s);
     }
     BookmarkStore& bookmarks() { return _session->bookmarks; }
-    const std::vector<bool>& flags() const { return *_session->arrBookMe; }
+    const std::vector<bool>& flags() const { return *_session->bookmarks.flags(); }
     std::string file() const { return (_dir / "tarsilo_ar_en.sqlite").string(); }
     std::optional<std::vector<bool>> onDisk() const {
         auto text = platform::SqliteStore::readFromDisk(file(), BookmarkStore::kKey);
@@ -100,10 +100,10 @@ class BookmarkStoreTest : public ::testing::Test {
 };
 
 TEST_F(BookmarkStoreTest, FirstLaunchStoresOneFalseFlagPerPageAndEntryZero) {
-    EXPECT_TRUE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_TRUE(bookmarks().setUpFlags(75, "tarsilo_ar_en"));
     EXPECT_EQ(flushes(), 1);
     EXPECT_EQ(onDisk(), std::vector<bool>(76, false));
-    ASSERT_TRUE(_session->arrBookMe);
+    ASSERT_TRUE(_session->bookmarks.flags());
     EXPECT_EQ(flags().size(), 76u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(BookmarkStoreTest, StoredListIsMatchedToThePageCountAtItsEnd) {
         SCOPED_TRACE(c.what);
         store(c.stored);
         restart();
-        EXPECT_EQ(bookmarks().setUpArray(c.pages, "tarsilo_ar_en"), c.saves > 0);
+        EXPECT_EQ(bookmarks().setUpFlags(c.pages, "tarsilo_ar_en"), c.saves > 0);
         EXPECT_EQ(flags(), c.expected);
         EXPECT_EQ(flushes(), c.saves);
         EXPECT_EQ(onDisk(), c.expected);
@@ -139,7 +139,7 @@ TEST_F(BookmarkStoreTest, ValueThatIsNotAListOfBooleansCountsAsAbsent) {
         store(bad);
         restart();
         _log.lines.clear();
-        EXPECT_TRUE(bookmarks().setUpArray(3, "tarsilo_ar_en"));
+        EXPECT_TRUE(bookmarks().setUpFlags(3, "tarsilo_ar_en"));
         EXPECT_EQ(flags(), std::vector<bool>(4, false));
         EXPECT_EQ(onDisk(), std::vector<bool>(4, false));
         EXPECT_EQ(_log.lines.size(), 1u);
@@ -147,24 +147,24 @@ TEST_F(BookmarkStoreTest, ValueThatIsNotAListOfBooleansCountsAsAbsent) {
 }
 
 TEST_F(BookmarkStoreTest, LastPageBookmarkSurvivesARestartAndARepeatedSetUp) {
-    bookmarks().setUpArray(75, "tarsilo_ar_en");
+    bookmarks().setUpFlags(75, "tarsilo_ar_en");
     bookmarks().setFlag(75, true);
     bookmarks().saveToDisk();
 
     // The reader screen entered again in the same run: same list, nothing written.
     int before = flushes();
-    EXPECT_FALSE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_FALSE(bookmarks().setUpFlags(75, "tarsilo_ar_en"));
     EXPECT_EQ(flushes(), before);
     EXPECT_TRUE(bookmarks().flag(75));
 
     restart();
-    EXPECT_FALSE(bookmarks().setUpArray(75, "tarsilo_ar_en"));
+    EXPECT_FALSE(bookmarks().setUpFlags(75, "tarsilo_ar_en"));
     EXPECT_TRUE(bookmarks().flag(75));
     EXPECT_FALSE(bookmarks().flag(74));
 }
 
 TEST_F(BookmarkStoreTest, FailedWriteKeepsTheChangeAndTheNextSaveWritesEverything) {
-    bookmarks().setUpArray(4, "tarsilo_ar_en");
+    bookmarks().setUpFlags(4, "tarsilo_ar_en");
     _service->real.setFailWrites(true);
     bookmarks().setFlag(2, true);
     EXPECT_FALSE(bookmarks().saveToDisk());
@@ -243,7 +243,7 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
         _service->real.setBusyTimeout(50);
         std::function<void()> release = c.block(file());
         _log.lines.clear();
-        EXPECT_FALSE(bookmarks().setUpArray(10, "tarsilo_ar_en"));
+        EXPECT_FALSE(bookmarks().setUpFlags(10, "tarsilo_ar_en"));
         EXPECT_EQ(flags(), std::vector<bool>(11, false));
         bookmarks().setFlag(4, true);
         EXPECT_FALSE(bookmarks().saveToDisk());  // still unreadable: nothing written
@@ -270,7 +270,7 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
 
 TEST_F(BookmarkStoreTest, PagesOutsideTheListReadFalseAndAreNotWritten) {
     EXPECT_FALSE(bookmarks().flag(1));  // before set-up
-    bookmarks().setUpArray(3, "tarsilo_ar_en");
+    bookmarks().setUpFlags(3, "tarsilo_ar_en");
     for (int page : {-1, 4, 1000}) {
         bookmarks().setFlag(page, true);
         EXPECT_FALSE(bookmarks().flag(page));

@@ -42,7 +42,7 @@ class BookmarkUndo : public ::testing::Test {
     }
     void turnTo(int p) {
         app->clip("mcCon")->gotoAndStop(p);
-        app->lectern()->manageNP();
+        app->lectern()->refreshPage();
         app->frames(20);
     }
     void bookmark(int p) {

@@ -137,7 +137,7 @@ TEST_F(CarryOn, WritesOncePerPageAndRetriesAfterAFailedWrite) {
     // Written behind the app's back: refreshes of the same page do not write it over.
     write(BookmarkStore::kLastPageKey, "7");
     a.frames(30);
-    a.lectern()->manageNP();
+    a.lectern()->refreshPage();
     EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "7");
 
     a.host().store().setFailWrites(true);
@@ -145,7 +145,7 @@ TEST_F(CarryOn, WritesOncePerPageAndRetriesAfterAFailedWrite) {
     EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "7");
     EXPECT_EQ(page(a), 4);
     a.host().store().setFailWrites(false);
-    a.lectern()->manageNP();  // the same page, yet not written yet
+    a.lectern()->refreshPage();  // the same page, yet not written yet
     EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "4");
     goToPage(a, 5);
     EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "5");

@@ -148,7 +148,7 @@ TEST_F(CreditsOverlay, SwipeAcrossTheOverlayStillTurnsThePage) {
 
 TEST_F(CreditsOverlay, SnapshotShowsTheReaderAndIsSentUnchanged) {
     app.clip("mcCon")->gotoAndStop(2);
-    app.lectern()->manageNP();
+    app.lectern()->refreshPage();
     app.frames(1);
     rt::Image reader = rt::render::renderStage(app.stage(), 1.0, {1, 1, 1, 1});
 

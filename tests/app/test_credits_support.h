@@ -22,7 +22,7 @@ inline void openWiredReader(AppHarness& app, int page = 1) {
     app.advance(720);
     if (page != 1) {
         app.clip("mcCon")->gotoAndStop(page);
-        app.lectern()->manageNP();
+        app.lectern()->refreshPage();
     }
 }
 

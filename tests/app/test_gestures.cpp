@@ -254,14 +254,14 @@ TEST_F(GesturesOnThePrimer, TheReadersControlsShowThePageShownHoweverItWasReache
         c.soon(a, play);
         a.advance(800);
         ASSERT_EQ(page(a), c.page);
-        EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(c.page, 75));
+        EXPECT_EQ(text(a, "txtPage"), Lectern::pageLabel(c.page, 75));
         EXPECT_EQ(visible(a, "btnPrev"), c.page != 1);
         EXPECT_TRUE(visible(a, "btnNext"));
         // Wired: previous works from there.
         if (c.page > 1) {
             a.click("btnPrev");
             EXPECT_EQ(page(a), c.page - 1);
-            EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(c.page - 1, 75));
+            EXPECT_EQ(text(a, "txtPage"), Lectern::pageLabel(c.page - 1, 75));
         }
     }
 }

@@ -39,7 +39,7 @@ TEST(Keys, PageKeysTurnAsTheArrowsDo) {
         goToPage(app, c.from);
         press(app, c.key);
         EXPECT_EQ(page(app), c.to);
-        EXPECT_EQ(text(app, "txtPage"), Lectern::getPageNumber(c.to, 75));
+        EXPECT_EQ(text(app, "txtPage"), Lectern::pageLabel(c.to, 75));
         EXPECT_EQ(app.lectern()->currentFrameLabel(), "main");
     }
 }

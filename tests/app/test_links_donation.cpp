@@ -3,8 +3,8 @@
 #include <map>
 
 #include "app/Constants.h"
+#include "app/timeline/DonationForm.h"
 #include "app/timeline/LinkClip.h"
-#include "app/timeline/McPaypal.h"
 #include "app/utils/FormEncoding.h"
 #include "test_credits_support.h"
 
@@ -119,7 +119,7 @@ std::pair<std::string, std::map<std::string, std::string>> decodeRequest(const s
 
 struct Donation : ::testing::Test {
     AppHarness app{fixture()};
-    McPaypal* form() { return app.at<McPaypal>("mcPopup"); }
+    DonationForm* form() { return app.at<DonationForm>("mcPopup"); }
     void SetUp() override {
         openWiredReader(app);
         opened(app);
@@ -132,8 +132,8 @@ struct Donation : ::testing::Test {
 
 TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
     ASSERT_NE(form(), nullptr);
-    EXPECT_EQ(form()->rbGrp()->name(), "colorGrp");
-    EXPECT_EQ(form()->rbGrp()->size(), 6u);
+    EXPECT_EQ(form()->amountGroup()->name(), "colorGrp");
+    EXPECT_EQ(form()->amountGroup()->size(), 6u);
     auto events = submit();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].window, "_top");
@@ -152,7 +152,7 @@ TEST_F(Donation, DefaultRequestDecodesToItsFiveKeys) {
 TEST_F(Donation, TheLastTappedAmountIsSentEncoded) {
     tapNode(app, form()->childByName("rb3"));
     tapNode(app, form()->childByName("rb6"));
-    EXPECT_EQ(form()->strDonate, "Other & more");
+    EXPECT_EQ(form()->amount, "Other & more");
     auto events = submit();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_NE(events[0].url.find("os0=Other+%26+more"), std::string::npos);

@@ -158,7 +158,7 @@ TEST_F(Gate, OffTheActionsRunAtOnce) {
 TEST_F(Gate, TheDonationFormOpensOnlyPastTheGate) {
     start();
     app->clip("mcCon")->gotoAndStop(75);
-    app->lectern()->manageNP();
+    app->lectern()->refreshPage();
     EXPECT_TRUE(app->shown("mcCon.btnPaypal"));
     EXPECT_FALSE(app->shown("mcCon.mcPopup"));
     app->click("mcCon.btnPaypal");

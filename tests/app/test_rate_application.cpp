@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/Constants.h"
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 #include "test_credits_support.h"
 
 namespace app::testing::credits {
@@ -83,7 +83,7 @@ TEST(RatingMissing, StartUpLogsAndGoesOnAndRateLogsItsOwnLine) {
     openWiredReader(app);
     EXPECT_EQ(app.lectern()->currentFrameLabel(), "main");
 
-    RateApplication::showRateUs(app.session());
+    showRateUs(app.session());
     log = ratingLines(app.takeLog());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "ERROR showRateUs::rating service not available on this device");
@@ -93,7 +93,7 @@ TEST(RatingMissing, StartUpLogsAndGoesOnAndRateLogsItsOwnLine) {
 TEST(RatingOnRequest, ShowsTheDialog) {
     AppHarness app(fixture());
     opened(app);
-    RateApplication::showRateUs(app.session());
+    showRateUs(app.session());
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, platform::ExternalEvent::Kind::Rate);

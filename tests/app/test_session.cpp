@@ -29,7 +29,7 @@ std::unique_ptr<AppHarness> startOn(const std::string& kind) {
 
 void bookmark(AppHarness& app, int page) {
     app.clip("mcCon")->gotoAndStop(page);
-    app.lectern()->manageNP();
+    app.lectern()->refreshPage();
     app.frames(kSettle);
     ASSERT_EQ(app.clip(kMarker)->currentFrameLabel(), "gray") << "page " << page;
     app.click(kMarker);
@@ -69,8 +69,8 @@ TEST(Session, TwoAppsSideBySideShareNothing) {
     bookmark(*ios, 8);
     EXPECT_EQ(flagged(*ios), (std::vector<int>{3, 8}));
     EXPECT_EQ(flagged(*android), (std::vector<int>{5}));
-    EXPECT_NE(a.arrBookMe, b.arrBookMe);
-    EXPECT_NE(a.so_Bookmark, b.so_Bookmark);
+    EXPECT_NE(a.bookmarks.flags(), b.bookmarks.flags());
+    EXPECT_NE(a.bookmarks.store(), b.bookmarks.store());
     EXPECT_EQ(ios->state().page, 8);
     EXPECT_EQ(android->state().page, 5);
     EXPECT_EQ(ios->clip(kMarker)->currentFrameLabel(), "red");
@@ -83,14 +83,14 @@ TEST(Session, TwoAppsSideBySideShareNothing) {
     };
     ASSERT_TRUE(stored(*ios));
     ASSERT_TRUE(stored(*android));
-    EXPECT_EQ(*stored(*ios), *a.arrBookMe);
-    EXPECT_EQ(*stored(*android), *b.arrBookMe);
+    EXPECT_EQ(*stored(*ios), *a.bookmarks.flags());
+    EXPECT_EQ(*stored(*android), *b.bookmarks.flags());
     EXPECT_EQ(onDisk(*ios, BookmarkStore::kLastPageKey), "8");
     EXPECT_EQ(onDisk(*android, BookmarkStore::kLastPageKey), "5");
 
     // What one app's code sets stays in that app.
-    a.LOOPING = false;
-    a.FRAME_STR = "_4";
+    a.sound.looping = false;
+    a.sound.segment = "_4";
     EXPECT_TRUE(android->state().LOOPING);
     EXPECT_EQ(android->state().FRAME_STR, "_1");
     EXPECT_FALSE(ios->state().LOOPING);
@@ -99,7 +99,7 @@ TEST(Session, TwoAppsSideBySideShareNothing) {
     ios.reset();
     bookmark(*android, 6);
     EXPECT_EQ(flagged(*android), (std::vector<int>{5, 6}));
-    EXPECT_EQ(*stored(*android), *b.arrBookMe);
+    EXPECT_EQ(*stored(*android), *b.bookmarks.flags());
     EXPECT_EQ(android->state().page, 6);
 }
 

@@ -69,12 +69,12 @@ TEST(ShellIndex, ListStartsAtTheTopOnEveryVisitWithNoDiff) {
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
         EXPECT_DOUBLE_EQ(app.node("mcCon.clip")->y(), 0);
-        EXPECT_EQ(content(app)->getDiff(), 0);
+        EXPECT_EQ(content(app)->scrolledDistance(), 0);
         EXPECT_FALSE(visible(app, "mcCon.mcMask"));
         app.swipe(375, 1000, 375, 400, 10);
         app.frames(60);
         EXPECT_LT(app.node("mcCon.clip")->y(), -100);
-        EXPECT_GT(content(app)->getDiff(), 100);
+        EXPECT_GT(content(app)->scrolledDistance(), 100);
         app.click("btnNext");
         app.click("btnBack");
         EXPECT_EQ(page(app), 1);
@@ -95,9 +95,9 @@ TEST(ShellIndex, GetDiffComparesAbsolutePositions) {
         SCOPED_TRACE(c.pressedAt);
         list->setY(c.pressedAt);
         app.down(100, 1100);
-        EXPECT_EQ(content(app)->getDiff(), 0);
+        EXPECT_EQ(content(app)->scrolledDistance(), 0);
         list->setY(c.movedTo);
-        EXPECT_EQ(content(app)->getDiff(), c.diff);
+        EXPECT_EQ(content(app)->scrolledDistance(), c.diff);
         app.up(100, 1100);
         app.frames(60);  // let the throw settle before the next press
     }
@@ -107,7 +107,7 @@ TEST(ShellIndex, GetDiffIsZeroOnPagesWithoutAList) {
     AppHarness app(shellFixture());
     openIndex(app);
     goToPage(app, 5);
-    EXPECT_EQ(content(app)->getDiff(), 0);
+    EXPECT_EQ(content(app)->scrolledDistance(), 0);
 }
 
 TEST(ShellIndex, PageScriptsStopSoundFromPageThreeOn) {
@@ -137,7 +137,7 @@ TEST(ShellIndex, LastPageKeepsItsDonationFormClosedOnEveryVisit) {
     goToPage(app, 75);
     // Its handler is wired and, past the gate, shows the form.
     rt::Event click;
-    content(app)->payPalHandler(click);
+    content(app)->donateHandler(click);
     EXPECT_TRUE(visible(app, "mcCon.mcPopup"));
     EXPECT_TRUE(
         app.node("mcCon.btnPaypal")->hasEventListener(rt::EventType::Click, "payPalHandler"));

@@ -15,9 +15,9 @@ TEST(ShellPageLabel, GetPageNumberPadsBelowTenOnly) {
     };
     for (const Case& c : {Case{1, "01"}, Case{9, "09"}, Case{10, "10"}, Case{75, "75"},
                           Case{100, "100"}, Case{12345, "12345"}, Case{0, "00"}}) {
-        EXPECT_EQ(Lectern::getPageNumber(c.page, 75), c.text) << c.page;
+        EXPECT_EQ(Lectern::pageLabel(c.page, 75), c.text) << c.page;
         // The total is accepted and ignored.
-        EXPECT_EQ(Lectern::getPageNumber(c.page, 3), c.text) << c.page;
+        EXPECT_EQ(Lectern::pageLabel(c.page, 3), c.text) << c.page;
     }
 }
 
@@ -80,7 +80,7 @@ TEST(ShellNavigation, EveryPageChangeClosesTheBookmarkWindowButNotTheDialog) {
     EXPECT_TRUE(visible(app, "mcPageDialog"));
     // The open dialog's background covers the controls, so the turn is made as a swipe makes it.
     app.node("mcCon.mcBookMe.mcWinBookList")->setVisible(true);
-    app.lectern()->gotoLeft();
+    app.lectern()->turnToNext();
     EXPECT_EQ(page(app), 3);
     EXPECT_FALSE(visible(app, "mcCon.mcBookMe.mcWinBookList"));
     EXPECT_TRUE(visible(app, "mcPageDialog"));
@@ -90,11 +90,11 @@ TEST(ShellNavigation, PauseStopsSoundAndKeepsTheLoopSetting) {
     AppHarness app(shellFixture());
     openWiredReader(app);
     for (bool looping : {true, false}) {
-        app.session().LOOPING = looping;
+        app.session().sound.looping = looping;
         app.takeSounds();
         app.click("btnPause");
         EXPECT_EQ(stopAlls(app.takeSounds()), 1);
-        EXPECT_EQ(app.session().LOOPING, looping);
+        EXPECT_EQ(app.session().sound.looping, looping);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(ShellSwipe, ThresholdsTiesAndEnds) {
         app.move(300.4 + c.dx / 2, 800.7 + c.dy / 2);
         app.up(300.4 + c.dx, 800.7 + c.dy);
         EXPECT_EQ(page(app), c.toPage);
-        EXPECT_EQ(text(app, "txtPage"), Lectern::getPageNumber(c.toPage, 75));
+        EXPECT_EQ(text(app, "txtPage"), Lectern::pageLabel(c.toPage, 75));
         // The press is forgotten on every release.
         EXPECT_FALSE(app.lectern()->swipe().pressed);
         EXPECT_EQ(app.lectern()->swipe().direction, "");

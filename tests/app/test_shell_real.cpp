@@ -44,7 +44,7 @@ TEST_F(ShellOnThePrimer, OpensOnTheIndexAndEveryChapterButtonLeadsToItsLesson) {
         a.takeSounds();
         a.click("mcCon.clip.mcBtnCon." + name);
         EXPECT_EQ(page(a), target);
-        EXPECT_EQ(text(a, "txtPage"), Lectern::getPageNumber(target, total));
+        EXPECT_EQ(text(a, "txtPage"), Lectern::pageLabel(target, total));
         EXPECT_EQ(visible(a, "btnPrev"), target != 1);
         EXPECT_EQ(visible(a, "btnNext"), target != total);
         if (target != 2) {
@@ -54,7 +54,7 @@ TEST_F(ShellOnThePrimer, OpensOnTheIndexAndEveryChapterButtonLeadsToItsLesson) {
         ASSERT_EQ(page(a), 1);
         a.advance(100);
         EXPECT_DOUBLE_EQ(a.node("mcCon.clip")->y(), 0) << "the list starts at the top again";
-        EXPECT_EQ(a.at<ContentClip>("mcCon")->getDiff(), 0);
+        EXPECT_EQ(a.at<ContentClip>("mcCon")->scrolledDistance(), 0);
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(ShellOnThePrimer, NextWalksEveryPageAndSwipesComeBack) {
     for (int p = 2; p <= 75; ++p) {
         a.click("btnNext");
         ASSERT_EQ(page(a), p);
-        ASSERT_EQ(text(a, "txtPage"), Lectern::getPageNumber(p, 75));
+        ASSERT_EQ(text(a, "txtPage"), Lectern::pageLabel(p, 75));
     }
     EXPECT_FALSE(visible(a, "btnNext"));
     EXPECT_TRUE(visible(a, "mcCon.btnPaypal"));
@@ -130,7 +130,7 @@ TEST_F(ShellOnThePrimer, DecodedSoundStaysWithinItsCapOverTheWholeBook) {
     rt::Clip* con = a.clip("mcCon");
     for (int k = 2; k <= con->totalFrames(); ++k) {
         con->gotoAndStop(k);
-        a.lectern()->manageNP();
+        a.lectern()->refreshPage();
         audio.settle();
         uint64_t decodes = audio.decodes();
         for (const std::string& id : a.library().recordingsUnder(*con)) audio.play(id);

@@ -59,7 +59,7 @@ TEST(ShellStart, ConstructionSetsUpServices) {
     for (bool supported : {true, false}) {
         AppHarness app(shellFixture(), [&](auto& c) { c.coreSupported = supported; });
         EXPECT_EQ(app.session().getInstance(), app.stage().root());
-        EXPECT_EQ(app.session().ROOT, app.stage().root());
+        EXPECT_EQ(app.session().mainTimeline(), app.stage().root());
         EXPECT_TRUE(app.host().device().showAllScaleMode());
         EXPECT_TRUE(app.host().device().keptAwake());
         EXPECT_EQ(app.host().device().coreInitialised(), supported);

@@ -41,7 +41,7 @@ inline int stopAlls(const std::vector<platform::SoundEvent>& events) {
 }
 inline void goToPage(AppHarness& app, int frame) {
     app.clip("mcCon")->gotoAndStop(frame);
-    app.lectern()->manageNP();
+    app.lectern()->refreshPage();
 }
 
 }  // namespace app::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/timeline/m4.h"
+#include "app/timeline/LetterDrill.h"
 #include "test_sound_fixture.h"
 
 using app::Lectern;
@@ -31,7 +31,7 @@ TEST(Drill, ThirtyTilesShowEachLetterOnceAndEveryVisitDealsAgain) {
     std::vector<int> first = tileFrames(app);
     ASSERT_EQ(first.size(), 30u);
     EXPECT_EQ(std::set<int>(first.begin(), first.end()), range(1, 30));
-    EXPECT_TRUE(dynamic_cast<app::m4*>(app.clip("mcCon.mcDrill"))->pool().empty());
+    EXPECT_TRUE(dynamic_cast<app::LetterDrill*>(app.clip("mcCon.mcDrill"))->pool().empty());
 
     app.page(3);
     app.page(4);
@@ -47,7 +47,7 @@ TEST(Drill, AChildThatIsNotAClipUsesUpADraw) {
     ASSERT_EQ(tiles.size(), 5u);
     std::set<int> shown(tiles.begin(), tiles.end());
     EXPECT_EQ(shown.size(), tiles.size()) << "two tiles show the same letter";
-    const auto& pool = dynamic_cast<app::m4*>(app.clip("mcCon.mcDrill"))->pool();
+    const auto& pool = dynamic_cast<app::LetterDrill*>(app.clip("mcCon.mcDrill"))->pool();
     // Six children, six draws: one number went to the shape and is neither shown nor left.
     EXPECT_EQ(pool.size(), 24u);
     EXPECT_TRUE(std::is_sorted(pool.begin(), pool.end()));
@@ -65,7 +65,7 @@ TEST(Drill, ATilePlaysItsLetterOnTheAlphabetReel) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front(), "stopAll");
     EXPECT_EQ(got.back(), "play mcAlifSnd:" + label);
-    EXPECT_EQ(app.session().FRAME_STR, label);
+    EXPECT_EQ(app.session().sound.segment, label);
     EXPECT_EQ(tile->currentFrame(), std::stoi(label.substr(1))) << "a tap moved the tile";
 }
 
@@ -79,7 +79,7 @@ TEST(Drill, TheSmallDrillPlaysItsPageReel) {
     app.sounds();
     app.click("mcCon.mcDrill.mcRandomAlim.t0");
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndMatra:" + label}));
-    EXPECT_EQ(app.session().FRAME_STR, label);
+    EXPECT_EQ(app.session().sound.segment, label);
 }
 
 // A random source that answers from a list.
@@ -108,8 +108,9 @@ class WithRandom : public ::testing::Test {
     }
     app::Session& session() { return *_session; }
     // A drill on the main timeline, set up.
-    std::shared_ptr<app::m4> placeDrill() {
-        auto drill = std::make_shared<app::m4>();
+    std::shared_ptr<app::LetterDrill> placeDrill() {
+        auto drill = std::make_shared<app::LetterDrill>();
+        drill->bindApp(_session->context);
         _root->addChild(drill);
         drill->enterFirstFrame();
         return drill;
@@ -129,7 +130,7 @@ TEST_F(WithRandom, RandomRangeCoversItsBoundsEvenly) {
                  {0.0999, 0, 9, 0}, {0.1, 0, 9, 1},        {0.7, 4, 4, 4}};
     for (const Case& c : cases) {
         use({c.r});
-        EXPECT_EQ(app::m4::randomRange(session(), c.lower, c.upper), c.expected)
+        EXPECT_EQ(app::LetterDrill::randomRange(session().context, c.lower, c.upper), c.expected)
             << c.r << " in " << c.lower << ".." << c.upper;
     }
 }
@@ -139,10 +140,10 @@ TEST_F(WithRandom, DrawsTakeFromThePoolAndCloseTheGap) {
     use({0.999, 0.0, 0.5});
     auto drill = placeDrill();
     ASSERT_EQ(drill->pool().size(), 30u);
-    EXPECT_EQ(drill->getUniqueIndex(), 30);
-    EXPECT_EQ(drill->getUniqueIndex(), 1);
+    EXPECT_EQ(drill->drawFromPool(), 30);
+    EXPECT_EQ(drill->drawFromPool(), 1);
     // 28 left, 2..29: position floor(0.5 * 28) = 14 holds 16.
-    EXPECT_EQ(drill->getUniqueIndex(), 16);
+    EXPECT_EQ(drill->drawFromPool(), 16);
     std::vector<int> left = drill->pool();
     EXPECT_EQ(left.size(), 27u);
     EXPECT_TRUE(std::is_sorted(left.begin(), left.end()));
@@ -153,8 +154,8 @@ TEST_F(WithRandom, AnEmptyPoolGivesNothingInsteadOfReadingPastIt) {
     std::vector<double> values(30, 0.0);
     use(values);
     auto drill = placeDrill();
-    for (int k = 1; k <= 30; ++k) ASSERT_EQ(drill->getUniqueIndex(), k);
-    EXPECT_EQ(drill->getUniqueIndex(), 0);
+    for (int k = 1; k <= 30; ++k) ASSERT_EQ(drill->drawFromPool(), k);
+    EXPECT_EQ(drill->drawFromPool(), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class SoundReader : public AppHarness {
     // The page change the navigation makes: the content clip to frame `k`.
     void page(int k) {
         con()->gotoAndStop(k);
-        lectern()->manageNP();
+        lectern()->refreshPage();
     }
 
     // The sound actions since the previous call, as "play ID", "stop ID" and "stopAll".

@@ -24,7 +24,7 @@ TEST_P(EveryPanel, PlaysTheSegmentItsButtonNames) {
     app.sounds();
     app.click(std::string("mcCon.") + c.button);
     EXPECT_EQ(app.sounds(), (Events{"stopAll", std::string("play ") + c.plays}));
-    EXPECT_EQ(app.session().FRAME_STR, c.label);
+    EXPECT_EQ(app.session().sound.segment, c.label);
     rt::Clip* reel = app.clip("mcCon.mcSound1");
     EXPECT_EQ(reel->currentFrame(), reel->frameOfLabel(c.label));
 }
@@ -46,7 +46,7 @@ TEST(Panel, ChildrenThatAreNotButtonsNeverReact) {
     app.sounds();
     app.click("mcCon.mcPanel.btnCon1.btn9");
     EXPECT_EQ(app.sounds(), Events{});
-    EXPECT_EQ(app.session().FRAME_STR, "_1");
+    EXPECT_EQ(app.session().sound.segment, "_1");
 }
 
 TEST(Panel, ALabelTheReelLacksSilencesButKeepsTheChoice) {
@@ -56,7 +56,7 @@ TEST(Panel, ALabelTheReelLacksSilencesButKeepsTheChoice) {
     app.sounds();
     app.click("mcCon.mcPanel.btnCon1.btn5");
     EXPECT_EQ(app.sounds(), Events{"stopAll"});
-    EXPECT_EQ(app.session().FRAME_STR, "_3");
+    EXPECT_EQ(app.session().sound.segment, "_3");
     EXPECT_EQ(app.clip("mcCon.mcSound1")->currentFrame(), 1);
 }
 
@@ -103,18 +103,18 @@ TEST_P(ScrollTolerance, ATapAfterAScrollOfMoreThanFiveUnitsIsIgnored) {
     app.node("mcCon.clip")->setY(-c.scrolled);
     auto* con = dynamic_cast<app::ContentClip*>(app.con());
     ASSERT_NE(con, nullptr);
-    ASSERT_EQ(con->getDiff(), c.scrolled);
+    ASSERT_EQ(con->scrolledDistance(), c.scrolled);
     app.sounds();
 
     app.click(buttons + "btn2");
     rt::Clip* reel = app.clip("mcCon.mcSound1");
     if (c.plays) {
         EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndThree:_2"}));
-        EXPECT_EQ(app.session().FRAME_STR, "_2");
+        EXPECT_EQ(app.session().sound.segment, "_2");
         EXPECT_EQ(reel->currentFrame(), reel->frameOfLabel("_2"));
     } else {
         EXPECT_EQ(app.sounds(), Events{});
-        EXPECT_EQ(app.session().FRAME_STR, "_1");
+        EXPECT_EQ(app.session().sound.segment, "_1");
         EXPECT_EQ(reel->currentFrame(), reel->frameOfLabel("_1") + 1);
         EXPECT_TRUE(reel->isPlaying());
     }

@@ -20,7 +20,7 @@ TEST(SoundReel, LoopingEndRepeatsTheSegmentNamedByFrameStr) {
     app.sounds();
     app.click("mcCon.mcPanel.btnCon1.btn3");
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndThree:_3"}));
-    EXPECT_EQ(app.session().FRAME_STR, "_3");
+    EXPECT_EQ(app.session().sound.segment, "_3");
 
     app.frames(kToEnd);
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndThree:_3"}));
@@ -29,7 +29,7 @@ TEST(SoundReel, LoopingEndRepeatsTheSegmentNamedByFrameStr) {
     EXPECT_TRUE(reel->isPlaying());
 
     // What repeats is the session's choice, not what the reel last played.
-    app.session().FRAME_STR = "_1";
+    app.session().sound.segment = "_1";
     app.frames(3);
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play sndThree:_1"}));
 }
@@ -39,7 +39,7 @@ TEST(SoundReel, WithTheLoopOffASegmentPlaysOnceAndWaitsOnItsEndFrame) {
     app.page(2);
     app.click("mcLoop");
     app.frames(1);
-    ASSERT_FALSE(app.session().LOOPING);
+    ASSERT_FALSE(app.session().sound.looping);
     app.sounds();
     app.click("mcCon.mcPanel.btnCon1.btn2");
     app.frames(kToEnd + 10);
@@ -51,7 +51,7 @@ TEST(SoundReel, WithTheLoopOffASegmentPlaysOnceAndWaitsOnItsEndFrame) {
     // Turning the loop back on restarts nothing; the next tap does.
     app.click("mcLoop");
     app.frames(3);
-    EXPECT_TRUE(app.session().LOOPING);
+    EXPECT_TRUE(app.session().sound.looping);
     EXPECT_EQ(app.sounds(), Events{});
 }
 
@@ -84,9 +84,9 @@ TEST_P(AlphabetEnd, RepeatsExceptOnTheGamePage) {
     const AlphabetCase c = GetParam();
     SoundReader app;
     app.page(c.page);
-    app.session().LOOPING = c.looping;
+    app.session().sound.looping = c.looping;
     rt::Clip* alif = app.clip("mcAlifBaTaSnd");
-    app.session().FRAME_STR = "_5";
+    app.session().sound.segment = "_5";
     ASSERT_TRUE(SoundReel::playSegment(*alif, "_5"));
     app.sounds();
     app.frames(kToEnd);
@@ -141,8 +141,8 @@ TEST(StopAllSound, OnTheReaderRewindsEveryReelAndKeepsTheChoice) {
     rt::Clip* second = app.clip("mcCon.mcSound2");
     rt::Clip* alif = app.clip("mcAlifBaTaSnd");
     for (rt::Clip* reel : {first, second, alif}) ASSERT_TRUE(SoundReel::playSegment(*reel, "_2"));
-    app.session().FRAME_STR = "_2";
-    app.session().LOOPING = false;
+    app.session().sound.segment = "_2";
+    app.session().sound.looping = false;
 
     app.lectern()->stopAllSound();
     for (rt::Clip* reel : {first, second, alif}) {
@@ -150,18 +150,18 @@ TEST(StopAllSound, OnTheReaderRewindsEveryReelAndKeepsTheChoice) {
         EXPECT_FALSE(reel->isPlaying()) << reel->symbol();
     }
     EXPECT_TRUE(app.host().audio().playing().empty());
-    EXPECT_EQ(app.session().FRAME_STR, "_2");
-    EXPECT_FALSE(app.session().LOOPING);
+    EXPECT_EQ(app.session().sound.segment, "_2");
+    EXPECT_FALSE(app.session().sound.looping);
 }
 
 TEST(LoopSwitch, TheFlagFollowsTheSwitchOnTheNextFrame) {
     SoundReader app;
-    ASSERT_TRUE(app.session().LOOPING);
+    ASSERT_TRUE(app.session().sound.looping);
     for (bool expected : {false, true, false}) {
         app.click("mcLoop");
-        EXPECT_EQ(app.session().LOOPING, !expected) << "changed during the tap";
+        EXPECT_EQ(app.session().sound.looping, !expected) << "changed during the tap";
         app.frames(1);
-        EXPECT_EQ(app.session().LOOPING, expected);
+        EXPECT_EQ(app.session().sound.looping, expected);
         EXPECT_EQ(app.clip("mcLoop")->currentFrame(), expected ? 1 : 2);
     }
     EXPECT_EQ(app.sounds(), Events{});
@@ -176,13 +176,13 @@ TEST(Excercise, EachTapRestartsItsRecordingAfterSilencingTheReels) {
     app.click("mcExc");
     EXPECT_EQ(app.sounds(), (Events{"stopAll", "play Excercise"}));
     EXPECT_EQ(app.clip("mcCon.mcSound1")->currentFrame(), 1);
-    int first = app.session().SndChannel;
+    int first = app.session().sound.exerciseChannel;
     EXPECT_GE(first, 0);
 
     app.click("mcExc");
     EXPECT_EQ(app.sounds(), (Events{"stop Excercise", "stopAll", "play Excercise"}));
-    EXPECT_NE(app.session().SndChannel, first);
-    EXPECT_EQ(app.session().FRAME_STR, "_1");
+    EXPECT_NE(app.session().sound.exerciseChannel, first);
+    EXPECT_EQ(app.session().sound.segment, "_1");
 }
 
 TEST(SoundReel, APageTurnSilencesTheLoopingSegment) {
@@ -205,7 +205,7 @@ TEST(SoundReel, ASegmentEndingOnItsOwnLabelPlaysOnceInsteadOfRestartingForever) 
     SoundReader app;
     app.page(9);
     rt::Clip* reel = app.clip("mcCon.mcSound1");
-    app.session().FRAME_STR = "_1";
+    app.session().sound.segment = "_1";
     app.sounds();
     ASSERT_TRUE(SoundReel::playSegment(*reel, "_1"));
     EXPECT_EQ(app.sounds(), (Events{"play sndZero:_1", "stopAll", "play sndZero:_1"}));

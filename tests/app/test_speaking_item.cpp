@@ -17,7 +17,7 @@ class Speaking : public ::testing::Test {
     }
     void toPage(int p) {
         app->clip("mcCon")->gotoAndStop(p);
-        app->lectern()->manageNP();
+        app->lectern()->refreshPage();
         app->frames(2);
     }
     bool latched(const std::string& path) {
@@ -52,7 +52,7 @@ TEST_F(Speaking, WithoutTheLoopTheLightGoesOutWhenTheRecordingEnds) {
     toPage(3);
     app->click("mcLoop");
     app->frames(2);
-    ASSERT_FALSE(app->session().LOOPING);
+    ASSERT_FALSE(app->session().sound.looping);
     app->click(kItem1);
     EXPECT_TRUE(latched(kItem1));
     // A pointer leaving the item does not put the light out.

@@ -7,8 +7,8 @@
 #include <pugixml.hpp>
 
 #include "app/timeline/AppIcon.h"
-#include "app/timeline/McAppWithMask.h"
-#include "app/timeline/McApps.h"
+#include "app/timeline/MoreAppsList.h"
+#include "app/timeline/MoreAppsStrip.h"
 #include "runtime/Bitmap.h"
 #include "runtime/TextField.h"
 #include "test_credits_support.h"
@@ -31,7 +31,7 @@ TEST(StripLayout, ItemsStandAtWholeRunningPositions) {
     double position = 0;
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(position, expected[i]) << i;
-        position = McApps::nextPosition(position, widths[i]);
+        position = MoreAppsList::nextPosition(position, widths[i]);
     }
     EXPECT_DOUBLE_EQ(position, 485);
 }
@@ -40,13 +40,13 @@ TEST(StripLayout, ReleaseWithin100UnitsIsATap) {
     const std::tuple<double, double, bool> cases[] = {
         {300, 400, true}, {300, 200, true}, {300, 401, false}, {300, 199, false}, {0, 0, true}};
     for (auto [press, release, tap] : cases)
-        EXPECT_EQ(McApps::isTap(press, release), tap) << press << " -> " << release;
+        EXPECT_EQ(MoreAppsList::isTap(press, release), tap) << press << " -> " << release;
 }
 
 // The list packaged with the app: its form, and a logo in the package for every row.
 TEST(PackagedList, FifteenRowsWithCharacterDataAddressesAndPackagedLogos) {
     fs::path dir = fs::path(LECTERN_SOURCE_DIR) / "content";
-    std::ifstream in(dir / McApps::kListPath, std::ios::binary);
+    std::ifstream in(dir / MoreAppsList::kListPath, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
@@ -81,8 +81,8 @@ struct Strip : ::testing::Test {
         app->advance(600);
         opened(*app);
     }
-    McAppWithMask* strip() const { return overlay(*app)->child<McAppWithMask>("mcAppWithMask"); }
-    McApps* content() const { return strip()->child<McApps>("mcApps"); }
+    MoreAppsStrip* strip() const { return overlay(*app)->child<MoreAppsStrip>("mcAppWithMask"); }
+    MoreAppsList* content() const { return strip()->child<MoreAppsList>("mcApps"); }
     std::vector<AppIcon*> items() const {
         std::vector<AppIcon*> out;
         for (auto& c : content()->childByName("app_container")->children())
@@ -93,7 +93,7 @@ struct Strip : ::testing::Test {
 
 TEST_F(Strip, BuildsOneItemPerRowFromThePackagedList) {
     start(fixture());
-    ASSERT_EQ(content()->totalObjects, 3);
+    ASSERT_EQ(content()->itemCount, 3);
     auto list = items();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]->prop("app_url"), "https://example.org/a?x=1&y=2");
@@ -106,7 +106,7 @@ TEST_F(Strip, BuildsOneItemPerRowFromThePackagedList) {
     double x = 0;
     for (auto* item : list) {
         EXPECT_DOUBLE_EQ(item->x(), x);
-        x = McApps::nextPosition(x, item->backgroundWidth());
+        x = MoreAppsList::nextPosition(x, item->backgroundWidth());
     }
     EXPECT_TRUE(strip()->visible());
 }
@@ -189,7 +189,7 @@ TEST_F(Strip, UnreadableOversizedOrBrokenListsBuildNothing) {
              std::ofstream out(p, std::ios::trunc);
              out << "<root>";
              std::string row = "<app title='t'><app_url>https://example.org/x</app_url></app>\n";
-             for (size_t n = 0; n <= McApps::kMaxListBytes / row.size(); ++n) out << row;
+             for (size_t n = 0; n <= MoreAppsList::kMaxListBytes / row.size(); ++n) out << row;
              out << "</root>";
          },
          "IO Error: Unable to load xml file."},

@@ -121,7 +121,7 @@ class TouchTargets : public ::testing::Test {
     }
     void toPage(int p) {
         app->clip("mcCon")->gotoAndStop(p);
-        app->lectern()->manageNP();
+        app->lectern()->refreshPage();
         app->advance(200);
     }
     std::unique_ptr<AppHarness> app;

@@ -57,7 +57,7 @@ TEST_F(WaysOut, BookmarkRowsShowTheirPagesTitles) {
     };
     const Case cases[] = {{2, "Welcome!"}, {75, "Well done!"}};
     app->clip("mcCon")->gotoAndStop(2);
-    app->lectern()->manageNP();
+    app->lectern()->refreshPage();
     app->advance(100);
     for (const Case& c : cases) app->session().bookmarks.setFlag(c.page, true);
     app->click("mcCon.mcBookMe.btnBookmarks");

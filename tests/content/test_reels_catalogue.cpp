@@ -125,7 +125,7 @@ class ReelProbe {
     // Plays segment `k` with the loop off; the frame it comes to rest on, or none when it
     // never stops within `limit` frames.
     std::optional<int> endOf(int k, int limit) {
-        _app.session().LOOPING = false;
+        _app.session().sound.looping = false;
         if (!app::SoundReel::playSegment(*_reel, "_" + std::to_string(k))) return std::nullopt;
         for (int i = 0; i < limit && _reel->isPlaying(); ++i) _app.frames(1);
         if (_reel->isPlaying()) return std::nullopt;
@@ -136,8 +136,8 @@ class ReelProbe {
     // again from its label.
     bool repeats(int k, int limit) {
         std::string label = "_" + std::to_string(k);
-        _app.session().LOOPING = true;
-        _app.session().FRAME_STR = label;
+        _app.session().sound.looping = true;
+        _app.session().sound.segment = label;
         app::SoundReel::playSegment(*_reel, label);
         int start = _reel->frameOfLabel(label);
         for (int i = 0; i < limit; ++i) {

@@ -25,8 +25,6 @@ class TouchToolEvent {
     TouchToolEvent(std::string type, TouchSample params) : _type(std::move(type)), params(params) {}
 
     const std::string& type() const { return _type; }
-    // A copy carries the same sample.
-    TouchToolEvent clone() const { return *this; }
 
   private:
     std::string _type;

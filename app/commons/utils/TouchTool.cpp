@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
+#include "app/commons/models/Config.h"
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 
@@ -41,7 +41,7 @@ void TouchTool::ChangeTouchMode(const std::string& mode) {
         // A listener that cannot be detached is attached again below under the same key, which
         // replaces nothing and adds nothing.
     }
-    if (Session* session = Session::of(*this)) session->touch.SYSTEM_TOUCH_MODE = mode;
+    if (context()) context()->touchSettings().SYSTEM_TOUCH_MODE = mode;
     attachListeners();
 }
 
@@ -87,8 +87,7 @@ void TouchTool::onPointer(const std::string& type, const rt::Event& ev) {
     TouchSample sample{p.x, p.y, touchCTR, st && st->gestureClaimed()};
     // The event goes out before the mark is handled, so a listener sees the state before it.
     send(TouchToolEvent(type, sample));
-    Session* session = Session::of(*this);
-    if (!session || !session->touch.SYSTEM_SHOW_BLOBS) return;
+    if (!context() || !context()->touchSettings().SYSTEM_SHOW_BLOBS) return;
     if (type == TouchToolEvent::TOUCH_DOWN)
         addBlob(sample);
     else if (type == TouchToolEvent::TOUCH_MOVE)

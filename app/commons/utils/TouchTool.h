@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppBound.h"
 #include "app/commons/events/TouchToolEvent.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
@@ -19,7 +20,7 @@ namespace app {
 // display, so it sees presses over buttons, lists and overlays too, after the control under the
 // pointer has had them. It draws nothing itself; with the session's SYSTEM_SHOW_BLOBS it puts a
 // coloured mark under each touch into the marks' parent.
-class TouchTool : public rt::Clip {
+class TouchTool : public rt::Clip, public AppBound {
   public:
     using Listener = std::function<void(const TouchToolEvent&)>;
 

@@ -5,9 +5,9 @@ namespace app {
 
 // One row of the bookmark list: the page number it stands for, shown in `txtPageNumber`, with
 // the buttons `btnOpen` and `btnDeleteBook`.
-class BarBgBookRow : public rt::Clip {
+class BookmarkRow : public rt::Clip {
   public:
-    int num = 0;
+    int page = 0;
 };
 
 }  // namespace app

@@ -5,9 +5,9 @@ namespace app {
 
 // The back control's press feedback: it grows while pressed and returns to its size when the
 // pointer is released over it (a release elsewhere leaves it grown until a later release on it).
-class btnBack : public rt::Clip {
+class BackButton : public rt::Clip {
   public:
-    btnBack();
+    BackButton();
 };
 
 }  // namespace app

@@ -1,8 +1,8 @@
-#include "app/timeline/McPaypal.h"
+#include "app/timeline/DonationForm.h"
 
 #include <exception>
 
-#include "app/Session.h"
+#include "app/Constants.h"
 #include "app/utils/FormEncoding.h"
 #include "platform/Services.h"
 
@@ -12,13 +12,13 @@ namespace {
 constexpr const char* kKey = "McPaypal";
 }
 
-McPaypal::McPaypal() {
+DonationForm::DonationForm() {
     addFrameScript(1, [this] { firstFrame(); });
 }
 
-McPaypal::~McPaypal() = default;
+DonationForm::~DonationForm() = default;
 
-std::string McPaypal::donationRequest(const Constants& settings, const std::string& amount) {
+std::string DonationForm::donationRequest(const Constants& settings, const std::string& amount) {
     return settings.PAYMENT_HOST + "/cgi-bin/webscr?" +
            formQuery({{"cmd", "_s-xclick"},
                       {"hosted_button_id", settings.PAYMENT_BUTTON_ID},
@@ -27,8 +27,8 @@ std::string McPaypal::donationRequest(const Constants& settings, const std::stri
                       {"currency_code", "USD"}});
 }
 
-void McPaypal::firstFrame() {
-    strDonate = kDefaultAmount;
+void DonationForm::firstFrame() {
+    amount = kDefaultAmount;
     _group = std::make_unique<rt::RadioGroup>("colorGrp");
     for (int i = 1; i <= kAmounts; ++i) {
         rt::Node* node = childByName("rb" + std::to_string(i));
@@ -36,12 +36,12 @@ void McPaypal::firstFrame() {
             _group->addButton(std::static_pointer_cast<rt::Clip>(button->self()));
     }
     // The group dies with the form, so its relay may hold the form plainly.
-    _group->onClick = [this](rt::Event&) { strDonate = _group->selectedValue(); };
+    _group->onClick = [this](rt::Event&) { amount = _group->selectedValue(); };
 
     std::weak_ptr<rt::Node> weak = weak_from_this();
     if (rt::Node* send = childByName("submit")) {
         send->addEventListener(rt::EventType::Click, kKey, [weak](rt::Event&) {
-            if (auto self = std::static_pointer_cast<McPaypal>(weak.lock())) self->submit();
+            if (auto self = std::static_pointer_cast<DonationForm>(weak.lock())) self->submit();
         });
     }
     if (rt::Node* close = childByName("btnClose")) {
@@ -51,12 +51,12 @@ void McPaypal::firstFrame() {
     }
 }
 
-void McPaypal::submit() {
+void DonationForm::submit() {
     try {
-        Session* session = Session::of(*this);
-        platform::Browser* browser = session ? session->services.browser : nullptr;
+        AppContext* app = context();
+        platform::Browser* browser = app ? app->services().browser : nullptr;
         if (!browser) throw platform::ServiceError("no browser on this host");
-        browser->open(donationRequest(session->constants, strDonate), "_top");
+        browser->open(donationRequest(app->settings(), amount), "_top");
     } catch (const std::exception&) {
         // Swallowed: the form stays up so that the user can try again.
         return;

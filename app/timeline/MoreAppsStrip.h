@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace rt {
@@ -12,15 +13,15 @@ namespace app {
 // The more-apps strip's container: its content `mcApps` scrolls sideways under the window
 // `mcMask` with one kinetic scroller. Shown only on iOS; elsewhere it is hidden but its list is
 // still loaded and built.
-class McAppWithMask : public rt::Clip {
+class MoreAppsStrip : public rt::Clip, public AppBound {
   public:
     static constexpr const char* kSymbol = "mcAppWithMask";
     static constexpr double MASK_WIDTH = 750;
     static constexpr double MASK_HEIGHT = 158;
     static constexpr double kStartPercent = 25;
 
-    McAppWithMask();
-    ~McAppWithMask() override;
+    MoreAppsStrip();
+    ~MoreAppsStrip() override;
 
     bool dragging() const { return _dragging; }
     rt::KineticScroller* scroller() const { return _scroller.get(); }

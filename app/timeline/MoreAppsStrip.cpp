@@ -1,8 +1,8 @@
-#include "app/timeline/McAppWithMask.h"
+#include "app/timeline/MoreAppsStrip.h"
 
 #include <string>
 
-#include "app/Session.h"
+#include "platform/Services.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
 
@@ -12,15 +12,15 @@ namespace {
 constexpr const char* kKey = "McAppWithMask";
 }
 
-McAppWithMask::McAppWithMask() {
+MoreAppsStrip::MoreAppsStrip() {
     addFrameScript(1, [this] { firstFrame(); });
 }
 
-McAppWithMask::~McAppWithMask() = default;
+MoreAppsStrip::~MoreAppsStrip() = default;
 
-void McAppWithMask::firstFrame() {
-    Session* session = Session::of(*this);
-    platform::Device* device = session ? session->services.device : nullptr;
+void MoreAppsStrip::firstFrame() {
+    AppContext* app = context();
+    platform::Device* device = app ? app->services().device : nullptr;
     if (!device || device->platformKind() != "iOS") setVisible(false);
     _dragging = false;
     // The display tree has no masks: the window spans the whole display width, so the display's
@@ -32,11 +32,11 @@ void McAppWithMask::firstFrame() {
     if (stage()) wireScroller();
 }
 
-void McAppWithMask::onAddedToStage() {
+void MoreAppsStrip::onAddedToStage() {
     if (currentFrame() >= 1 && !_scroller) wireScroller();
 }
 
-void McAppWithMask::wireScroller() {
+void MoreAppsStrip::wireScroller() {
     rt::Node* content = childByName("mcApps");
     rt::Stage* st = stage();
     if (!content || !st || _scroller) return;
@@ -45,23 +45,23 @@ void McAppWithMask::wireScroller() {
     std::weak_ptr<rt::Node> weak = weak_from_this();
     auto withSelf = [weak](auto fn) {
         return [weak, fn](rt::Event& e) {
-            if (auto self = std::static_pointer_cast<McAppWithMask>(weak.lock())) fn(*self, e);
+            if (auto self = std::static_pointer_cast<MoreAppsStrip>(weak.lock())) fn(*self, e);
         };
     };
     content->addEventListener(rt::EventType::PointerDown, kKey,
-                              withSelf([](McAppWithMask& self, rt::Event& e) {
+                              withSelf([](MoreAppsStrip& self, rt::Event& e) {
                                   if (!self._scroller->dragging())
                                       self._scroller->startDrag(e.stageX, e.stageY);
                                   self._dragging = true;
                               }));
     content->addEventListener(rt::EventType::PointerMove, kKey,
-                              withSelf([](McAppWithMask& self, rt::Event& e) {
+                              withSelf([](MoreAppsStrip& self, rt::Event& e) {
                                   if (self._dragging) self._scroller->drag(e.stageX, e.stageY);
                               }));
     // A release anywhere ends the drag, also one that left the strip.
     st->addEventListener(rt::EventType::PointerUp,
                          std::string(kKey) + ":" + std::to_string(serial()),
-                         withSelf([](McAppWithMask& self, rt::Event&) {
+                         withSelf([](MoreAppsStrip& self, rt::Event&) {
                              if (!self._dragging) return;
                              self._scroller->fling();
                              self._dragging = false;

@@ -1,57 +1,52 @@
-#include "app/timeline/m4.h"
+#include "app/timeline/LetterDrill.h"
 
 #include <cmath>
 #include <numeric>
 #include <string>
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "app/timeline/SoundReel.h"
 
 namespace app {
 
-namespace {
-constexpr int kAlphabetPool = 30;
-}  // namespace
-
-m4::m4() : m4(kAlphabetPool) {}
-
-m4::m4(int poolSize) : _poolSize(poolSize) {
+LetterDrill::LetterDrill(Layout layout) : _layout(layout) {
     addFrameScript(1, [this] { setUp(); });
 }
 
-int m4::randomRange(Session& session, int lower, int upper) {
-    double r = session.uniform();
+int LetterDrill::randomRange(AppContext& app, int lower, int upper) {
+    double r = app.uniform();
     // generate_canonical may round up to 1 on some libraries; the range must stay closed.
     if (r >= 1) r = std::nextafter(1.0, 0.0);
     return static_cast<int>(std::floor(r * (upper - lower + 1))) + lower;
 }
 
-int m4::getUniqueIndex() {
-    Session* session = Session::of(*this);
-    if (allIndexDummy.empty() || !session) return 0;
-    int at = randomRange(*session, 0, static_cast<int>(allIndexDummy.size()) - 1);
-    int number = allIndexDummy[static_cast<size_t>(at)];
-    allIndexDummy.erase(allIndexDummy.begin() + at);
+int LetterDrill::drawFromPool() {
+    if (_pool.empty() || !context()) return 0;
+    int at = randomRange(*context(), 0, static_cast<int>(_pool.size()) - 1);
+    int number = _pool[static_cast<size_t>(at)];
+    _pool.erase(_pool.begin() + at);
     return number;
 }
 
-rt::Clip* m4::findReel() const {
-    Lectern* root = Lectern::of(*this);
+rt::Clip* LetterDrill::findReel() const {
+    if (_layout.reel == Reel::Page)
+        return parent() ? parent()->child<rt::Clip>("mcSound1") : nullptr;
+    rt::Clip* root = context() ? context()->mainTimeline() : nullptr;
     return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
 }
 
-void m4::setUp() {
+void LetterDrill::setUp() {
     stop();
-    if (Lectern* root = Lectern::of(*this)) root->stopAllSound();
-    allIndexDummy.resize(static_cast<size_t>(_poolSize));
-    std::iota(allIndexDummy.begin(), allIndexDummy.end(), 1);
+    if (context()) context()->stopAllSound();
+    _pool.resize(static_cast<size_t>(_layout.letters));
+    std::iota(_pool.begin(), _pool.end(), 1);
     if (rt::Node* tiles = childByName("mcRandomAlim")) {
         int count = tiles->numChildren();
         for (int i = 0; i < count; ++i) {
             // Every child takes a draw, tile or not, so that what the tiles show does not
             // depend on where the editor put its other children.
-            int number = getUniqueIndex();
+            int number = drawFromPool();
             auto* tile = dynamic_cast<rt::Clip*>(tiles->childAt(i));
             if (!tile) continue;
             tile->gotoAndStop(number);
@@ -60,20 +55,20 @@ void m4::setUp() {
         }
     }
     rt::Clip* reel = findReel();
-    mcSound = reel ? reel->weak() : std::weak_ptr<rt::Node>();
+    _reel = reel ? reel->weak() : std::weak_ptr<rt::Node>();
 }
 
-void m4::clickHandler(rt::Event& e) {
+void LetterDrill::clickHandler(rt::Event& e) {
     auto* tile = dynamic_cast<rt::Clip*>(e.currentTarget);
-    Lectern* root = Lectern::of(*this);
-    if (!tile || !root) return;
-    root->stopAllSound();
+    AppContext* app = context();
+    if (!tile || !app) return;
+    app->stopAllSound();
     std::string label = "_" + std::to_string(tile->currentFrame());
-    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(mcSound.lock())) {
+    if (auto reel = std::dynamic_pointer_cast<rt::Clip>(_reel.lock())) {
         if (!SoundReel::playSegment(*reel, label)) return;
-        root->session().speaking.light(*tile, *reel);
+        app->speaking().light(*tile, *reel);
     }
-    root->session().FRAME_STR = label;
+    app->sound().segment = label;
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
-#include "app/timeline/excercise.h"
+#include "app/timeline/ExerciseButton.h"
 
-#include "app/Lectern.h"
-#include "app/Session.h"
+#include "app/SoundState.h"
+#include "app/SpeakingItem.h"
 #include "platform/Services.h"
 #include "runtime/Stage.h"
 
@@ -12,45 +12,46 @@ const char* const kRecording = "Excercise";
 const char* const kWatch = "excercise.watch";
 }  // namespace
 
-excercise::excercise() {
+ExerciseButton::ExerciseButton() {
     addFrameScript(1, [this] {
         addEventListener(rt::EventType::Click, "excercise.playHandler",
                          [this](rt::Event& e) { playHandler(e); });
     });
 }
 
-void excercise::watch() {
-    Session* session = Session::of(*this);
-    const platform::Audio* audio = session ? session->services.audio : nullptr;
+void ExerciseButton::watch() {
+    AppContext* app = context();
+    const platform::Audio* audio = app ? app->services().audio : nullptr;
     bool sounding = audio && audio->isPlaying(_channel);
-    SpeakingItem* speaking = session ? &session->speaking : nullptr;
+    SpeakingItem* speaking = app ? &app->speaking() : nullptr;
     if (speaking && speaking->current() == this && sounding) return;
     // Another tap, a pause or a page turn has put it out already; otherwise its sound ended.
     if (speaking && speaking->current() == this) speaking->reelStopped(*this);
     if (rt::Stage* st = stage()) st->removeEnterFrame(kWatch);
 }
 
-void excercise::addRecordings(std::vector<std::string>& out) const { out.push_back(kRecording); }
+void ExerciseButton::addRecordings(std::vector<std::string>& out) const {
+    out.push_back(kRecording);
+}
 
-void excercise::playHandler(rt::Event&) {
-    Lectern* root = Lectern::of(*this);
-    if (!root) return;
-    root->stopAllSound();
+void ExerciseButton::playHandler(rt::Event&) {
+    AppContext* app = context();
+    if (!app) return;
+    app->stopAllSound();
     int channel = -1;
-    if (platform::Audio* audio = root->session().services.audio) {
+    if (platform::Audio* audio = app->services().audio) {
         try {
             channel = audio->play(kRecording);
         } catch (const platform::ServiceError&) {
             // No playback: the channel stays one that plays nothing.
         }
     }
-    Session& session = root->session();
-    session.SndChannel = channel;
+    app->sound().exerciseChannel = channel;
     _channel = channel;
     if (channel < 0) return;
-    session.speaking.light(*this, *this);
+    app->speaking().light(*this, *this);
     if (rt::Stage* st = stage()) {
-        std::weak_ptr<excercise> weak = std::static_pointer_cast<excercise>(self());
+        std::weak_ptr<ExerciseButton> weak = std::static_pointer_cast<ExerciseButton>(self());
         st->addEnterFrame(kWatch, weak, [weak] {
             if (auto button = weak.lock()) button->watch();
         });

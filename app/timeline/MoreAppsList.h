@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 
 namespace app {
@@ -9,7 +10,7 @@ namespace app {
 // The scrolled content of the more-apps strip: it loads the packaged list once, on its first
 // frame, builds one AppIcon per row into `app_container`, and opens an item's address on a
 // release close enough to the last press on an item.
-class McApps : public rt::Clip {
+class MoreAppsList : public rt::Clip, public AppBound {
   public:
     static constexpr const char* kSymbol = "mcApps";
     static constexpr const char* kListPath = "self_advert/app_list.xml";
@@ -18,7 +19,7 @@ class McApps : public rt::Clip {
     static constexpr double kGap = 10;
     static constexpr double kTapDistance = 100;
 
-    McApps();
+    MoreAppsList();
 
     // Where the item after one at `position` with background width `width` stands.
     static double nextPosition(double position, double width);
@@ -28,12 +29,14 @@ class McApps : public rt::Clip {
     // Builds the items from the list's text; nothing when it does not parse.
     void buildList(const std::string& xml);
 
-    int totalObjects = 0;
+    int itemCount = 0;
     int pressX() const { return _pressX; }
 
   private:
     void firstFrame();
     void loadList();
+    // An item's press and its release close enough to it, which opens its address.
+    void wireItem(rt::Node& item);
 
     int _pressX = 0;
 };

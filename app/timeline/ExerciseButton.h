@@ -1,4 +1,5 @@
 #pragma once
+#include "app/AppBound.h"
 #include "runtime/Clip.h"
 #include "runtime/Events.h"
 
@@ -7,9 +8,9 @@ namespace app {
 // The exercise button: plays the whole library recording `Excercise`, outside any reel, on the
 // channel that `stopAllSound` stops. It stays lit (its `mcLit` halo) while the recording sounds;
 // with no reel to stop, it watches the channel each frame and goes dark when the sound ends.
-class excercise : public rt::Clip {
+class ExerciseButton : public rt::Clip, public AppBound {
   public:
-    excercise();
+    ExerciseButton();
     void playHandler(rt::Event& e);
     void addRecordings(std::vector<std::string>& out) const override;
 

@@ -1,4 +1,4 @@
-#include "app/utils/RateApplication.h"
+#include "app/utils/RatingSetup.h"
 
 #include <exception>
 
@@ -19,35 +19,37 @@ void logTo(platform::Log* log, const std::string& line) {
     if (log) log->line(line);
 }
 
+// The handlers hold only the host's services, which the host keeps for the rest of the run.
+void listenForId(platform::Rating& rating, platform::Log* log) {
+    platform::Rating* service = &rating;
+    rating.onIdRetrieved([log, service](const std::string& id) {
+        logTo(log, id);
+        try {
+            service->setApplicationId(id, platform::AppIdKind::None);
+        } catch (const std::exception&) {
+            // The id event has no log line of its own; the prompt simply keeps the id it had.
+        }
+    });
+    rating.onIdError([log](const std::string& code, const std::string& text) {
+        logTo(log, "error: [" + code + "] " + text);
+    });
+}
+
 }  // namespace
 
-RateApplication::RateApplication(Session& session)
-    : APPID(session.constants.APPID), ANDROID_ID(session.constants.ANDROID_ID) {
+void setUpRating(Session& session) {
+    const Constants& settings = session.constants;
     try {
         platform::Rating& rating = ratingService(session);
         platform::InstallerStore store = rating.installerStore();
-        // The handlers need nothing of this object, only the host's services, which the host
-        // keeps for the rest of the run.
-        platform::Log* log = session.services.log;
-        platform::Rating* service = &rating;
-        rating.onIdRetrieved([log, service](const std::string& id) {
-            logTo(log, id);
-            try {
-                service->setApplicationId(id, platform::AppIdKind::None);
-            } catch (const std::exception&) {
-                // The id event has no log line of its own; the prompt simply keeps the id it had.
-            }
-        });
-        rating.onIdError([log](const std::string& code, const std::string& text) {
-            logTo(log, "error: [" + code + "] " + text);
-        });
+        listenForId(rating, session.services.log);
         switch (store) {
             case platform::InstallerStore::AppStore:
-                rating.setApplicationId(APPID, platform::AppIdKind::IOS);
+                rating.setApplicationId(settings.APPID, platform::AppIdKind::IOS);
                 break;
             case platform::InstallerStore::GooglePlay:
             case platform::InstallerStore::Amazon:
-                rating.setApplicationId(ANDROID_ID, platform::AppIdKind::Android);
+                rating.setApplicationId(settings.ANDROID_ID, platform::AppIdKind::Android);
                 break;
             case platform::InstallerStore::Other:
                 rating.retrieveApplicationId();
@@ -69,7 +71,7 @@ RateApplication::RateApplication(Session& session)
     }
 }
 
-void RateApplication::showRateUs(const Session& session) {
+void showRateUs(const Session& session) {
     try {
         platform::Rating& rating = ratingService(session);
         if (rating.isSupported()) rating.showRatingDialog();

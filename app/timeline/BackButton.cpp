@@ -1,4 +1,4 @@
-#include "app/timeline/btnBack.h"
+#include "app/timeline/BackButton.h"
 
 namespace app {
 
@@ -6,7 +6,7 @@ namespace {
 constexpr double kPressedScale = 1.1;
 }
 
-btnBack::btnBack() {
+BackButton::BackButton() {
     addFrameScript(1, [this] {
         addEventListener(rt::EventType::PointerDown, "btnBack.down", [this](rt::Event&) {
             setScaleX(kPressedScale);

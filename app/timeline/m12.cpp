@@ -1,7 +1,0 @@
-#include "app/timeline/m12.h"
-
-namespace app {
-
-m12::m12() : auuclip("btnCon1") {}
-
-}  // namespace app
