@@ -17,7 +17,7 @@ AppRunner::AppRunner(std::shared_ptr<const rt::ByteSource> bundle, const std::st
     // missing font must stop the start rather than fall back to some system face.
     rt::render::installFonts(rt::render::fontFilesOf(*_library, cacheDir));
     const rt::SymbolDef* root = _library->symbol(_library->rootSymbol());
-    if (!root || root->kind != "clip")
+    if (!root || root->kind != rt::NodeKind::Clip)
         throw rt::BundleError("lectern: " + _library->bundle().describe("library.json") +
                               ": symbol " + _library->rootSymbol() +
                               ": the root symbol is not a clip of the library");

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,25 +13,12 @@
 #include "runtime/Clip.h"
 #include "runtime/JsonTree.h"
 #include "runtime/JsonValue.h"
+#include "runtime/Registry.h"
 #include "runtime/Symbols.h"
 
 namespace rt {
 
-// Behaviour classes by name: the app registers one factory per symbol (or class) that has
-// code. A symbol is created as the class registered under its own name, else under its `class`.
-class Registry {
-  public:
-    using Factory = std::function<std::shared_ptr<Clip>()>;
-    // `actions`: the frame action tags the class handles (besides the built-in ones).
-    void add(const std::string& name, Factory factory, std::vector<std::string> actions = {});
-    const Factory* find(const std::string& name) const;
-    bool handlesAction(const std::string& name, const std::string& tag) const;
-    size_t size() const { return _factories.size(); }
-
-  private:
-    std::map<std::string, Factory> _factories;
-    std::map<std::string, std::vector<std::string>> _actions;
-};
+class Button;
 
 // `file` is a name inside the bundle (ByteSource), as library.json gives it.
 struct FontFile {
@@ -127,10 +114,24 @@ class Library {
                                                 const std::shared_ptr<const ByteSource>& bundle,
                                                 const Registry* registry,
                                                 const std::string& fileName);
+    // The index's fields when it fits `text`, else none.
+    struct IndexFit {
+        size_t begin = 0;  // where the symbols' object starts in the text
+        const JsonValue* names = nullptr;
+        const JsonValue* spans = nullptr;
+    };
+    static std::optional<IndexFit> indexFits(const JsonValue& index, const std::string& text);
     void readHead(const JsonValue& j, const std::string& fileName);
     void validate(bool checkFiles);
+    void checkFiles() const;
+    // A symbol that places itself, directly or through others, would never finish building.
+    void checkCycles(Edges& edges) const;
     // The checks of one symbol against the rest of the library; what it places goes in `edges`.
     void checkSymbol(const SymbolDef& d, Edges* edges) const;
+    void checkPlacements(const SymbolDef& d, const std::vector<Placement>& list, bool timeline,
+                         Edges* edges) const;
+    void checkFrames(const SymbolDef& d) const;
+    std::shared_ptr<Button> makeButton(const std::string& name, const SymbolDef& d) const;
     // The index's entry for `name`, or kNoEntry.
     size_t entryOf(std::string_view name) const;
     const SymbolDef* readEntry(size_t entry) const;
@@ -158,6 +159,10 @@ class Library {
     mutable size_t _left = 0;
     bool _indexed = false;
     const Registry* _registry = nullptr;
+    // The nesting of symbols being made (MakingLevel); a library is made from one thread at a
+    // time.
+    mutable int _makingLevels = 0;
+    friend class MakingLevel;
 };
 
 // One level of making a tree from the library: a symbol being made, or a new child entering its
@@ -171,6 +176,9 @@ class MakingLevel {
     ~MakingLevel();
     MakingLevel(const MakingLevel&) = delete;
     MakingLevel& operator=(const MakingLevel&) = delete;
+
+  private:
+    const Library& _library;
 };
 
 }  // namespace rt

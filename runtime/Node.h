@@ -8,14 +8,12 @@
 
 #include "runtime/Events.h"
 #include "runtime/Geometry.h"
+#include "runtime/NodeKind.h"
 
 namespace rt {
 
 class Stage;
 class Clip;
-
-enum class NodeKind { Clip, Button, Text, Shape, Bitmap };
-const char* nodeKindName(NodeKind kind);
 
 // One node of the display tree. Nodes are shared: the parent holds its children, and event
 // dispatch, timers and tweens hold a node alive (strongly or weakly) while they work on it, so a

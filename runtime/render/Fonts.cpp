@@ -137,7 +137,7 @@ bool familyInstalled(const std::string& family) {
 
 void checkTextFamilies(const Library& library, const std::string& fileName) {
     for (const auto& [name, def] : library.symbols()) {
-        if (def.kind != "text") continue;
+        if (def.kind != NodeKind::Text) continue;
         if (!familyInstalled(def.text.font))
             throw BundleError("lectern: " + fileName + ": symbol " + name + ": font family '" +
                               def.text.font + "' is not among the bundle's fonts");
