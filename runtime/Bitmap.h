@@ -4,13 +4,14 @@
 
 #include "runtime/ByteSource.h"
 #include "runtime/Node.h"
+#include "runtime/PictureCache.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt {
 
 // A picture drawn scaled into its box. The pixels are a cairo image surface, shared between
-// bitmaps showing the same file.
+// the bitmaps of one render context (renderContext()) showing the same file.
 class Bitmap : public Node {
   public:
     Bitmap();
@@ -34,6 +35,8 @@ class Bitmap : public Node {
     bool hitContent(double lx, double ly) const override;
 
   private:
+    // The render context's pictures, or null when the bitmap has no context yet.
+    PictureCache* pictures() const;
     std::shared_ptr<cairo_surface_t> _surface;
     double _w = 0, _h = 0;
 };

@@ -41,8 +41,7 @@ double FieldReader::ranged(const JsonValue& j, const char* key, double dflt, dou
     return v;
 }
 
-int FieldReader::whole(const JsonValue& j, const char* key, int dflt, double lo,
-                       double hi) const {
+int FieldReader::whole(const JsonValue& j, const char* key, int dflt, double lo, double hi) const {
     double v = ranged(j, key, dflt, lo, hi);
     if (v != std::floor(v))
         fail(std::string("'") + key + "' is " + shortNumber(v) + ", not a whole number");

@@ -8,6 +8,7 @@
 #include "runtime/FieldReader.h"
 #include "runtime/FolderSource.h"
 #include "runtime/SymbolParser.h"
+#include "runtime/render/RenderContext.h"
 
 namespace rt {
 
@@ -40,6 +41,14 @@ void readTree(std::optional<JsonTree>& tree, std::string_view text, const FieldR
 }
 
 }  // namespace
+
+Library::Library() : _render(std::make_shared<render::RenderContext>()) {}
+
+Library::~Library() = default;
+
+void Library::setRenderContext(std::shared_ptr<render::RenderContext> context) {
+    if (context) _render = std::move(context);
+}
 
 std::shared_ptr<Library> Library::load(std::shared_ptr<const ByteSource> bundle,
                                        const Registry* registry, bool byIndex) {

@@ -19,6 +19,9 @@
 namespace rt {
 
 class Button;
+namespace render {
+class RenderContext;
+}
 
 // `file` is a name inside the bundle (ByteSource), as library.json gives it.
 struct FontFile {
@@ -54,6 +57,11 @@ std::string libraryTextHash(std::string_view text);
 // Not for use from two threads at once.
 class Library {
   public:
+    Library();
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
     // Reads library.json of the bundle; throws BundleError with one line on any fault. Without
     // `byIndex` the library is read and checked whole, whatever index lies beside it.
     static std::shared_ptr<Library> load(std::shared_ptr<const ByteSource> bundle,
@@ -73,6 +81,13 @@ class Library {
                                           const Registry* registry,
                                           const std::string& fileName = "library.json",
                                           bool checkFiles = true);
+
+    // The fonts and caches the text fields and bitmaps it makes are measured and drawn with
+    // until they are placed on a stage: a context of its own, unless one is given (a runner
+    // gives its app's, which it also gives its stage).
+    render::RenderContext& renderContext() const { return *_render; }
+    const std::shared_ptr<render::RenderContext>& renderContextPtr() const { return _render; }
+    void setRenderContext(std::shared_ptr<render::RenderContext> context);
 
     // Where the bundle's files are read from.
     const ByteSource& bundle() const { return *_bundle; }
@@ -137,6 +152,7 @@ class Library {
     const SymbolDef* readEntry(size_t entry) const;
 
     std::shared_ptr<const ByteSource> _bundle;
+    std::shared_ptr<render::RenderContext> _render;
     std::string _fileName;
     std::string _root;
     double _stageW = 750, _stageH = 1334, _fps = 60;

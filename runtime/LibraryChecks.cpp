@@ -68,8 +68,8 @@ void Library::checkCycles(Edges& edges) const {
     }
 }
 
-void Library::checkPlacements(const SymbolDef& d, const std::vector<Placement>& list,
-                              bool timeline, Edges* edges) const {
+void Library::checkPlacements(const SymbolDef& d, const std::vector<Placement>& list, bool timeline,
+                              Edges* edges) const {
     const FieldReader in{_fileName, d.name};
     for (size_t i = 0; i < list.size(); ++i) {
         const Placement& p = list[i];

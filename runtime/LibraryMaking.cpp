@@ -65,6 +65,7 @@ std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
             return makeButton(name, *d);
         case NodeKind::Text: {
             auto t = std::make_shared<TextField>();
+            t->setRenderContext(_render);
             t->setSymbol(name);
             t->setStyle(d->text);
             return t;
@@ -77,6 +78,7 @@ std::shared_ptr<Node> Library::instantiate(const std::string& name) const {
         }
         case NodeKind::Bitmap: {
             auto b = std::make_shared<Bitmap>();
+            b->setRenderContext(_render);
             b->setSymbol(name);
             auto it = _images.find(d->image);
             if (it != _images.end()) {

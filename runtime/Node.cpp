@@ -15,6 +15,10 @@ const char* nodeKindName(NodeKind kind) {
 
 Node::Node(NodeKind kind) : _kind(kind), _serial(Stage::nextSerial()) {}
 
+render::RenderContext* Node::renderContext() const {
+    return _stage ? &_stage->renderContext() : _render.get();
+}
+
 Node::~Node() {
     for (auto& c : _children) c->_parent = nullptr;
 }
