@@ -10,9 +10,9 @@ bool LargePictures::makeRoom(size_t need) {
     if (need > kBudget) return false;
     while (_bytes + need > kBudget) {
         std::erase_if(_held, [](const auto& w) { return w.expired(); });
-        auto oldest = std::min_element(_held.begin(), _held.end(), [](const auto& a, const auto& b) {
-            return a.lock()->lastUse < b.lock()->lastUse;
-        });
+        auto oldest = std::min_element(
+            _held.begin(), _held.end(),
+            [](const auto& a, const auto& b) { return a.lock()->lastUse < b.lock()->lastUse; });
         if (oldest == _held.end()) return false;
         oldest->lock()->release();
         _held.erase(oldest);
