@@ -52,7 +52,8 @@ void RenderContext::setFonts(PangoFontMap* map, std::vector<std::string> familie
     if (_map) g_object_unref(_map);
     _map = map;
     _families = std::move(families);
-    _generation = g_fontSets.fetch_add(1, std::memory_order_relaxed) + 1;
+    _generation.store(g_fontSets.fetch_add(1, std::memory_order_relaxed) + 1,
+                      std::memory_order_release);
 }
 
 bool RenderContext::fontsInstalled() const { return fontMap() != nullptr; }
@@ -78,8 +79,7 @@ bool RenderContext::familyInstalled(const std::string& family) const {
 }
 
 uint64_t RenderContext::fontGeneration() const {
-    std::lock_guard lock(_fontLock);
-    return _generation;
+    return _generation.load(std::memory_order_acquire);
 }
 
 PangoContext* RenderContext::textContext(bool rightToLeft) {
@@ -90,7 +90,7 @@ PangoContext* RenderContext::textContext(bool rightToLeft) {
     {
         std::lock_guard lock(_fontLock);
         map = _map;
-        generation = _generation;
+        generation = _generation.load(std::memory_order_relaxed);
     }
     if (!map) return nullptr;
     if (_contextGeneration != generation || !_ltr) {

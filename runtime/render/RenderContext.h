@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,8 @@ class RenderContext {
     mutable std::mutex _fontLock;
     PangoFontMap* _map = nullptr;
     std::vector<std::string> _families;
-    uint64_t _generation = 0;
+    // Read on every measure of a text, so without the lock; written under it.
+    std::atomic<uint64_t> _generation{0};
 
     std::mutex _textLock;
     uint64_t _contextGeneration = 0;
