@@ -20,8 +20,9 @@ class Bitmap : public Node {
     bool loadPng(const std::string& path);
     // Loads the PNG file `name` of the bundle.
     bool loadPng(const ByteSource& bundle, const std::string& name);
-    // Loads PNG bytes; `key` names them in the picture cache (bitmaps with the same key share
-    // one picture). False, and an empty picture, when they are not a PNG.
+    // Loads PNG bytes; `key` names them in the picture cache of the bitmap's render context
+    // (bitmaps of one context with the same key share one picture; without a context the
+    // picture is its own). False, and an empty picture, when they are not a PNG.
     bool loadPngBytes(const std::string& bytes, const std::string& key);
     void setSurface(std::shared_ptr<cairo_surface_t> surface);
     cairo_surface_t* surface() const { return _surface.get(); }
