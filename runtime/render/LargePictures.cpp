@@ -29,10 +29,7 @@ void LargePictures::hold(const std::shared_ptr<Shape::RasterCache>& cache) {
 
 void LargePictures::dropAll() {
     for (auto& w : _held)
-        if (auto c = w.lock()) {
-            c->release();
-            c->pool = nullptr;
-        }
+        if (auto c = w.lock()) c->release();
     _held.clear();
 }
 

@@ -18,7 +18,9 @@ namespace rt {
 void Shape::RasterCache::release() {
     if (surface) cairo_surface_destroy(surface);
     surface = nullptr;
+    // Let go, the picture no longer counts in its pool, which may be gone before the shape.
     if (large && pool) pool->released(bytes);
+    pool = nullptr;
     bytes = 0;
 }
 

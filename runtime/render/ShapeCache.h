@@ -22,7 +22,7 @@ struct Shape::RasterCache {
     // is drawn so again, or after the picture was given up to keep within the budget.
     cairo_surface_t* surface = nullptr;
     bool large = false;
-    // The pool that counts a large picture; null once the pool is gone.
+    // The pool that counts a large picture while it holds it; null once it is let go.
     render::LargePictures* pool = nullptr;
     size_t bytes = 0;
     uint64_t lastUse = 0;

@@ -308,5 +308,25 @@ TEST(RenderLargePictures, AStillBarIsKeptWithinTheBudgetAndGivenUpOnLowMemory) {
     EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, all.pixels);
 }
 
+// A shape may outlive the render context that kept its picture (a tree kept past its app): the
+// picture goes with the context, and the shape lets go of nothing twice.
+TEST(RenderLargePictures, AShapeOutlivesTheContextThatKeptItsPicture) {
+    auto kept = bar(0);
+    {
+        Stage stage(800, 1200);
+        stage.setRoot(std::make_shared<Clip>());
+        stage.root()->addChild(kept);
+        render::renderStage(stage, 3, kWhite);
+        render::renderStage(stage, 3, kWhite);
+        ASSERT_GT(stage.renderContext().largePictures().bytes(), 0u);
+        ASSERT_NE(kept->rasterCache(), nullptr);
+        ASSERT_NE(kept->rasterCache()->surface, nullptr);
+    }
+    ASSERT_NE(kept->rasterCache(), nullptr);
+    EXPECT_EQ(kept->rasterCache()->surface, nullptr) << "given up with its context";
+    EXPECT_EQ(kept->rasterCache()->pool, nullptr);
+    kept.reset();
+}
+
 }  // namespace
 }  // namespace rt::testing
