@@ -27,12 +27,18 @@ namespace {
 const char* const kWords[] = {"بَ",   "بِ",   "بُ",     "بًا",  "بّ",   "كَتَبَ",
                               "قَرَأَ", "دَرَسَ", "مَدْرَسَةٌ", "عِلْمٌ", "نُورٌ", "سَلَامٌ"};
 
+// The fonts and caches the benchmarks' own stages and labels draw with.
+const std::shared_ptr<rt::render::RenderContext>& benchContext() {
+    static const auto context = std::make_shared<rt::render::RenderContext>();
+    return context;
+}
+
 bool installBundleFonts() {
     const std::string dir = std::string(LECTERN_FIXTURE_DIR) + "/fonts/";
     try {
-        rt::render::installFonts({{"Amiri", dir + "Amiri-Regular.ttf"},
-                                  {"Amiri Quran", dir + "AmiriQuran.ttf"},
-                                  {"Andika", dir + "Andika-Regular.ttf"}});
+        rt::render::installFonts(*benchContext(), {{"Amiri", dir + "Amiri-Regular.ttf"},
+                                                   {"Amiri Quran", dir + "AmiriQuran.ttf"},
+                                                   {"Andika", dir + "Andika-Regular.ttf"}});
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -43,6 +49,7 @@ bool installBundleFonts() {
 std::shared_ptr<rt::TextField> label(const std::string& text, const char* font, double size,
                                      double x, double y, double w, double h) {
     auto t = std::make_shared<rt::TextField>();
+    t->setRenderContext(benchContext());
     rt::TextStyle st;
     st.text = text;
     st.font = font;
@@ -75,6 +82,7 @@ std::shared_ptr<cairo_surface_t> backgroundPicture() {
 // English captions under every row, a few icons and the navigation buttons' shapes.
 std::unique_ptr<rt::Stage> pageStage() {
     auto stage = std::make_unique<rt::Stage>(750, 1334);
+    stage->setRenderContext(benchContext());
     auto root = std::make_shared<rt::Clip>();
     stage->setRoot(root);
     auto bg = std::make_shared<rt::Bitmap>();

@@ -31,17 +31,26 @@ inline std::shared_ptr<const rt::ByteSource> fixtureFiles() {
     return files;
 }
 
-// Text is laid out with the fixture's fonts, installed once as the app installs its own.
-inline void installFixtureFonts() {
-    auto fixture = rt::Library::load(fixtureFiles(), &appRegistry());
-    rt::render::installFonts(rt::render::fontFilesOf(*fixture, {}));
+// Text is laid out with the fixture's fonts, installed once as the app installs its own, in
+// the render context every fuzzed library's stage draws with.
+inline const std::shared_ptr<rt::render::RenderContext>& fixtureContext() {
+    static const auto context = [] {
+        auto fixture = rt::Library::load(fixtureFiles(), &appRegistry());
+        auto made = std::make_shared<rt::render::RenderContext>();
+        rt::render::installFonts(*made, rt::render::fontFilesOf(*fixture, {}));
+        return made;
+    }();
+    return context;
 }
+
+inline void installFixtureFonts() { (void)fixtureContext(); }
 
 // The library's root made on a stage, played for a second of frames and drawn; `onSound` hears
 // each recording a frame starts. Null when the root makes no clip.
 inline bool playRoot(const rt::Library& lib,
                      const std::function<void(const std::string&)>& onSound) {
     rt::Stage stage(lib.stageWidth(), lib.stageHeight(), lib.fps());
+    stage.setRenderContext(fixtureContext());
     stage.playFrameSound = onSound;
     stage.stopAllSounds = [] {};
     stage.setRoot(lib.instantiateClip(lib.rootSymbol()));

@@ -13,16 +13,18 @@ AppRunner::AppRunner(std::shared_ptr<const rt::ByteSource> bundle, const std::st
     // symbol's class and frame actions against them.
     app::registerBehaviours(_registry, _session);
     _library = rt::Library::load(std::move(bundle), &_registry);
+    _library->setRenderContext(_render);
     // Before anything is made: a text field measures itself with the installed fonts, and a
     // missing font must stop the start rather than fall back to some system face.
-    rt::render::installFonts(rt::render::fontFilesOf(*_library, cacheDir));
+    rt::render::installFonts(*_render, rt::render::fontFilesOf(*_library, cacheDir));
     const rt::SymbolDef* root = _library->symbol(_library->rootSymbol());
-    if (!root || root->kind != "clip")
+    if (!root || root->kind != rt::NodeKind::Clip)
         throw rt::BundleError("lectern: " + _library->bundle().describe("library.json") +
                               ": symbol " + _library->rootSymbol() +
                               ": the root symbol is not a clip of the library");
     _stage = std::make_unique<rt::Stage>(_library->stageWidth(), _library->stageHeight(),
                                          _library->fps());
+    _stage->setRenderContext(_render);
 }
 
 AppRunner::~AppRunner() {

@@ -3,27 +3,12 @@
 #include <cairo.h>
 
 #include <cstring>
-#include <map>
+
+#include "runtime/render/RenderContext.h"
 
 namespace rt {
 
 namespace {
-
-// Pictures by file, held weakly: a picture is read once while any bitmap shows it and freed
-// with the last one.
-std::map<std::string, std::weak_ptr<cairo_surface_t>>& pictureCache() {
-    static std::map<std::string, std::weak_ptr<cairo_surface_t>> cache;
-    return cache;
-}
-
-std::shared_ptr<cairo_surface_t> cached(const std::string& key) {
-    auto& cache = pictureCache();
-    auto it = cache.find(key);
-    if (it == cache.end()) return nullptr;
-    if (auto s = it->second.lock()) return s;
-    cache.erase(it);
-    return nullptr;
-}
 
 struct ByteReader {
     const std::string& bytes;
@@ -38,39 +23,49 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::shared_ptr<cairo_surface_t> keep(const std::string& key, cairo_surface_t* raw) {
+// A decoded picture, kept in `cache` (when there is one) under `key`; null when it did not
+// decode.
+std::shared_ptr<cairo_surface_t> keep(PictureCache* cache, const std::string& key,
+                                      cairo_surface_t* raw) {
     if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_width(raw) <= 0 || cairo_image_surface_get_height(raw) <= 0) {
         cairo_surface_destroy(raw);
         return nullptr;
     }
     std::shared_ptr<cairo_surface_t> s(raw, cairo_surface_destroy);
-    pictureCache()[key] = s;
+    if (cache) cache->keep(key, s);
     return s;
 }
 
-std::shared_ptr<cairo_surface_t> readPng(const std::string& path) {
-    if (auto s = cached(path)) return s;
-    return keep(path, cairo_image_surface_create_from_png(path.c_str()));
+std::shared_ptr<cairo_surface_t> cached(PictureCache* cache, const std::string& key) {
+    return cache ? cache->find(key) : nullptr;
 }
 
 }  // namespace
+
+PictureCache* Bitmap::pictures() const {
+    render::RenderContext* context = renderContext();
+    return context ? &context->pictures() : nullptr;
+}
 
 Bitmap::Bitmap() : Node(NodeKind::Bitmap) { setMouseEnabled(false); }
 Bitmap::~Bitmap() = default;
 
 bool Bitmap::loadPng(const std::string& path) {
-    auto s = readPng(path);
+    PictureCache* cache = pictures();
+    auto s = cached(cache, path);
+    if (!s) s = keep(cache, path, cairo_image_surface_create_from_png(path.c_str()));
     bool ok = s != nullptr;
     setSurface(std::move(s));
     return ok;
 }
 
 bool Bitmap::loadPngBytes(const std::string& bytes, const std::string& key) {
-    auto s = cached(key);
+    PictureCache* cache = pictures();
+    auto s = cached(cache, key);
     if (!s) {
         ByteReader reader{bytes};
-        s = keep(key, cairo_image_surface_create_from_png_stream(readBytes, &reader));
+        s = keep(cache, key, cairo_image_surface_create_from_png_stream(readBytes, &reader));
     }
     bool ok = s != nullptr;
     setSurface(std::move(s));
@@ -80,7 +75,7 @@ bool Bitmap::loadPngBytes(const std::string& bytes, const std::string& key) {
 bool Bitmap::loadPng(const ByteSource& bundle, const std::string& name) {
     // The key names the bundle too: two bundles (tests) may hold different files of one name.
     const std::string key = bundle.describe(normalBundleName(name));
-    if (auto s = cached(key)) {
+    if (auto s = cached(pictures(), key)) {
         setSurface(std::move(s));
         return true;
     }

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,25 +13,15 @@
 #include "runtime/Clip.h"
 #include "runtime/JsonTree.h"
 #include "runtime/JsonValue.h"
+#include "runtime/Registry.h"
 #include "runtime/Symbols.h"
 
 namespace rt {
 
-// Behaviour classes by name: the app registers one factory per symbol (or class) that has
-// code. A symbol is created as the class registered under its own name, else under its `class`.
-class Registry {
-  public:
-    using Factory = std::function<std::shared_ptr<Clip>()>;
-    // `actions`: the frame action tags the class handles (besides the built-in ones).
-    void add(const std::string& name, Factory factory, std::vector<std::string> actions = {});
-    const Factory* find(const std::string& name) const;
-    bool handlesAction(const std::string& name, const std::string& tag) const;
-    size_t size() const { return _factories.size(); }
-
-  private:
-    std::map<std::string, Factory> _factories;
-    std::map<std::string, std::vector<std::string>> _actions;
-};
+class Button;
+namespace render {
+class RenderContext;
+}
 
 // `file` is a name inside the bundle (ByteSource), as library.json gives it.
 struct FontFile {
@@ -67,6 +57,11 @@ std::string libraryTextHash(std::string_view text);
 // Not for use from two threads at once.
 class Library {
   public:
+    Library();
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
     // Reads library.json of the bundle; throws BundleError with one line on any fault. Without
     // `byIndex` the library is read and checked whole, whatever index lies beside it.
     static std::shared_ptr<Library> load(std::shared_ptr<const ByteSource> bundle,
@@ -86,6 +81,13 @@ class Library {
                                           const Registry* registry,
                                           const std::string& fileName = "library.json",
                                           bool checkFiles = true);
+
+    // The fonts and caches the text fields and bitmaps it makes are measured and drawn with
+    // until they are placed on a stage: a context of its own, unless one is given (a runner
+    // gives its app's, which it also gives its stage).
+    render::RenderContext& renderContext() const { return *_render; }
+    const std::shared_ptr<render::RenderContext>& renderContextPtr() const { return _render; }
+    void setRenderContext(std::shared_ptr<render::RenderContext> context);
 
     // Where the bundle's files are read from.
     const ByteSource& bundle() const { return *_bundle; }
@@ -127,15 +129,30 @@ class Library {
                                                 const std::shared_ptr<const ByteSource>& bundle,
                                                 const Registry* registry,
                                                 const std::string& fileName);
+    // The index's fields when it fits `text`, else none.
+    struct IndexFit {
+        size_t begin = 0;  // where the symbols' object starts in the text
+        const JsonValue* names = nullptr;
+        const JsonValue* spans = nullptr;
+    };
+    static std::optional<IndexFit> indexFits(const JsonValue& index, const std::string& text);
     void readHead(const JsonValue& j, const std::string& fileName);
     void validate(bool checkFiles);
+    void checkFiles() const;
+    // A symbol that places itself, directly or through others, would never finish building.
+    void checkCycles(Edges& edges) const;
     // The checks of one symbol against the rest of the library; what it places goes in `edges`.
     void checkSymbol(const SymbolDef& d, Edges* edges) const;
+    void checkPlacements(const SymbolDef& d, const std::vector<Placement>& list, bool timeline,
+                         Edges* edges) const;
+    void checkFrames(const SymbolDef& d) const;
+    std::shared_ptr<Button> makeButton(const std::string& name, const SymbolDef& d) const;
     // The index's entry for `name`, or kNoEntry.
     size_t entryOf(std::string_view name) const;
     const SymbolDef* readEntry(size_t entry) const;
 
     std::shared_ptr<const ByteSource> _bundle;
+    std::shared_ptr<render::RenderContext> _render;
     std::string _fileName;
     std::string _root;
     double _stageW = 750, _stageH = 1334, _fps = 60;
@@ -158,6 +175,10 @@ class Library {
     mutable size_t _left = 0;
     bool _indexed = false;
     const Registry* _registry = nullptr;
+    // The nesting of symbols being made (MakingLevel); a library is made from one thread at a
+    // time.
+    mutable int _makingLevels = 0;
+    friend class MakingLevel;
 };
 
 // One level of making a tree from the library: a symbol being made, or a new child entering its
@@ -171,6 +192,9 @@ class MakingLevel {
     ~MakingLevel();
     MakingLevel(const MakingLevel&) = delete;
     MakingLevel& operator=(const MakingLevel&) = delete;
+
+  private:
+    const Library& _library;
 };
 
 }  // namespace rt

@@ -8,22 +8,16 @@
 namespace rt {
 
 const char* nodeKindName(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Clip:
-            return "clip";
-        case NodeKind::Button:
-            return "button";
-        case NodeKind::Text:
-            return "text";
-        case NodeKind::Shape:
-            return "shape";
-        case NodeKind::Bitmap:
-            return "bitmap";
-    }
-    return "?";
+    // Every name in the table is a literal, so its view ends in the literal's terminator.
+    std::string_view text = textOfEnum(kind, kNodeKindNames);
+    return text.empty() ? "?" : text.data();
 }
 
 Node::Node(NodeKind kind) : _kind(kind), _serial(Stage::nextSerial()) {}
+
+render::RenderContext* Node::renderContext() const {
+    return _stage ? &_stage->renderContext() : _render.get();
+}
 
 Node::~Node() {
     for (auto& c : _children) c->_parent = nullptr;

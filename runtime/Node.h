@@ -8,14 +8,15 @@
 
 #include "runtime/Events.h"
 #include "runtime/Geometry.h"
+#include "runtime/NodeKind.h"
 
 namespace rt {
 
 class Stage;
 class Clip;
-
-enum class NodeKind { Clip, Button, Text, Shape, Bitmap };
-const char* nodeKindName(NodeKind kind);
+namespace render {
+class RenderContext;
+}
 
 // One node of the display tree. Nodes are shared: the parent holds its children, and event
 // dispatch, timers and tweens hold a node alive (strongly or weakly) while they work on it, so a
@@ -94,6 +95,13 @@ class Node : public std::enable_shared_from_this<Node> {
     Stage* stage() const { return _stage; }
     bool onStage() const { return _stage != nullptr; }
 
+    // The fonts and caches the node is measured and drawn with: its stage's, else the one it
+    // was made with (a library's, for the nodes it makes), else none.
+    render::RenderContext* renderContext() const;
+    void setRenderContext(std::shared_ptr<render::RenderContext> context) {
+        _render = std::move(context);
+    }
+
     // Keyed listeners: attaching the same key twice to the same node and type adds nothing.
     void addEventListener(EventType type, const std::string& key, Handler handler);
     void removeEventListener(EventType type, const std::string& key);
@@ -159,6 +167,7 @@ class Node : public std::enable_shared_from_this<Node> {
     bool _mouseChildren = true;
     Node* _parent = nullptr;
     Stage* _stage = nullptr;
+    std::shared_ptr<render::RenderContext> _render;
     std::vector<Ptr> _children;
     std::map<EventType, std::vector<std::shared_ptr<Listener>>> _listeners;
     std::map<std::string, std::string> _props;

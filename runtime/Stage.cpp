@@ -1,16 +1,21 @@
 #include "runtime/Stage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "runtime/Button.h"
 #include "runtime/Clip.h"
 #include "runtime/TextField.h"
+#include "runtime/render/RenderContext.h"
 
 namespace rt {
 
 namespace {
-uint64_t g_serial = 1;
+// Shared by every stage of the process, so it is atomic: a frame compares only the serials of its
+// own tree against the value it read at its start, and every node made on its thread after that
+// read has a serial at least as high, whatever other threads make meanwhile.
+std::atomic<uint64_t> g_serial{1};
 
 // The interactive target under a point given in `n`'s parent coordinates. `hit` tells whether
 // any drawn content of the subtree lies under the point, even when no node in it is a target.
@@ -74,9 +79,20 @@ bool anyPlaying(const Node& n) {
 }
 }  // namespace
 
-uint64_t Stage::nextSerial() { return g_serial++; }
+uint64_t Stage::nextSerial() { return g_serial.fetch_add(1, std::memory_order_relaxed); }
 
-Stage::Stage(double width, double height, double fps) : _width(width), _height(height), _fps(fps) {}
+Stage::Stage(double width, double height, double fps)
+    : _width(width),
+      _height(height),
+      _fps(fps),
+      _render(std::make_shared<render::RenderContext>()) {}
+
+void Stage::setRenderContext(std::shared_ptr<render::RenderContext> context) {
+    if (!context || context == _render) return;
+    _render = std::move(context);
+    // What was drawn was drawn with the other context's fonts.
+    markDirty();
+}
 
 Stage::~Stage() {
     if (_root) _root->setStageRecursive(nullptr);
@@ -137,7 +153,7 @@ bool Stage::needsFrames() const {
 
 void Stage::displayFrame() {
     ++_frameCount;
-    const uint64_t bornBefore = g_serial;
+    const uint64_t bornBefore = g_serial.load(std::memory_order_relaxed);
     if (_root) {
         std::vector<std::weak_ptr<Clip>> playing;
         collectPlaying(*_root, playing);

@@ -16,6 +16,9 @@ namespace rt {
 
 class Clip;
 class TextField;
+namespace render {
+class RenderContext;
+}
 
 // Something stepped on every displayed frame after the per-frame listeners (a kinetic scroller's
 // animation). Returns false once it has nothing more to do this frame and is idle.
@@ -37,6 +40,12 @@ class Stage {
     ~Stage();
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
+
+    // The fonts and caches of the stage's drawing: its own, unless one is given (a runner gives
+    // its app's).
+    render::RenderContext& renderContext() const { return *_render; }
+    const std::shared_ptr<render::RenderContext>& renderContextPtr() const { return _render; }
+    void setRenderContext(std::shared_ptr<render::RenderContext> context);
 
     double width() const { return _width; }
     double height() const { return _height; }
@@ -169,6 +178,7 @@ class Stage {
     };
 
     double _width, _height, _fps;
+    std::shared_ptr<render::RenderContext> _render;
     std::shared_ptr<Clip> _root;
     double _now = 0;
     uint64_t _timerSeq = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/Geometry.h"
+#include "runtime/NodeKind.h"
 
 namespace rt {
 
@@ -74,7 +75,7 @@ struct TextStyle {
 
 struct SymbolDef {
     std::string name;
-    std::string kind;       // clip, button, text, shape, bitmap
+    NodeKind kind = NodeKind::Clip;
     std::string className;  // behaviour class, when not registered under `name`
     // clip
     int frames = 1;

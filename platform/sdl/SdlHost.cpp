@@ -111,7 +111,7 @@ bool SdlHost::open(std::string& error) {
     }
     wakeEventType();
     try {
-        if (!rt::render::fontsInstalled())
+        if (!_library.renderContext().fontsInstalled())
             rt::render::installLibraryFonts(_library, _config.cacheDir);
     } catch (const std::exception& e) {
         error = e.what();

@@ -3,12 +3,13 @@
 #include "runtime/Node.h"
 #include "runtime/Shape.h"
 #include "runtime/TextField.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/ShapeCache.h"
 
 namespace rt::render {
 
 void dropCaches(Node& root) {
-    dropLargePictures();
+    if (RenderContext* context = root.renderContext()) context->largePictures().dropAll();
     if (auto* shape = dynamic_cast<Shape*>(&root)) shape->setRasterCache(nullptr);
     if (auto* text = dynamic_cast<TextField*>(&root)) text->setLayoutCache(nullptr);
     for (const auto& child : root.children())

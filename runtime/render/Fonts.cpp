@@ -14,26 +14,6 @@ namespace rt::render {
 
 namespace {
 
-struct FontState {
-    FcConfig* config = nullptr;
-    PangoFontMap* map = nullptr;
-    std::vector<std::string> families;
-    unsigned generation = 0;
-};
-
-FontState& state() {
-    static FontState s;
-    return s;
-}
-
-// Fontconfig compares family names without case and blanks.
-std::string familyKey(const std::string& family) {
-    std::string k;
-    for (char c : family)
-        if (c != ' ') k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return k;
-}
-
 // The families fontconfig found in the fonts added to `config` from `file`.
 std::set<std::string> familiesOf(FcConfig* config, const std::string& file) {
     std::set<std::string> out;
@@ -69,7 +49,7 @@ void emptyDefaultConfig() {
 
 }  // namespace
 
-void installFonts(const std::vector<FontFile>& fonts) {
+void installFonts(RenderContext& context, const std::vector<FontFile>& fonts) {
     emptyDefaultConfig();
     // Everything is checked on a fresh configuration; the installed set changes only once the
     // whole list has loaded.
@@ -90,7 +70,7 @@ void installFonts(const std::vector<FontFile>& fonts) {
         }
         std::set<std::string> found = familiesOf(config, f.file);
         bool named = std::any_of(found.begin(), found.end(), [&](const std::string& fam) {
-            return familyKey(fam) == familyKey(f.family);
+            return RenderContext::sameFamily(fam, f.family);
         });
         if (!named) {
             std::string list;
@@ -112,33 +92,13 @@ void installFonts(const std::vector<FontFile>& fonts) {
     // The map takes its own reference on the configuration.
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);
-
-    FontState& s = state();
-    if (s.map) g_object_unref(s.map);
-    s.map = map;
-    s.config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
-    s.families = std::move(families);
-    ++s.generation;
-}
-
-bool fontsInstalled() { return state().map != nullptr; }
-
-PangoFontMap* fontMap() { return state().map; }
-
-std::vector<std::string> installedFamilies() { return state().families; }
-
-unsigned fontGeneration() { return state().generation; }
-
-bool familyInstalled(const std::string& family) {
-    const auto& fams = state().families;
-    return std::any_of(fams.begin(), fams.end(),
-                       [&](const std::string& f) { return familyKey(f) == familyKey(family); });
+    context.setFonts(map, std::move(families));
 }
 
 void checkTextFamilies(const Library& library, const std::string& fileName) {
     for (const auto& [name, def] : library.symbols()) {
-        if (def.kind != "text") continue;
-        if (!familyInstalled(def.text.font))
+        if (def.kind != NodeKind::Text) continue;
+        if (!library.renderContext().familyInstalled(def.text.font))
             throw BundleError("lectern: " + fileName + ": symbol " + name + ": font family '" +
                               def.text.font + "' is not among the bundle's fonts");
     }
@@ -210,7 +170,7 @@ std::vector<FontFile> fontFilesOf(const Library& library, const std::string& cac
 }
 
 void installLibraryFonts(const Library& library, const std::string& cacheDir) {
-    installFonts(fontFilesOf(library, cacheDir));
+    installFonts(library.renderContext(), fontFilesOf(library, cacheDir));
     checkTextFamilies(library, library.bundle().describe("library.json"));
 }
 

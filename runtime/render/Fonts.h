@@ -3,29 +3,22 @@
 #include <vector>
 
 #include "runtime/Library.h"
-
-typedef struct _PangoFontMap PangoFontMap;
+#include "runtime/render/RenderContext.h"
 
 namespace rt::render {
 
-// The bundle's fonts, made the only fonts pango can see: an app-private fontconfig
+// The bundle's fonts, made the only fonts pango can see in `context`: an app-private fontconfig
 // configuration that holds just these files, never the system's. Throws BundleError with one
 // line naming the file when a font is missing or cannot be loaded. Call once at start (a second
 // call with other fonts replaces the set).
-void installFonts(const std::vector<FontFile>& fonts);
-bool fontsInstalled();
-// The font map every layout of the app is made from; null before installFonts.
-PangoFontMap* fontMap();
-// The families that installFonts made available.
-std::vector<std::string> installedFamilies();
-bool familyInstalled(const std::string& family);
-// Counts installFonts calls, so that layouts made with an earlier font set are redone.
-unsigned fontGeneration();
+void installFonts(RenderContext& context, const std::vector<FontFile>& fonts);
 
-// Throws BundleError naming the symbol whose text style asks for a family the installed fonts
-// do not hold: fontconfig would otherwise quietly substitute another font.
+// Throws BundleError naming the symbol whose text style asks for a family the fonts installed
+// in the library's render context do not hold: fontconfig would otherwise quietly substitute
+// another font.
 void checkTextFamilies(const Library& library, const std::string& fileName);
-// The start-up step: the library's fonts, then the check of every text style against them.
+// The start-up step: the library's fonts, into its render context, then the check of every
+// text style against them.
 // Fontconfig takes fonts only as files: a bundle without files of its own (an archive) has its
 // fonts copied into `cacheDir` first (kept there, rewritten only when they differ).
 void installLibraryFonts(const Library& library, const std::string& cacheDir = {});

@@ -8,24 +8,21 @@
 #include <vector>
 
 #include "runtime/Shape.h"
+#include "runtime/render/LargePictures.h"
 #include "runtime/render/Occlusion.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/ShapePaint.h"
 
 namespace rt {
 
-struct Shape::RasterCache {
-    unsigned version = 0;
-    double sx = 0, sy = 0;
-    double originX = 0, originY = 0;  // the picture's top left, device units from the node's origin
-    // Null for a large shape seen once at this version and scale: its picture is made when it
-    // is drawn so again, or after the picture was given up to keep within the budget.
-    cairo_surface_t* surface = nullptr;
-    bool large = false;
-    size_t bytes = 0;
-    uint64_t lastUse = 0;
-    ~RasterCache() { release(); }
-    void release();
-};
+void Shape::RasterCache::release() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+    // Let go, the picture no longer counts in its pool, which may be gone before the shape.
+    if (large && pool) pool->released(bytes);
+    pool = nullptr;
+    bytes = 0;
+}
 
 }  // namespace rt
 
@@ -36,62 +33,17 @@ namespace {
 // Shapes up to this size are kept as pictures as soon as they are drawn.
 constexpr double kMaxCachedPixels = 300'000;
 // Larger ones up to this size (a bar across the display at four pixels a unit) are kept once
-// they have been drawn twice unchanged at one scale, within a budget for all of them together:
-// a fill or gradient of that size costs several times its copy. The largest (page backgrounds)
-// are drawn directly, mostly hidden as they are, and a picture of them would cost more memory
-// than their fill costs time.
+// they have been drawn twice unchanged at one scale, within a budget for all of them together
+// (LargePictures): a fill or gradient of that size costs several times its copy. The largest
+// (page backgrounds) are drawn directly, mostly hidden as they are, and a picture of them would
+// cost more memory than their fill costs time.
 constexpr double kMaxLargePixels = 1'600'000;
-constexpr size_t kLargeBudget = 16u << 20;
 // Device pixels around the items for antialiasing.
 constexpr double kPad = 2;
-
-// The pictures of large shapes, held within kLargeBudget; the least recently drawn goes first.
-struct LargePictures {
-    size_t bytes = 0;
-    uint64_t clock = 0;
-    std::vector<std::weak_ptr<Shape::RasterCache>> held;
-
-    // Room for `need` more bytes, made by giving up the pictures drawn longest ago; false when
-    // even all of them would not make it.
-    bool makeRoom(size_t need) {
-        if (need > kLargeBudget) return false;
-        while (bytes + need > kLargeBudget) {
-            std::erase_if(held, [](const auto& w) { return w.expired(); });
-            auto oldest = std::min_element(
-                held.begin(), held.end(),
-                [](const auto& a, const auto& b) { return a.lock()->lastUse < b.lock()->lastUse; });
-            if (oldest == held.end()) return false;
-            oldest->lock()->release();
-            held.erase(oldest);
-        }
-        return true;
-    }
-    void dropAll() {
-        for (auto& w : held)
-            if (auto c = w.lock()) c->release();
-        held.clear();
-    }
-};
-
-LargePictures& largePictures() {
-    static LargePictures pictures;
-    return pictures;
-}
 
 }  // namespace
 
 }  // namespace rt::render
-
-namespace rt {
-
-void Shape::RasterCache::release() {
-    if (surface) cairo_surface_destroy(surface);
-    surface = nullptr;
-    if (large) render::largePictures().bytes -= bytes;
-    bytes = 0;
-}
-
-}  // namespace rt
 
 namespace rt::render {
 
@@ -181,8 +133,10 @@ bool pictured(cairo_t* cr, const Shape& shape, const cairo_matrix_t& m) {
            sameScale(shape.rasterCache(), shape, m);
 }
 
-// The shape's picture at the current scale, made if need be; null when none can be had.
-Shape::RasterCache* pictureOf(const Shape& shape, const cairo_matrix_t& m, double tolerance) {
+// The shape's picture at the current scale, made if need be; null when none can be had. A large
+// one is kept only within `pool`'s budget, and not at all without a pool.
+Shape::RasterCache* pictureOf(const Shape& shape, const cairo_matrix_t& m, double tolerance,
+                              LargePictures* pool) {
     auto* cache = shape.rasterCache();
     if (sameScale(cache, shape, m) && cache->surface) return cache;
     Rect b = shape.localBounds();
@@ -195,18 +149,13 @@ Shape::RasterCache* pictureOf(const Shape& shape, const cairo_matrix_t& m, doubl
         shape.setRasterCache(fresh);
         cache = fresh.get();
     }
-    LargePictures& pool = largePictures();
     if (large) {
         PictureSize size = pictureSize(b, m.xx, m.yy);
-        if (!pool.makeRoom(static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4))
+        if (!pool || !pool->makeRoom(static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4))
             return nullptr;
     }
     if (!paintPicture(shape, *cache, tolerance)) return nullptr;
-    if (large) {
-        cache->large = true;
-        pool.bytes += cache->bytes;
-        pool.held.push_back(shape.rasterCacheRef());
-    }
+    if (large) pool->hold(shape.rasterCacheRef().lock());
     return cache;
 }
 
@@ -226,10 +175,6 @@ void noteDrawn(cairo_t* cr, const Shape& shape, const cairo_matrix_t& m) {
 }
 
 }  // namespace
-
-void dropLargePictures() { largePictures().dropAll(); }
-
-size_t largePictureBytes() { return largePictures().bytes; }
 
 void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     cairo_matrix_t m;
@@ -271,12 +216,14 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
         return;
     }
     if (!occlusion.next()) return;
-    Shape::RasterCache* cache = pictureOf(shape, m, cairo_get_tolerance(cr));
+    RenderContext* context = shape.renderContext();
+    LargePictures* pool = context ? &context->largePictures() : nullptr;
+    Shape::RasterCache* cache = pictureOf(shape, m, cairo_get_tolerance(cr), pool);
     if (!cache) {
         paintItems(cr, shape);
         return;
     }
-    cache->lastUse = ++largePictures().clock;
+    if (pool) cache->lastUse = pool->tick();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     double x = std::round(m.x0 + cache->originX), y = std::round(m.y0 + cache->originY);

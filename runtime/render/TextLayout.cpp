@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/render/Fonts.h"
+#include "runtime/render/RenderContext.h"
 
 namespace rt {
 
@@ -23,43 +23,6 @@ TextField::LayoutCache::~LayoutCache() {
 namespace render {
 
 namespace {
-
-// One context per base direction, remade with the font set. The base direction is set on the
-// context (not guessed per paragraph by pango) so that "left" and "right" alignment stay where
-// the editor put them for Arabic text too.
-struct Contexts {
-    unsigned generation = 0;
-    PangoContext* ltr = nullptr;
-    PangoContext* rtl = nullptr;
-};
-
-PangoContext* makeContext(PangoFontMap* map, PangoDirection dir) {
-    PangoContext* ctx = pango_font_map_create_context(map);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    // Unhinted outlines and metrics keep a layout valid at every scale it is drawn at.
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(ctx, opts);
-    cairo_font_options_destroy(opts);
-    pango_context_set_base_dir(ctx, dir);
-    pango_context_set_round_glyph_positions(ctx, FALSE);
-    return ctx;
-}
-
-PangoContext* contextFor(PangoDirection dir) {
-    static Contexts c;
-    PangoFontMap* map = fontMap();
-    if (!map) return nullptr;
-    if (c.generation != fontGeneration() || !c.ltr) {
-        if (c.ltr) g_object_unref(c.ltr);
-        if (c.rtl) g_object_unref(c.rtl);
-        c.ltr = makeContext(map, PANGO_DIRECTION_LTR);
-        c.rtl = makeContext(map, PANGO_DIRECTION_RTL);
-        c.generation = fontGeneration();
-    }
-    return dir == PANGO_DIRECTION_RTL ? c.rtl : c.ltr;
-}
 
 // The direction of the first strong letter, as the bidi algorithm picks a paragraph's base.
 PangoDirection baseDirection(const char* text) {
@@ -180,11 +143,11 @@ void colourPasses(PangoLayout* layout, const MarkColours& marks, TextField::Layo
     if (any) cache.passes = std::move(passes);
 }
 
-void build(const TextField& field, TextField::LayoutCache& cache) {
+void build(const TextField& field, RenderContext& context, TextField::LayoutCache& cache) {
     const TextStyle& st = field.style();
     // pango refuses text that is not UTF-8; a stray byte becomes U+FFFD instead.
     gchar* valid = g_utf8_make_valid(st.text.c_str(), static_cast<gssize>(st.text.size()));
-    PangoContext* ctx = contextFor(baseDirection(valid));
+    PangoContext* ctx = context.textContext(baseDirection(valid) == PANGO_DIRECTION_RTL);
     if (!ctx) {
         g_free(valid);
         return;
@@ -237,12 +200,17 @@ void build(const TextField& field, TextField::LayoutCache& cache) {
 }  // namespace
 
 const TextField::LayoutCache& layoutOf(const TextField& field) {
+    RenderContext* context = field.renderContext();
+    const uint64_t generation = context ? context->fontGeneration() : 0;
     auto* c = field.layoutCache();
-    if (c && c->version == field.version() && c->fontGeneration == fontGeneration()) return *c;
+    if (c && c->version == field.version() && c->fontGeneration == generation) return *c;
     auto fresh = std::make_shared<TextField::LayoutCache>();
     fresh->version = field.version();
-    fresh->fontGeneration = fontGeneration();
-    build(field, *fresh);
+    fresh->fontGeneration = generation;
+    if (context) {
+        std::lock_guard lock(context->textLock());
+        build(field, *context, *fresh);
+    }
     field.setLayoutCache(fresh);
     return *fresh;
 }

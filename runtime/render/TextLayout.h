@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,9 @@ typedef struct _PangoGlyphString PangoGlyphString;
 
 namespace rt {
 
-// A text field's pango layout, made once per version of the field's text and style and font
-// set. Sizes are in the field's own units: layouts are made without hinting, so they do not
-// depend on the scale they are drawn at.
+// A text field's pango layout, made once per version of the field's text and style, render
+// context and font set. Sizes are in the field's own units: layouts are made without hinting, so
+// they do not depend on the scale they are drawn at.
 struct TextField::LayoutCache {
     LayoutCache() = default;
     ~LayoutCache();
@@ -21,7 +22,7 @@ struct TextField::LayoutCache {
     LayoutCache& operator=(const LayoutCache&) = delete;
 
     unsigned version = 0;
-    unsigned fontGeneration = 0;
+    uint64_t fontGeneration = 0;
     PangoLayout* layout = nullptr;    // null when no fonts are installed
     double width = 0, height = 0;     // logical extents
     double originX = 0, originY = 0;  // where the layout is drawn in the box (align, valign)
@@ -38,8 +39,9 @@ struct TextField::LayoutCache {
 
 namespace render {
 
-// The field's current layout, made or remade as needed. Before installFonts there is nothing to
-// lay out with: the layout is null and the sizes are 0.
+// The field's current layout, made or remade as needed. Without a render context, or before
+// fonts are installed in it, there is nothing to lay out with: the layout is null and the sizes
+// are 0.
 const TextField::LayoutCache& layoutOf(const TextField& field);
 
 // The font files the field's layout actually draws with, in order of first use.

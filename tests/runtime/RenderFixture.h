@@ -12,6 +12,7 @@
 #include "runtime/Shape.h"
 #include "runtime/Stage.h"
 #include "runtime/render/Fonts.h"
+#include "runtime/render/RenderContext.h"
 
 namespace rt::testing {
 
@@ -19,12 +20,26 @@ inline std::string fixtureFont(const std::string& file) {
     return std::string(LECTERN_FIXTURE_DIR) + "/fonts/" + file;
 }
 
-// The fixture bundle's three fonts, installed once for the process (the font set is global).
-inline void installFixtureFonts() {
-    render::installFonts({{"Amiri", fixtureFont("Amiri-Regular.ttf")},
-                          {"Amiri Quran", fixtureFont("AmiriQuran.ttf")},
-                          {"Andika", fixtureFont("Andika-Regular.ttf")}});
+// The fixture bundle's three fonts installed in `context`.
+inline void installFixtureFonts(render::RenderContext& context) {
+    render::installFonts(context, {{"Amiri", fixtureFont("Amiri-Regular.ttf")},
+                                   {"Amiri Quran", fixtureFont("AmiriQuran.ttf")},
+                                   {"Andika", fixtureFont("Andika-Regular.ttf")}});
 }
+
+// One render context with the fixture's fonts that the rendering tests' stages and text fields
+// share, so that a field measured before it is placed measures as it draws.
+inline const std::shared_ptr<render::RenderContext>& fixtureContext() {
+    static const std::shared_ptr<render::RenderContext> context = [] {
+        auto made = std::make_shared<render::RenderContext>();
+        installFixtureFonts(*made);
+        return made;
+    }();
+    return context;
+}
+
+// The fixture's fonts, for the tests that have no context of their own.
+inline void installFixtureFonts() { (void)fixtureContext(); }
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
@@ -112,6 +127,7 @@ inline std::shared_ptr<Shape> rectShape(double x, double y, double w, double h, 
 struct Canvas {
     std::unique_ptr<Stage> stage;
     explicit Canvas(double w = 200, double h = 200) : stage(std::make_unique<Stage>(w, h)) {
+        stage->setRenderContext(fixtureContext());
         stage->setRoot(std::make_shared<Clip>());
     }
     Clip& root() { return *stage->root(); }

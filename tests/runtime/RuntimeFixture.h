@@ -22,6 +22,7 @@ struct World {
             "{" + extra + R"("root": ")" + root + R"(", "symbols": )" + symbolsJson + "}";
         library = Library::parse(text, dir, &registry, "fixture", false);
         stage = std::make_unique<Stage>(750, 1334);
+        stage->setRenderContext(library->renderContextPtr());
         stage->setRoot(library->instantiateClip(root));
     }
     Clip* root() const { return stage->root(); }

@@ -101,7 +101,7 @@ TEST(Damage, RepaintingTheAreaGivesTheWholeDrawingsPixels) {
                "}",
            "Root", R"("fonts": [{"family": "Andika", "file": "fonts/Andika-Regular.ttf"}],)",
            LECTERN_FIXTURE_DIR);
-    installFixtureFonts();
+    installFixtureFonts(w.stage->renderContext());
     const double scale = 2;
     w.frames(1);
     Image picture = render::renderStage(*w.stage, scale);

@@ -349,6 +349,7 @@ TEST(RenderBitmap, PictureIsScaledIntoItsBox) {
 
     Canvas cv;
     auto bmp = std::make_shared<Bitmap>();
+    bmp->setRenderContext(cv.stage->renderContextPtr());
     ASSERT_TRUE(bmp->loadPng(file));
     EXPECT_EQ(bmp->boxWidth(), 2) << "natural size until a box is set";
     bmp->setBox(100, 60);
@@ -365,6 +366,7 @@ TEST(RenderBitmap, PictureIsScaledIntoItsBox) {
     EXPECT_TRUE(near(pixel(img, 60, 115), kWhitePx));
 
     auto again = std::make_shared<Bitmap>();
+    again->setRenderContext(cv.stage->renderContextPtr());
     ASSERT_TRUE(again->loadPng(file));
     EXPECT_EQ(again->surface(), bmp->surface()) << "one picture shared by both bitmaps";
 

@@ -9,6 +9,7 @@
 #include "runtime/Bitmap.h"
 #include "runtime/TextField.h"
 #include "runtime/render/Caches.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ShapeCache.h"
 #include "tests/runtime/RenderFixture.h"
@@ -276,21 +277,22 @@ std::shared_ptr<Shape> bar(double y) {
 
 TEST(RenderLargePictures, AStillBarIsKeptWithinTheBudgetAndGivenUpOnLowMemory) {
     Canvas cv(800, 1200);
+    const render::LargePictures& pictures = cv.stage->renderContext().largePictures();
     auto first = bar(0);
     cv.root().addChild(first);
     render::dropCaches(cv.root());
     // 2400 x 450 pixels at three a unit, 4.3 MB as a picture
     const size_t one = size_t{2405} * 455 * 4;
     Image drawn = render::renderStage(*cv.stage, 3, kWhite);
-    EXPECT_EQ(render::largePictureBytes(), 0u) << "drawn once: not kept";
+    EXPECT_EQ(pictures.bytes(), 0u) << "drawn once: not kept";
     EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, drawn.pixels);
-    EXPECT_EQ(render::largePictureBytes(), one) << "drawn twice unchanged: kept";
+    EXPECT_EQ(pictures.bytes(), one) << "drawn twice unchanged: kept";
     EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, drawn.pixels) << "from the picture";
     first->setItems({rectItem(0, 0, 800, 150, kRed)});
-    EXPECT_EQ(render::largePictureBytes(), 0u) << "a changed shape lets its picture go";
+    EXPECT_EQ(pictures.bytes(), 0u) << "a changed shape lets its picture go";
     render::renderStage(*cv.stage, 3, kWhite);
     render::renderStage(*cv.stage, 3, kWhite);
-    EXPECT_EQ(render::largePictureBytes(), one);
+    EXPECT_EQ(pictures.bytes(), one);
 
     // Eight bars would hold 35 MB: the budget keeps the ones drawn last, and the frame is the
     // same whichever are kept.
@@ -298,12 +300,32 @@ TEST(RenderLargePictures, AStillBarIsKeptWithinTheBudgetAndGivenUpOnLowMemory) {
     Image all = everything(*cv.stage, 3, kWhite);
     for (int frame = 0; frame < 4; ++frame) {
         EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, all.pixels) << frame;
-        EXPECT_LE(render::largePictureBytes(), 16u << 20) << frame;
-        EXPECT_GE(render::largePictureBytes(), 3 * one) << frame;
+        EXPECT_LE(pictures.bytes(), 16u << 20) << frame;
+        EXPECT_GE(pictures.bytes(), 3 * one) << frame;
     }
     render::dropCaches(cv.root());
-    EXPECT_EQ(render::largePictureBytes(), 0u) << "low memory";
+    EXPECT_EQ(pictures.bytes(), 0u) << "low memory";
     EXPECT_EQ(render::renderStage(*cv.stage, 3, kWhite).pixels, all.pixels);
+}
+
+// A shape may outlive the render context that kept its picture (a tree kept past its app): the
+// picture goes with the context, and the shape lets go of nothing twice.
+TEST(RenderLargePictures, AShapeOutlivesTheContextThatKeptItsPicture) {
+    auto kept = bar(0);
+    {
+        Stage stage(800, 1200);
+        stage.setRoot(std::make_shared<Clip>());
+        stage.root()->addChild(kept);
+        render::renderStage(stage, 3, kWhite);
+        render::renderStage(stage, 3, kWhite);
+        ASSERT_GT(stage.renderContext().largePictures().bytes(), 0u);
+        ASSERT_NE(kept->rasterCache(), nullptr);
+        ASSERT_NE(kept->rasterCache()->surface, nullptr);
+    }
+    ASSERT_NE(kept->rasterCache(), nullptr);
+    EXPECT_EQ(kept->rasterCache()->surface, nullptr) << "given up with its context";
+    EXPECT_EQ(kept->rasterCache()->pool, nullptr);
+    kept.reset();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class RenderText : public ::testing::Test {
 std::shared_ptr<TextField> field(const std::string& text, const std::string& font = "Amiri",
                                  double size = 48, double w = 400, double h = 100) {
     auto t = std::make_shared<TextField>();
+    t->setRenderContext(fixtureContext());
     TextStyle st;
     st.text = text;
     st.font = font;
@@ -275,7 +276,7 @@ TEST_F(RenderText, TheFontsUsedAreTheBundledFiles) {
         auto t = field(c.text, c.family);
         EXPECT_EQ(render::fontFilesUsed(*t), std::vector<std::string>{fixtureFont(c.file)});
     }
-    auto families = render::installedFamilies();
+    auto families = fixtureContext()->installedFamilies();
     EXPECT_EQ(families, (std::vector<std::string>{"Amiri", "Amiri Quran", "Andika"}));
 }
 
@@ -308,11 +309,12 @@ TEST_F(RenderText, AMissingOrWrongFontIsAnErrorAndKeepsTheInstalledSet) {
         {{"Amiri", junk.string()}, "cannot be loaded"},
         {{"Scheherazade", fixtureFont("Amiri-Regular.ttf")}, "not 'Scheherazade'"},
     };
-    unsigned generation = render::fontGeneration();
+    render::RenderContext& context = *fixtureContext();
+    const uint64_t generation = context.fontGeneration();
     for (const auto& [font, what] : bad) {
         SCOPED_TRACE(what);
         try {
-            render::installFonts({{"Andika", fixtureFont("Andika-Regular.ttf")}, font});
+            render::installFonts(context, {{"Andika", fixtureFont("Andika-Regular.ttf")}, font});
             ADD_FAILURE() << "no error";
         } catch (const BundleError& e) {
             std::string msg = e.what();
@@ -321,8 +323,8 @@ TEST_F(RenderText, AMissingOrWrongFontIsAnErrorAndKeepsTheInstalledSet) {
             EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
         }
     }
-    EXPECT_EQ(render::fontGeneration(), generation);
-    EXPECT_EQ(render::installedFamilies().size(), 3u);
+    EXPECT_EQ(context.fontGeneration(), generation);
+    EXPECT_EQ(context.installedFamilies().size(), 3u);
     EXPECT_GT(field("ب")->textWidth(), 0);
 }
 
@@ -353,6 +355,7 @@ TEST_F(RenderText, ATextStyleNamingAnUninstalledFamilyIsAnError) {
     World ok;
     ok.load(R"({"Root": {"kind": "clip"}, "Label": {"kind": "text", "font": "Amiri Quran"}})",
             "Root", fonts, LECTERN_FIXTURE_DIR);
+    installFixtureFonts(ok.library->renderContext());
     EXPECT_NO_THROW(render::checkTextFamilies(*ok.library, "library.json"));
 }
 
