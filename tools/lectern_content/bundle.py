@@ -30,7 +30,7 @@ def _jobs(content):
         text = "، ".join(item.say for item in items)
         said = pronounce.Said(sound, "، ".join(item.ar for item in items), text,
                               " ".join(item.tr for item in items), any(item.awaiting for item in items),
-                              where, override is not None)
+                              where, override is not None, joined=any(item.joined for item in items))
         jobs.append((reel, audio.Job(sound, text, where, override), said))
 
     for k, item in enumerate(content.alphabet, start=1):
@@ -202,7 +202,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
         audio.place(rec, out / "sounds" / fileName)
         keep.add(fileName)
         sounds[rec.sound] = {"file": f"sounds/{fileName}", "ms": rec.ms}
-        voice[fileName] = pronounce.voiceEntry(said)
+        voice[fileName] = pronounce.voiceEntry(said, rec.timing)
     _writeIfChanged(out / "sounds" / "voice.json", json.dumps(voice, ensure_ascii=False, indent=1))
     for stale in (out / "sounds").glob("*.opus"):
         if stale.name not in keep:

@@ -179,6 +179,7 @@ class Said:
     recording: bool        # a recording placed under content/ stands in for the voice
     phonemes: str | None = None  # the voice's, once checked
     expected: str | None = None
+    joined: bool = False   # the words of a line are read in one breath
 
 
 def check(said, cacheDir, workers=None):
@@ -222,6 +223,9 @@ def awaitingReport(awaiting):
     return lines
 
 
-def voiceEntry(s):
+def voiceEntry(s, timing=None):
+    """voice.json's entry of a recording; timing is the finished recording's, None for a
+    recording placed under content/."""
     return {"shown": s.shown, "spoken": s.spoken, "phonemes": s.phonemes, "tr": s.tr,
-            "from": "recording" if s.recording else "voice", "awaiting": s.awaiting and not s.recording}
+            "from": "recording" if s.recording else "voice", "awaiting": s.awaiting and not s.recording,
+            "timing": None if s.recording else timing}
