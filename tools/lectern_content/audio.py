@@ -16,10 +16,11 @@ from pathlib import Path
 
 from . import timing as spans
 from .errors import ContentError, Where
+from .hold import holdAll
 from .voice import say
 
 # Raised whenever the pipeline below changes what it makes from the same input.
-PIPELINE = "9"
+PIPELINE = "11"
 VOICE = "ar"
 SPEED = "125"  # words per minute: slower than the voice's default, for children
 BITRATE = "32"
@@ -46,6 +47,8 @@ class Job:
     text: str           # what the voice reads
     where: Where        # the place to blame when it fails (file, page, item)
     override: Path | None = None
+    shown: str = ""     # the Arabic on the page, whose length rules the voice is made to hold
+    joined: bool = False
 
 
 @dataclass
@@ -89,7 +92,8 @@ def _fileHash(path):
 
 def cacheKey(job):
     parts = [PIPELINE, VOICE, SPEED, BITRATE, RATE, TARGET_RMS_DB, FADE_S, *toolVersions()]
-    parts.append("file:" + _fileHash(job.override) if job.override else "text:" + job.text)
+    parts.append("file:" + _fileHash(job.override) if job.override else
+                 "text:" + job.text + "|shown:" + job.shown + ("|joined" if job.joined else ""))
     return hashlib.sha256(json.dumps(parts, ensure_ascii=False).encode()).hexdigest()[:32]
 
 
@@ -141,7 +145,8 @@ def _make(job, key, opusOut, work):
     timing = None
     if job.override is None:
         try:
-            spoken = spans.shaped(say(VOICE, SPEED, job.text, work / "voice.wav"))
+            spoken = say(VOICE, SPEED, job.text, work / "voice.wav")
+            spoken = spans.shaped(holdAll(spoken, job.shown, job.joined))
         except RuntimeError as e:
             raise where.error(str(e))
         timing = spans.toMs(spoken)

@@ -21,7 +21,7 @@ EDGE_S = 0.005
 # Silence after the speech: the fade at the end runs over it, so the last consonant keeps its
 # level.
 TAIL_PAD_S = 0.1
-WINDOW_MS = 10
+WINDOW_MS = 25  # longer than a period of the voice (80 to 100 Hz), so a window holds whole periods
 
 
 def shaped(spoken):
