@@ -18,7 +18,7 @@ NOISE_PERIOD_S = 0.005
 STOPS = {"b", "t", "d", "k", "q", "ʔ", "t̪", "dˤ", "dʒ"}
 UNVOICED = {"f", "s", "ʃ", "θ", "χ", "ħ", "h", "s̪", "t̪", "k", "t", "q"}
 # What the voice is brought to, with room above the bars the build checks (rules.NEED).
-SHORT_MS = 148      # the voice's median short vowel at the builder's rate, measured
+SHORT_MS = 153      # the voice's median short vowel at the builder's rate, measured over the book
 TARGET = {rules.LONG: 2.0, rules.MUTTASIL: 4.0, rules.LAZIM: 5.6, rules.GHUNNAH: 2.9}
 # A doubled consonant against the voice's undoubled one (ms, its median over the book at the
 # builder's rate): held to DOUBLED_TARGET times it.
