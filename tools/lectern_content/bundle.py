@@ -7,7 +7,7 @@ import struct
 import time
 from pathlib import Path
 
-from . import arabic, audio, pronounce, reels, rules, source
+from . import arabic, audio, phonemic, pronounce, reels, rules, source
 from .checks import checkInstances, checkStructure
 from .icon import desktopIcon
 from .errors import ContentError, Where
@@ -108,7 +108,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
-    jobs = _jobs(content)
+    jobs = phonemic.applyTo(_jobs(content), cacheDir, workers)
     awaiting = pronounce.check([said for _, _, said in jobs], cacheDir, workers)
     recordings = audio.produceAll([j for _, j, _ in jobs], cacheDir, workers, progress)
     fresh = sum(1 for r in recordings if not r.cached)

@@ -25,7 +25,9 @@ VOWELS = {"a": "a", "i": "i", "u": "u", "ā": "aː", "ī": "iː", "ū": "uː"}
 # Waw and yaa after a, with no vowel of their own, close the syllable as the voice's u and i.
 DIPHTHONG = {"w": "u", "y": "i"}
 _SEPARATORS = {" ", "-"}
-_IPA_DROPPED = set("ˈˌ. -_|")  # stress, syllable and word marks
+_IPA_DROPPED = set("ˈˌ. -_|")  # stress, syllable and word marks (and the mark of a heavy vowel)
+# The hidden noon before qaf and kaf is said at the back, as the voice's ŋ: the same letter.
+_IPA_SAME = {"ŋ": "n"}
 _IPA_VOWELS = set("aiueoɑɐəɛɪʊ")
 
 
@@ -75,6 +77,7 @@ def _segments(ipa):
     for ch in ipa:
         if ch in _IPA_DROPPED:
             continue
+        ch = _IPA_SAME.get(ch, ch)
         if segs and (unicodedata.combining(ch) or ch in "ˤʰʲ" or (ch == "ʒ" and segs[-1] == "d")):
             segs[-1] += ch
         else:
@@ -120,8 +123,9 @@ class IpaCache:
     """espeak-ng --ipa for many texts, kept in one file between builds so that a build with
     nothing changed asks the voice nothing."""
 
-    def __init__(self, cacheDir):
-        self.file = Path(cacheDir) / "ipa.json"
+    def __init__(self, cacheDir, name="ipa.json", notation="--ipa"):
+        self.file = Path(cacheDir) / name
+        self.notation = notation
         self.version = _espeakVersion()
         self.entries = {}
         try:
@@ -132,10 +136,9 @@ class IpaCache:
             pass  # a missing or damaged cache is made again
         self.dirty = False
 
-    @staticmethod
-    def _ask(text):
+    def _ask(self, text):
         try:
-            done = subprocess.run(["espeak-ng", "-v", VOICE, "-q", "--ipa", text], capture_output=True,
+            done = subprocess.run(["espeak-ng", "-v", VOICE, "-q", self.notation, text], capture_output=True,
                                   text=True, check=True)
         except FileNotFoundError:
             raise RuntimeError("the tool espeak-ng is not installed")
