@@ -2,7 +2,7 @@
 stretched by overlap-add of two-period windows (each period cross-faded into the next with a
 raised-cosine fade), which keeps the voice's own pitch and colour. Repeating whole periods end to
 end would click at every seam and flutter. A stop is held by lengthening its closure (silence
-before the burst)."""
+before the burst); a resting qalqalah letter gets a short release after it."""
 
 import array
 import math
@@ -81,6 +81,34 @@ def closure(samples, start, extra):
     return out, extra
 
 
+# The release of a resting qalqalah letter: its burst again, softer, and a breath of the vowel
+# before it, faded out.
+ECHO_BURST_S, ECHO_VOWEL_S, ECHO_FADE_S = 0.015, 0.045, 0.03
+ECHO_BURST_GAIN, ECHO_VOWEL_GAIN = 0.6, 0.5
+
+
+def echo(samples, segments, k, rate):
+    """samples with a release inserted after the stop segments[k]; returns (samples, its length)."""
+    stop = segments[k]
+    vowels = [s for s in segments[:k] if rules.isVowel(s.phoneme)]
+    burst = samples[max(stop.start, stop.end - int(ECHO_BURST_S * rate)):stop.end]
+    release = array.array("h", (int(v * ECHO_BURST_GAIN) for v in burst))
+    if vowels:
+        v = vowels[-1]
+        n = int(ECHO_VOWEL_S * rate)
+        mid = max(v.start, (v.start + v.end - n) // 2)
+        breath = samples[mid:mid + n]
+        fade = int(ECHO_FADE_S * rate)
+        rise = max(1, len(breath) - fade)
+        for j, x in enumerate(breath):
+            gain = min(1.0, j / rise * 4) if j < rise else math.cos(math.pi / 2 * (j - rise) / fade) ** 2
+            release.append(int(x * ECHO_VOWEL_GAIN * gain))
+    out = samples[:stop.end]
+    out.extend(release)
+    out.extend(samples[stop.end:])
+    return out, len(release)
+
+
 def _target(rule, ms):
     if rule.kind == rules.DOUBLED:
         base = UNDOUBLED_MS.get(rule.sound)
@@ -97,6 +125,15 @@ def holdAll(spoken, shown, joined):
     segments = [Segment(s.phoneme, s.start, s.end) for s in spoken.segments]
     # from the last to the first, so that a stretch does not move the spans still to be held
     for p in sorted((p for p in placed if p.spans), key=lambda p: -p.spans[0]):
+        if p.rule.kind == rules.QALQALAH:
+            k = p.spans[-1]
+            samples, added = echo(samples, segments, k, rate)
+            start = segments[k].end
+            for later in segments[k + 1:]:
+                later.start += added
+                later.end += added
+            segments.insert(k + 1, Segment(rules.ECHO, start, start + added))
+            continue
         extra = int((_target(p.rule, p.ms) - p.ms) * rate / 1000)
         if extra <= 0:
             continue

@@ -10,6 +10,10 @@ from . import arabic as ar
 from . import timing as spans
 
 LONG, MUTTASIL, LAZIM, GHUNNAH, DOUBLED = "long vowel", "madd muttasil", "madd lazim", "ghunnah", "doubled"
+QALQALAH = "qalqalah"
+# The short release the builder adds after a resting qalqalah letter, as its timing names it.
+ECHO = "ə"
+QALQALAH_LETTERS = set("قطبجد")
 
 # The letters as the voice's phonemes (ة is read as t before a vowel, as h at rest).
 LETTERS = {
@@ -148,6 +152,8 @@ def _word(word, following, rules, consonants, state):
             rules.append(Rule(GHUNNAH if nasal else DOUBLED, text(i), anchor, sound))
         if letter == ar.NOON and _restingNoon(word[i]) and after and (after in IKHFA or after == ar.BA):
             rules.append(Rule(GHUNNAH, text(i), anchor))
+        if letter in QALQALAH_LETTERS and ar.SUKUN in marks and ar.SHADDA not in marks:
+            rules.append(Rule(QALQALAH, text(i), anchor, sound))
         end = _lengthener(word, i) if vowel in ar.SHORT or letter == ar.ALIF_MADDA or _standing(marks) else None
         if end is not None:
             rest = word[end + 1:]
@@ -218,7 +224,7 @@ def place(rules, consonants, timing):
         spans = []
         if rule.anchor in toRun:
             run = runs[toRun[rule.anchor]][1]
-            if rule.kind in (GHUNNAH, DOUBLED):
+            if rule.kind in (GHUNNAH, DOUBLED, QALQALAH):
                 spans = run
             else:
                 # all of the vowel: the voice may give a long one (or a diphthong) as two spans
@@ -277,7 +283,7 @@ def norms(measured):
         timing = m.recording.timing
         held = {k for p in m.placed for k in p.spans}
         for k, (phoneme, start, end) in enumerate(timing):
-            if isVowel(phoneme) and k not in held:
+            if isVowel(phoneme) and phoneme != ECHO and k not in held:
                 vowels.append(end - start)
         for phoneme, run in _runs(timing):
             if len(run) == 1 and run[0] not in held:
@@ -288,6 +294,22 @@ def norms(measured):
 def _fault(m, p, what):
     return m.said.where.error(f"the voice does not hold what the page teaches: {p.rule.kind} "
                               f"of {p.rule.letter} in {m.said.shown}: {what}")
+
+
+# A release: at least this long, and at most this far below the whole recording.
+ECHO_MS = 30
+ECHO_BELOW_DB = 20.0
+
+
+def _checkEcho(m, p):
+    rec, k = m.recording, p.spans[-1] + 1
+    if k >= len(rec.timing) or rec.timing[k][0] != ECHO:
+        raise _fault(m, p, "the stop is not released")
+    ms = rec.timing[k][2] - rec.timing[k][1]
+    level = rec.spans[k][0]
+    if ms < ECHO_MS or level < rec.level["rms"] - ECHO_BELOW_DB:
+        raise _fault(m, p, f"its release is {ms} ms at {level:.1f} dB, the recording {rec.level['rms']:.1f} dB; "
+                           f"it needs {ECHO_MS} ms within {ECHO_BELOW_DB:.0f} dB")
 
 
 def check(said, recordings):
@@ -307,6 +329,9 @@ def check(said, recordings):
         for p in m.placed:
             if not p.spans:
                 raise _fault(m, p, "the voice has no such sound")
+            if p.rule.kind == QALQALAH:
+                _checkEcho(m, p)
+                continue
             if p.rule.kind == DOUBLED:
                 base = single.get(_key(p.rule.sound))
                 if base and p.ms < DOUBLED_NEED * base:
@@ -335,7 +360,12 @@ def figures(measured, short, single):
         if m.said.awaiting:
             continue
         for p in m.placed:
-            if p.rule.kind == DOUBLED:
+            if p.rule.kind == QALQALAH:
+                k = p.spans[-1] + 1 if p.spans else len(m.recording.timing)
+                released = k < len(m.recording.timing) and m.recording.timing[k][0] == ECHO
+                ratios.setdefault(QALQALAH, []).append(
+                    (m.recording.timing[k][2] - m.recording.timing[k][1]) / ECHO_MS if released else 0.0)
+            elif p.rule.kind == DOUBLED:
                 base = single.get(_key(p.rule.sound))
                 if base:
                     ratios.setdefault(DOUBLED, []).append(p.ms / base / DOUBLED_NEED)

@@ -9,7 +9,7 @@ from support import TMP  # also puts tools/ on the path
 
 from lectern_content import audio, hold, pronounce, rules, timing, voice
 from lectern_content.errors import ContentError, Where
-from lectern_content.rules import DOUBLED, GHUNNAH, LAZIM, LONG, MUTTASIL
+from lectern_content.rules import DOUBLED, ECHO, GHUNNAH, LAZIM, LONG, MUTTASIL, QALQALAH
 
 
 class RulesOfTheShownText(unittest.TestCase):
@@ -32,6 +32,8 @@ class RulesOfTheShownText(unittest.TestCase):
             ("غَفُورٌ رَّحِيمٌ", True, [(LONG, "فُو"), (DOUBLED, "رَّ"), (LONG, "حِي")]),   # merged without a hum
             ("الٓمٓ", False, [(LAZIM, "لٓ"), (LAZIM, "مٓ")]),                            # letters read by name
             ("طه", False, [(LONG, "ط"), (LONG, "ه")]),
+            ("أَبْ", False, [(QALQALAH, "بْ")]),
+            ("يَجْعَلُ", False, [(QALQALAH, "جْ")]),
         ]
         for shown, joined, want in cases:
             with self.subTest(shown=shown, joined=joined):
@@ -46,7 +48,7 @@ class RulesOfTheShownText(unittest.TestCase):
             ("إِنَّ", False, [["ʔ", 0, 5], ["i", 5, 182], ["n", 182, 304], ["n", 304, 337]], [[2, 3]]),
             # the nasal at the voice's place, a diphthong's two vowels, a doubled stop as one span
             ("مِن قَبْلُ", True, [["m", 0, 90], ["i", 90, 200], ["ŋ", 200, 600], ["q", 600, 620],
-                                 ["a", 620, 700], ["b", 700, 760], ["l", 760, 820], ["u", 820, 900]], [[2]]),
+                                 ["a", 620, 700], ["b", 700, 760], ["l", 760, 820], ["u", 820, 900]], [[2], [5]]),
             ("الٓمٓ", False, [["ʔ", 0, 5], ["a", 5, 133], ["l", 133, 205], ["i", 205, 272], ["f", 272, 370],
                              ["l", 370, 436], ["a", 436, 584], ["m", 584, 669], ["m", 669, 822], ["i", 822, 1252],
                              ["m", 1252, 1418]], [[6], [9]]),
@@ -118,6 +120,19 @@ class TheBuildsCheck(unittest.TestCase):
                     self.check(pair)
                 self.assertIn(fault, caught.exception.line())
 
+    def test_a_resting_qalqalah_letter_is_released(self):
+        ab = [["ʔ", 0, 5], ["a", 5, 223], ["b", 223, 310]]
+        self.check((said("أَبْ"), rec(ab + [[ECHO, 310, 370]])))
+        cases = [(ab, "qalqalah of بْ in أَبْ: the stop is not released"),
+                 (ab + [[ECHO, 310, 320]], "its release is 10 ms at -18.0 dB, the recording -20.0 dB; it needs 30 ms")]
+        for spans, fault in cases:
+            with self.subTest(fault=fault):
+                with self.assertRaisesRegex(ContentError, fault):
+                    self.check((said("أَبْ"), rec(spans)))
+        quiet = [[-18.0, -20.0]] * 3 + [[-45.0, -50.0]]
+        with self.assertRaisesRegex(ContentError, "its release is 60 ms at -45.0 dB"):
+            self.check((said("أَبْ"), rec(ab + [[ECHO, 310, 370]], quiet)))
+
     def test_awaiting_and_recorded_readings_are_never_refused(self):
         short = rec(yaqulu(124))
         self.check((said("يَقُولُونَ", awaiting=True), short))
@@ -176,6 +191,16 @@ class Holding(unittest.TestCase):
                 for p, bar in zip(placed, bars):
                     base = hold.UNDOUBLED_MS[p.rule.sound] if p.rule.kind == DOUBLED else hold.SHORT_MS
                     self.assertGreaterEqual(p.ms, bar * base, p.rule)
+
+    def test_the_voice_releases_a_resting_qalqalah_letter(self):
+        for shown in ("أَبْ", "يَجْعَلُ"):
+            with self.subTest(shown=shown):
+                raw = voice.say(audio.VOICE, audio.SPEED, shown, TMP / "released.wav")
+                held = timing.toMs(timing.shaped(hold.holdAll(raw, shown, False)))
+                (p,) = [p for p in rules.place(*rules.find(shown, False), held) if p.rule.kind == QALQALAH]
+                release = held[p.spans[-1] + 1]
+                self.assertEqual(release[0], ECHO)
+                self.assertGreaterEqual(release[2] - release[1], rules.ECHO_MS)
 
 
 if __name__ == "__main__":

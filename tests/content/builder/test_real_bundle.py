@@ -8,7 +8,7 @@ import unittest
 
 from support import CONTENT, realBundle
 
-from lectern_content import pronounce
+from lectern_content import pronounce, rules
 
 END_TAGS = {"loopEnd", "plainEnd", "alphaEnd"}
 
@@ -202,7 +202,9 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(ends, sorted(ends))
         self.assertGreaterEqual(ends[0], 0)
         self.assertLessEqual(ends[-1], ms)
-        said, heard = plain("".join(p for p, _, _ in entry["timing"])), plain(entry["phonemes"])
+        # the release after a resting qalqalah letter is the builder's, not the voice's phoneme
+        said = plain("".join(p for p, _, _ in entry["timing"] if p != rules.ECHO))
+        heard = plain(entry["phonemes"])
         # a glottal stop that ends a recording is silent, so it has no span
         self.assertIn(heard, (said, said + "ʔ"))
 
