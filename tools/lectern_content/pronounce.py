@@ -183,6 +183,7 @@ class Said:
     phonemes: str | None = None  # the voice's, once checked
     expected: str | None = None
     joined: bool = False   # the words of a line are read in one breath
+    reason: str | None = None  # why an awaiting item still waits, as the build measured it
 
 
 def check(said, cacheDir, workers=None):
@@ -222,6 +223,8 @@ def awaitingReport(awaiting):
         line = f"  {s.where.error('').line().rstrip(': ')}: {s.shown} ({s.tr})"
         if s.phonemes != s.expected:
             line += f", the voice says {s.phonemes} for {s.expected}"
+        if s.reason:
+            line += f"; {s.reason}"
         lines.append(line)
     return lines
 

@@ -301,55 +301,67 @@ ECHO_MS = 30
 ECHO_BELOW_DB = 20.0
 
 
-def _checkEcho(m, p):
+def _echoProblem(m, p):
     rec, k = m.recording, p.spans[-1] + 1
     if k >= len(rec.timing) or rec.timing[k][0] != ECHO:
-        raise _fault(m, p, "the stop is not released")
+        return "the stop is not released"
     ms = rec.timing[k][2] - rec.timing[k][1]
     level = rec.spans[k][0]
     if ms < ECHO_MS or level < rec.level["rms"] - ECHO_BELOW_DB:
-        raise _fault(m, p, f"its release is {ms} ms at {level:.1f} dB, the recording {rec.level['rms']:.1f} dB; "
-                           f"it needs {ECHO_MS} ms within {ECHO_BELOW_DB:.0f} dB")
+        return (f"its release is {ms} ms at {level:.1f} dB, the recording {rec.level['rms']:.1f} dB; "
+                f"it needs {ECHO_MS} ms within {ECHO_BELOW_DB:.0f} dB")
+    return None
+
+
+def _problem(m, p, short, single):
+    """What a placed rule lacks, or None."""
+    rec, level = m.recording, m.recording.level
+    if not p.spans:
+        return "the voice has no such sound"
+    if p.rule.kind == QALQALAH:
+        return _echoProblem(m, p)
+    if p.rule.kind == DOUBLED:
+        base = single.get(_key(p.rule.sound))
+        if base and p.ms < DOUBLED_NEED * base:
+            return (f"{p.ms} ms, {p.ms / base:.2f}x the same consonant undoubled ({base:.0f} ms), "
+                    f"at least {DOUBLED_NEED}x")
+        return None
+    if p.rule.kind == GHUNNAH and not any(_key(rec.timing[k][0]) == "N" for k in p.spans):
+        held = rec.timing[p.spans[0]][0]
+        return f"the voice holds {held}, not a nasal (it has no nasal {held})"
+    need = NEED[p.rule.kind]
+    if p.ms < need * short:
+        return f"{p.ms} ms, {p.ms / short:.2f}x the voice's short vowel ({short:.0f} ms), at least {need}x"
+    for k in p.spans:
+        spanRms, quietest = rec.spans[k]
+        if spanRms < level["rms"] - HELD_BELOW_DB or quietest < spanRms - HELD_DIP_DB:
+            return (f"the held {rec.timing[k][0]} is not voiced in the decoded file ({spanRms:.1f} dB, its "
+                    f"quietest {spans.WINDOW_MS} ms {quietest:.1f} dB, the recording {level['rms']:.1f} dB)")
+    return None
 
 
 def check(said, recordings):
     """Every rule of every synthesized recording not awaiting a recorded reading held as long as
-    it must, and voiced in the decoded file. The first fault stops the build. Returns the
-    measured recordings and the yardsticks, for the build's figures."""
+    it must, and voiced in the decoded file. The first fault stops the build; an item awaiting a
+    recording is given its first fault as the reason it waits (Said.reason). Returns the measured
+    recordings and the yardsticks, for the build's figures."""
     measured = measureAll(said, recordings)
     short, single = norms(measured)
     for m in measured:
-        rec, level = m.recording, m.recording.level
-        decoded = level.get("ms")
+        rec = m.recording
+        decoded = rec.level.get("ms")
         if decoded is None or abs(decoded - rec.ms) > LENGTH_SLACK_MS or rec.timing and rec.timing[-1][2] > decoded:
             raise m.said.where.error(f"recording {rec.sound} is {decoded} ms long decoded, but the builder "
                                      f"made {rec.ms} ms and timed its phonemes to {rec.timing[-1][2] if rec.timing else 0}")
-        if m.said.awaiting:
-            continue
         for p in m.placed:
-            if not p.spans:
-                raise _fault(m, p, "the voice has no such sound")
-            if p.rule.kind == QALQALAH:
-                _checkEcho(m, p)
+            what = _problem(m, p, short, single)
+            if what is None:
                 continue
-            if p.rule.kind == DOUBLED:
-                base = single.get(_key(p.rule.sound))
-                if base and p.ms < DOUBLED_NEED * base:
-                    raise _fault(m, p, f"{p.ms} ms, {p.ms / base:.2f}x the same consonant undoubled "
-                                       f"({base:.0f} ms), at least {DOUBLED_NEED}x")
-                continue
-            need = NEED[p.rule.kind]
-            if p.ms < need * short:
-                raise _fault(m, p, f"{p.ms} ms, {p.ms / short:.2f}x the voice's short vowel ({short:.0f} ms), "
-                                   f"at least {need}x")
-            for k in p.spans:
-                spanRms, quietest = rec.spans[k]
-                if spanRms < level["rms"] - HELD_BELOW_DB or quietest < spanRms - HELD_DIP_DB:
-                    raise _fault(m, p, f"the held {rec.timing[k][0]} is not voiced in the decoded file "
-                                       f"({spanRms:.1f} dB, its quietest {spans.WINDOW_MS} ms {quietest:.1f} dB, "
-                                       f"the recording {level['rms']:.1f} dB)")
+            if not m.said.awaiting:
+                raise _fault(m, p, what)
+            m.said.reason = f"{p.rule.kind} of {p.rule.letter}: {what}"
+            break
     return measured, short, single
-
 
 
 def figures(measured, short, single):

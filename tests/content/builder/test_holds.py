@@ -133,6 +133,18 @@ class TheBuildsCheck(unittest.TestCase):
         with self.assertRaisesRegex(ContentError, "its release is 60 ms at -45.0 dB"):
             self.check((said("أَبْ"), rec(ab + [[ECHO, 310, 370]], quiet)))
 
+    def test_a_ghunnah_is_a_nasal(self):
+        # idgham into yā: the merged letter held long, but the voice's yā is no nasal
+        held = [["m", 0, 80], ["a", 80, 200], ["j", 200, 650], ["a", 650, 760], ["q", 760, 780], ["u", 780, 1100],
+                ["l", 1100, 1180], ["u", 1180, 1300]]
+        fault = "ghunnah of يَ in مَن يَقُولُ: the voice holds j, not a nasal (it has no nasal j)"
+        with self.assertRaises(ContentError) as caught:
+            self.check((said("مَن يَقُولُ", joined=True), rec(held)))
+        self.assertIn(fault, caught.exception.line())
+        waits = said("مَن يَقُولُ", awaiting=True, joined=True)
+        self.check((waits, rec(held)))
+        self.assertEqual(waits.reason, "ghunnah of يَ: the voice holds j, not a nasal (it has no nasal j)")
+
     def test_awaiting_and_recorded_readings_are_never_refused(self):
         short = rec(yaqulu(124))
         self.check((said("يَقُولُونَ", awaiting=True), short))

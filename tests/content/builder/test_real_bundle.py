@@ -223,8 +223,8 @@ class RealBundle(unittest.TestCase):
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 23)
-        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem")) for n in waiting))
+        # idgham into yā and wāw: the voice has no nasal yā or wāw
+        self.assertEqual(waiting, [f"mcIdggham1_{k}.opus" for k in (1, 4, 5, 8, 9)])
 
 
 if __name__ == "__main__":
