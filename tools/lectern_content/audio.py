@@ -20,7 +20,7 @@ from .hold import holdAll
 from .voice import say
 
 # Raised whenever the pipeline below changes what it makes from the same input.
-PIPELINE = "13"
+PIPELINE = "14"
 VOICE = "ar"
 SPEED = "125"  # words per minute: slower than the voice's default, for children
 BITRATE = "32"

@@ -3,8 +3,10 @@ phoneme, the sample it starts at. The library is loaded with ctypes, so nothing 
 nothing built for a target ever runs here."""
 
 import array
+import atexit
 import ctypes
 import json
+import os
 import subprocess
 import sys
 import threading
@@ -109,17 +111,44 @@ def _segments(events, total):
     return out
 
 
+class _Server:
+    """A helper process that has loaded Python and ctypes once and forks a fresh child for each
+    text: the child starts the library from nothing, as a new process would, at a fraction of
+    the cost of starting Python again."""
+
+    def __init__(self):
+        self._process = subprocess.Popen([sys.executable, __file__, "--serve"], stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, text=True, encoding="utf-8")
+        atexit.register(self.close)
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.stdin.close()  # the helper ends at the end of its input
+            self._process.wait()
+        self._process.stdout.close()
+
+    def ask(self, request):
+        self._process.stdin.write(json.dumps(request, ensure_ascii=False) + "\n")
+        self._process.stdin.flush()
+        reply = self._process.stdout.readline()
+        if not reply:
+            raise RuntimeError("the voice's helper process stopped")
+        return json.loads(reply)
+
+
+_servers = threading.local()
+
+
 def say(name, wordsPerMinute, text, wavPath):
-    """Reads text in a process of its own and writes the samples to wavPath (16-bit mono); returns
-    the Spoken. The library carries state from one text to the next (the same text read twice
-    in one process gives other samples), so each text gets a fresh process: that keeps a
-    recording the same from build to build."""
-    done = subprocess.run([sys.executable, __file__, name, str(wordsPerMinute), text, str(wavPath)],
-                          capture_output=True, text=True)
-    if done.returncode != 0:
-        lines = done.stderr.strip().splitlines()
-        raise RuntimeError(lines[-1] if lines else f"the voice failed ({done.returncode})")
-    info = json.loads(done.stdout)
+    """Reads text and writes the samples to wavPath (16-bit mono); returns the Spoken. The library
+    carries state from one text to the next (the same text read twice in one process gives
+    other samples), so each text is read by a process of its own: that keeps a recording the
+    same from build to build."""
+    if not hasattr(_servers, "server"):
+        _servers.server = _Server()
+    info = _servers.server.ask([name, str(wordsPerMinute), text, str(wavPath)])
+    if "error" in info:
+        raise RuntimeError(info["error"])
     with wave.open(str(wavPath), "rb") as w:
         samples = array.array("h", w.readframes(w.getnframes()))
     if sys.byteorder != "little":
@@ -127,12 +156,8 @@ def say(name, wordsPerMinute, text, wavPath):
     return Spoken(info["rate"], samples, [Segment(*s) for s in info["segments"]])
 
 
-def _main(argv):
-    name, wordsPerMinute, text, wavPath = argv
-    try:
-        spoken = Voice(name, wordsPerMinute).say(text)
-    except RuntimeError as e:
-        sys.exit(str(e))
+def _read(name, wordsPerMinute, text, wavPath):
+    spoken = Voice(name, wordsPerMinute).say(text)
     samples = spoken.samples
     if sys.byteorder != "little":
         samples = array.array("h", samples)
@@ -142,9 +167,32 @@ def _main(argv):
         w.setsampwidth(2)
         w.setframerate(spoken.rate)
         w.writeframes(samples.tobytes())
-    json.dump({"rate": spoken.rate, "segments": [[s.phoneme, s.start, s.end] for s in spoken.segments]},
-              sys.stdout, ensure_ascii=False)
+    return {"rate": spoken.rate, "segments": [[s.phoneme, s.start, s.end] for s in spoken.segments]}
+
+
+def _serve():
+    for line in sys.stdin:
+        request = json.loads(line)
+        result = request[3] + ".json"
+        pid = os.fork()
+        if pid == 0:
+            try:
+                reply = _read(*request)
+            except Exception as e:  # noqa: BLE001 - whatever fails is told to the builder
+                reply = {"error": str(e) or type(e).__name__}
+            with open(result, "w", encoding="utf-8") as f:
+                json.dump(reply, f, ensure_ascii=False)
+            os._exit(0)
+        os.waitpid(pid, 0)
+        try:
+            with open(result, encoding="utf-8") as f:
+                reply = f.read()
+            os.unlink(result)
+        except OSError:
+            reply = json.dumps({"error": "the voice stopped without an answer"})
+        sys.stdout.write(reply.replace("\n", " ") + "\n")
+        sys.stdout.flush()
 
 
 if __name__ == "__main__":
-    _main(sys.argv[1:])
+    _serve()
