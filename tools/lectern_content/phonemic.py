@@ -5,7 +5,9 @@ of the letters misses what the page teaches:
   says it after ص ض ط ظ by itself: the second formant of the fatha falls from about 1440 Hz to
   about 1110 Hz, where it is after ص;
 - a resting noon before ق or ك (ikhfa) is the voice's velar nasal N (ŋ), hidden at the place of
-  the letter that follows.
+  the letter that follows;
+- a long vowel the voice leaves unstressed gets a secondary stress, with which the voice itself
+  says it longer (the builder's hold then adds what is still missing).
 
 The notation of a word is the voice's own (espeak-ng -x), edited only there."""
 
@@ -22,6 +24,10 @@ VELAR = set("قك")
 _HEAVY_VOWEL = re.compile(r"([qXQR]+:?[',]?)([au])(?![.])")
 _VELAR_NOON = re.compile(r"n([',]?\s*[qk])")
 _FINAL_NOON = re.compile(r"n$")
+# A long vowel the voice leaves unstressed it says no longer than a short one; with a secondary
+# stress it lengthens it itself.
+_UNSTRESSED_LONG = re.compile(r"(?<![',])([aiu][.]?:)")
+LENGTHENERS = set("اىوي\u0670")
 
 
 def _letters(word):
@@ -73,13 +79,19 @@ def _wanted(text):
             continue
         following = tokens[k + 1][0] if k + 1 < len(tokens) and PAUSE not in sep else ""
         heavy, inside, end = _heavy(word), _velarInside(word), _velarAtEnd(word, following)
-        if heavy or inside or end:
+        if heavy or inside or end or _mayBeLong(word):
             wanted[k] = (heavy, end)
     return tokens, wanted
 
 
+def _mayBeLong(word):
+    # a letter that lengthens the vowel before it
+    return any(ch in LENGTHENERS for ch in word[1:])
+
+
 def _edit(notation, heavy, velarAtEnd):
     notation = " ".join(notation.split())
+    notation = _UNSTRESSED_LONG.sub(r",\1", notation)
     if heavy:
         notation = _HEAVY_VOWEL.sub(r"\1\2.", notation)
     notation = _VELAR_NOON.sub(r"N\1", notation)
@@ -102,7 +114,9 @@ def rewrite(texts, cacheDir, workers=None):
         parts = []
         for k, (word, sep) in enumerate(tokens):
             if k in wanted:
-                word = "[[" + _edit(notation[word].raw, *wanted[k]) + "]]"
+                edited = _edit(notation[word].raw, *wanted[k])
+                if edited != " ".join(notation[word].raw.split()):
+                    word = "[[" + edited + "]]"
             parts.append(word + sep)
         out[text] = "".join(parts)
     return out

@@ -1,5 +1,6 @@
 """Words given to the voice in its own notation: the heavy vowel after ق خ غ ر, the velar nasal of
-a noon hidden before ق ك; and the second formant that tells a heavy vowel from a light one."""
+a noon hidden before ق ك, a stress on a long vowel; and the second formant that tells a heavy
+vowel from a light one."""
 
 import unittest
 
@@ -12,11 +13,13 @@ class InTheVoicesNotation(unittest.TestCase):
     def test_words_rewritten(self):
         # spoken text, as the voice is given it
         cases = [
-            ("بَابُ", "بَابُ"),                                       # nothing heavy, nothing hidden
-            ("قَالُو", "[[q'a.:lu:]]"),
+            ("كَتَبَ", "كَتَبَ"),                                     # nothing long, heavy or hidden
+            ("هُوَ", "هُوَ"),
+            ("بَابُ", "[[b,a:b'u]]"),                                 # an unstressed long vowel stressed
+            ("قَالُو", "[[q'a.:l,u:]]"),
             ("رَبّ" + "\u0650", "[[R'a.b:i]]"),
             ("رِزْقَنْ", "[[R'izqa.n]]"),                             # rā with kasra stays light
-            ("غَفُورُنْ", "[[Q'a.fu:R,u.n]]"),                   # rā with damma is heavy
+            ("غَفُورُنْ", "[[Q'a.f,u:R,u.n]]"),                   # rā with damma is heavy
             ("مِنْ قَبْلُ", "[[m'iN]] [[q'a.blu]]"),                  # hidden before the next word
             ("مِنْ، قَبْلُ", "مِنْ، [[q'a.blu]]"),                     # ... not across a pause
             ("أَنكَ", "[[?'aNka]]"),
@@ -27,6 +30,16 @@ class InTheVoicesNotation(unittest.TestCase):
         for text, want in cases:
             with self.subTest(text=text):
                 self.assertEqual(rewritten[text], want)
+
+    def test_a_stressed_long_vowel_is_said_longer(self):
+        def lastVowelMs(text):
+            spoken = voice.say(audio.VOICE, audio.SPEED, text, TMP / "stressed.wav")
+            u = [s for s in spoken.segments if s.phoneme[0] in "aiu"][-2]
+            return (u.end - u.start) * 1000 / spoken.rate
+        plain = "يَقُولُونَ"
+        stressed = phonemic.rewrite([plain], TMP / "notation")[plain]
+        self.assertIn(",u:", stressed)
+        self.assertGreater(lastVowelMs(stressed), 1.4 * lastVowelMs(plain))
 
     def test_the_check_hears_the_hidden_noon_as_a_noon(self):
         self.assertEqual(pronounce.normalise("mˈiŋ qˈa.blu"), "minqablu")
