@@ -279,6 +279,9 @@ def _loneLetters(words):
                 word.append([TATWEEL, []])
 
 
+PAUSE = "، "
+
+
 def spokenText(text, joined=False):
     """The text the voice reads for a text shown on a page. joined: the words of the text are
     read in one breath, so a resting noon or tanween merges into the next word (or turns into
@@ -299,4 +302,8 @@ def spokenText(text, joined=False):
     _pausalTaa(words)
     _glides(words)
     _loneLetters(words)
-    return _join(words)
+    if joined:
+        return _join(words)
+    # Words not read in one breath are parted by a pause (the Arabic comma), so that a tanween or
+    # a resting letter ends its word instead of running into the next.
+    return PAUSE.join(_join([word]) for word in words)

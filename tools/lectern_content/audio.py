@@ -14,10 +14,13 @@ import tempfile
 from dataclasses import dataclass
 from pathlib import Path
 
+from . import timing as spans
 from .errors import ContentError, Where
+from .hold import holdAll
+from .voice import say
 
 # Raised whenever the pipeline below changes what it makes from the same input.
-PIPELINE = "7"
+PIPELINE = "14"
 VOICE = "ar"
 SPEED = "125"  # words per minute: slower than the voice's default, for children
 BITRATE = "32"
@@ -44,6 +47,8 @@ class Job:
     text: str           # what the voice reads
     where: Where        # the place to blame when it fails (file, page, item)
     override: Path | None = None
+    shown: str = ""     # the Arabic on the page, whose length rules the voice is made to hold
+    joined: bool = False
 
 
 @dataclass
@@ -53,6 +58,10 @@ class Recording:
     ms: int
     cached: bool
     level: dict         # of the finished file, decoded: rms, peak, tail (dBFS)
+    # The voice's phonemes as [phoneme, start ms, end ms] in the finished file, and each one's
+    # level there, decoded (docs/BUNDLE.md); None for a recording placed under content/.
+    timing: list | None = None
+    spans: list | None = None
 
 
 def _run(args, where, stdin=None):
@@ -83,7 +92,8 @@ def _fileHash(path):
 
 def cacheKey(job):
     parts = [PIPELINE, VOICE, SPEED, BITRATE, RATE, TARGET_RMS_DB, FADE_S, *toolVersions()]
-    parts.append("file:" + _fileHash(job.override) if job.override else "text:" + job.text)
+    parts.append("file:" + _fileHash(job.override) if job.override else
+                 "text:" + job.text + "|shown:" + job.shown + ("|joined" if job.joined else ""))
     return hashlib.sha256(json.dumps(parts, ensure_ascii=False).encode()).hexdigest()[:32]
 
 
@@ -107,13 +117,19 @@ def _stats(wav, where, *effects):
     return values
 
 
-def measure(opus, work, where):
-    """Loudness, peak and the peak of the last TAIL_MS of an Opus file, decoded, in dBFS."""
+def measure(opus, work, where, timing=None):
+    """Loudness, peak and the peak of the last TAIL_MS of an Opus file, decoded, in dBFS; with a
+    timing, also the decoded length (ms) and each span's level (timing.spanLevels)."""
     wav = work / "measured.wav"
     _run(["opusdec", "--quiet", "--rate", RATE, str(opus), str(wav)], where)
     whole = _stats(wav, where)
     tail = _stats(wav, where, "trim", f"-{TAIL_MS / 1000}")
-    return {"rms": whole["RMS lev dB"], "peak": whole["Pk lev dB"], "tail": tail["Pk lev dB"]}
+    level = {"rms": whole["RMS lev dB"], "peak": whole["Pk lev dB"], "tail": tail["Pk lev dB"]}
+    if timing is None:
+        return level, None
+    levels, ms = spans.spanLevels(wav, timing)
+    level["ms"] = ms
+    return level, levels
 
 
 def serial(key):
@@ -125,18 +141,27 @@ def serial(key):
 def _make(job, key, opusOut, work):
     where = job.where
     raw = work / "raw.wav"
-    if job.override is None:
-        _run(["espeak-ng", "-v", VOICE, "-s", SPEED, "-w", str(raw), job.text], where)
-    elif job.override.suffix == ".opus":
-        _run(["opusdec", "--quiet", "--rate", RATE, str(job.override), str(raw)], where)
-    else:
-        raw = job.override
     trimmed = work / "trimmed.wav"
-    # Silence is cut at both ends; a short pad keeps the first consonant from being clipped.
-    # -R seeds sox's dither with a fixed number, so the same input gives the same samples.
-    _run(["sox", "-R", str(raw), "-r", RATE, "-c", "1", "-b", "16", str(trimmed),
-          "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse"],
-         where)
+    timing = None
+    if job.override is None:
+        try:
+            spoken = say(VOICE, SPEED, job.text, work / "voice.wav")
+            spoken = spans.shaped(holdAll(spoken, job.shown, job.joined))
+        except RuntimeError as e:
+            raise where.error(str(e))
+        timing = spans.toMs(spoken)
+        spans.writeWav(spoken, raw)
+        # -R seeds sox's dither with a fixed number, so the same input gives the same samples.
+        _run(["sox", "-R", str(raw), "-r", RATE, "-c", "1", "-b", "16", str(trimmed)], where)
+    else:
+        if job.override.suffix == ".opus":
+            _run(["opusdec", "--quiet", "--rate", RATE, str(job.override), str(raw)], where)
+        else:
+            raw = job.override
+        # Silence is cut at both ends.
+        _run(["sox", "-R", str(raw), "-r", RATE, "-c", "1", "-b", "16", str(trimmed),
+              "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse"],
+             where)
     ms = _durationMs(trimmed, where)
     if ms < MIN_SOUND_MS:
         source = job.override.name if job.override else "the synthesized voice"
@@ -152,7 +177,8 @@ def _make(job, key, opusOut, work):
     _run(["sox", "-R", str(faded), str(levelled), "gain", f"{gain:.2f}"], where)
     _run(["opusenc", "--quiet", "--bitrate", BITRATE, "--serial", str(serial(key)), str(levelled),
           str(opusOut)], where)
-    return ms, measure(opusOut, work, where)
+    level, levels = measure(opusOut, work, where, timing)
+    return ms, level, timing, levels
 
 
 def _cached(job, cacheDir):
@@ -162,8 +188,8 @@ def _cached(job, cacheDir):
     if opus.exists() and meta.exists():
         try:
             data = json.loads(meta.read_text())
-            level = {k: float(data["level"][k]) for k in ("rms", "peak", "tail")}
-            return Recording(job.sound, opus, int(data["ms"]), True, level)
+            level = {k: float(v) for k, v in data["level"].items()}
+            return Recording(job.sound, opus, int(data["ms"]), True, level, data["timing"], data["spans"])
         except (ValueError, KeyError, TypeError, OSError):
             pass  # a damaged entry is simply made again
     return None
@@ -178,12 +204,13 @@ def _produce(job, cacheDir):
     with tempfile.TemporaryDirectory(dir=cacheDir) as tmp:
         work = Path(tmp)
         part = work / "out.opus"
-        ms, level = _make(job, key, part, work)
+        ms, level, timing, levels = _make(job, key, part, work)
         os.replace(part, opus)
         tmpMeta = work / "meta.json"
-        tmpMeta.write_text(json.dumps({"ms": ms, "sound": job.sound, "level": level}))
+        tmpMeta.write_text(json.dumps({"ms": ms, "sound": job.sound, "level": level, "timing": timing,
+                                       "spans": levels}, ensure_ascii=False))
         os.replace(tmpMeta, meta)
-    return Recording(job.sound, opus, ms, False, level)
+    return Recording(job.sound, opus, ms, False, level, timing, levels)
 
 
 def produceAll(jobs, cacheDir, workers=None, progress=None):

@@ -7,7 +7,7 @@ import struct
 import time
 from pathlib import Path
 
-from . import arabic, audio, pronounce, reels, source
+from . import arabic, audio, phonemic, pronounce, reels, rules, source
 from .checks import checkInstances, checkStructure
 from .icon import desktopIcon
 from .errors import ContentError, Where
@@ -30,8 +30,8 @@ def _jobs(content):
         text = "، ".join(item.say for item in items)
         said = pronounce.Said(sound, "، ".join(item.ar for item in items), text,
                               " ".join(item.tr for item in items), any(item.awaiting for item in items),
-                              where, override is not None)
-        jobs.append((reel, audio.Job(sound, text, where, override), said))
+                              where, override is not None, joined=any(item.joined for item in items))
+        jobs.append((reel, audio.Job(sound, text, where, override, said.shown, said.joined), said))
 
     for k, item in enumerate(content.alphabet, start=1):
         label = f"_{k}"
@@ -108,11 +108,12 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
-    jobs = _jobs(content)
+    jobs = phonemic.applyTo(_jobs(content), cacheDir, workers)
     awaiting = pronounce.check([said for _, _, said in jobs], cacheDir, workers)
     recordings = audio.produceAll([j for _, j, _ in jobs], cacheDir, workers, progress)
     fresh = sum(1 for r in recordings if not r.cached)
     levels = audio.checkLevels(recordings, [j for _, j, _ in jobs])
+    held = rules.check([said for _, _, said in jobs], recordings)
 
     libFile = str(Path(outDir) / "library.json")
     lib = Library(libFile)
@@ -202,7 +203,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
         audio.place(rec, out / "sounds" / fileName)
         keep.add(fileName)
         sounds[rec.sound] = {"file": f"sounds/{fileName}", "ms": rec.ms}
-        voice[fileName] = pronounce.voiceEntry(said)
+        voice[fileName] = pronounce.voiceEntry(said, rec.timing)
     _writeIfChanged(out / "sounds" / "voice.json", json.dumps(voice, ensure_ascii=False, indent=1))
     for stale in (out / "sounds").glob("*.opus"):
         if stale.name not in keep:
@@ -238,6 +239,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
     if levels:
         log(f"loudness: {levels[0]:.1f} to {levels[1]:.1f} dB RMS ({levels[1] - levels[0]:.1f} dB spread), "
             f"no clipping, every end below {100 * audio.TAIL_SHARE:.0f} % of its peak")
+    log(rules.summary(*held))
     log(f"bundle: {len(lib.symbols)} symbols, {len(sounds)} recordings ({fresh} made, "
         f"{len(recordings) - fresh} from the cache), {total} pages in {time.monotonic() - t0:.1f} s")
     return doc

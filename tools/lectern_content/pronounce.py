@@ -25,7 +25,9 @@ VOWELS = {"a": "a", "i": "i", "u": "u", "ā": "aː", "ī": "iː", "ū": "uː"}
 # Waw and yaa after a, with no vowel of their own, close the syllable as the voice's u and i.
 DIPHTHONG = {"w": "u", "y": "i"}
 _SEPARATORS = {" ", "-"}
-_IPA_DROPPED = set("ˈˌ. -_|")  # stress, syllable and word marks
+_IPA_DROPPED = set("ˈˌ. -_|")  # stress, syllable and word marks (and the mark of a heavy vowel)
+# The hidden noon before qaf and kaf is said at the back, as the voice's ŋ: the same letter.
+_IPA_SAME = {"ŋ": "n"}
 _IPA_VOWELS = set("aiueoɑɐəɛɪʊ")
 
 
@@ -75,6 +77,7 @@ def _segments(ipa):
     for ch in ipa:
         if ch in _IPA_DROPPED:
             continue
+        ch = _IPA_SAME.get(ch, ch)
         if segs and (unicodedata.combining(ch) or ch in "ˤʰʲ" or (ch == "ʒ" and segs[-1] == "d")):
             segs[-1] += ch
         else:
@@ -83,7 +86,7 @@ def _segments(ipa):
 
 
 def normalise(ipa):
-    """Stress, syllable and word marks dropped; a long consonant written doubled; two like short
+    """Stress, syllable and word marks dropped; a long consonant written doubled (and no longer than doubled); two like short
     vowels in a row written as one long one. Long vowels stay long."""
     out = []
     for seg in _segments(ipa):
@@ -95,6 +98,10 @@ def normalise(ipa):
             continue
         if out and seg in _IPA_VOWELS and out[-1] == seg:
             out[-1] = seg + "ː"
+            continue
+        # A consonant is single or doubled; how long a doubled one is held is the timing
+        # check's to judge (a mīm merged into a mīm, said with its hum, reads as three).
+        if len(out) >= 2 and seg not in _IPA_VOWELS and out[-1] == seg and out[-2] == seg:
             continue
         out.append(seg)
     return "".join(out)
@@ -120,8 +127,9 @@ class IpaCache:
     """espeak-ng --ipa for many texts, kept in one file between builds so that a build with
     nothing changed asks the voice nothing."""
 
-    def __init__(self, cacheDir):
-        self.file = Path(cacheDir) / "ipa.json"
+    def __init__(self, cacheDir, name="ipa.json", notation="--ipa"):
+        self.file = Path(cacheDir) / name
+        self.notation = notation
         self.version = _espeakVersion()
         self.entries = {}
         try:
@@ -132,10 +140,9 @@ class IpaCache:
             pass  # a missing or damaged cache is made again
         self.dirty = False
 
-    @staticmethod
-    def _ask(text):
+    def _ask(self, text):
         try:
-            done = subprocess.run(["espeak-ng", "-v", VOICE, "-q", "--ipa", text], capture_output=True,
+            done = subprocess.run(["espeak-ng", "-v", VOICE, "-q", self.notation, text], capture_output=True,
                                   text=True, check=True)
         except FileNotFoundError:
             raise RuntimeError("the tool espeak-ng is not installed")
@@ -179,6 +186,8 @@ class Said:
     recording: bool        # a recording placed under content/ stands in for the voice
     phonemes: str | None = None  # the voice's, once checked
     expected: str | None = None
+    joined: bool = False   # the words of a line are read in one breath
+    reason: str | None = None  # why an awaiting item still waits, as the build measured it
 
 
 def check(said, cacheDir, workers=None):
@@ -218,10 +227,15 @@ def awaitingReport(awaiting):
         line = f"  {s.where.error('').line().rstrip(': ')}: {s.shown} ({s.tr})"
         if s.phonemes != s.expected:
             line += f", the voice says {s.phonemes} for {s.expected}"
+        if s.reason:
+            line += f"; {s.reason}"
         lines.append(line)
     return lines
 
 
-def voiceEntry(s):
+def voiceEntry(s, timing=None):
+    """voice.json's entry of a recording; timing is the finished recording's, None for a
+    recording placed under content/."""
     return {"shown": s.shown, "spoken": s.spoken, "phonemes": s.phonemes, "tr": s.tr,
-            "from": "recording" if s.recording else "voice", "awaiting": s.awaiting and not s.recording}
+            "from": "recording" if s.recording else "voice", "awaiting": s.awaiting and not s.recording,
+            "timing": None if s.recording else timing}

@@ -23,6 +23,7 @@ class Item:
     say: str            # the spelling handed to the voice
     where: Where
     awaiting: bool = False  # the voice cannot say it as taught: it waits for a recorded reading
+    joined: bool = False    # its words are read in one breath
 
 
 @dataclass
@@ -109,7 +110,7 @@ def readItem(raw, where, joined=False):
     awaiting = raw.get("awaiting", False)
     if not isinstance(awaiting, bool):
         raise where.error("'awaiting' must be true or false")
-    return Item(ar, tr, arabic.spokenText(say or ar, joined), where, awaiting)
+    return Item(ar, tr, arabic.spokenText(say or ar, joined), where, awaiting, joined)
 
 
 _PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",

@@ -157,6 +157,7 @@ class Recordings(unittest.TestCase):
         voice = json.loads((out / "sounds/voice.json").read_text(encoding="utf-8"))
         self.assertEqual(voice["lesson4_snduu_1.opus"]["from"], "recording")
         self.assertIsNone(voice["lesson4_snduu_1.opus"]["phonemes"])
+        self.assertIsNone(voice["lesson4_snduu_1.opus"]["timing"])
         self.assertEqual(voice["zabar_snd_3.opus"]["from"], "voice")
 
 

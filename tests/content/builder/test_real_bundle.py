@@ -8,6 +8,8 @@ import unittest
 
 from support import CONTENT, realBundle
 
+from lectern_content import pronounce, rules
+
 END_TAGS = {"loopEnd", "plainEnd", "alphaEnd"}
 
 
@@ -192,22 +194,40 @@ class RealBundle(unittest.TestCase):
         text = json.loads((self.out / "library.json").read_text(encoding="utf-8"))
         self.assertEqual(text["root"], "Lectern")
 
+    def assertTimingIsTheVoices(self, entry, ms):
+        def plain(ipa):  # one letter per phoneme: no length, no doubling
+            segments = pronounce._segments(pronounce.normalise(ipa).replace("ː", ""))
+            return "".join(s for k, s in enumerate(segments) if k == 0 or segments[k - 1] != s)
+        ends = [n for _, start, end in entry["timing"] for n in (start, end)]
+        self.assertEqual(ends, sorted(ends))
+        self.assertGreaterEqual(ends[0], 0)
+        self.assertLessEqual(ends[-1], ms)
+        # the release after a resting qalqalah letter is the builder's, not the voice's phoneme
+        said = plain("".join(p for p, _, _ in entry["timing"] if p != rules.ECHO))
+        heard = plain(entry["phonemes"])
+        # a glottal stop that ends a recording is silent, so it has no span
+        self.assertIn(heard, (said, said + "ʔ"))
+
     def test_voice_json_says_what_every_recording_is(self):
         voice = json.loads((self.out / "sounds" / "voice.json").read_text(encoding="utf-8"))
         files = {Path(sound["file"]).name for sound in self.doc["sounds"].values()}
+        ms = {Path(sound["file"]).name: sound["ms"] for sound in self.doc["sounds"].values()}
         self.assertEqual(set(voice), files)
         for name, entry in voice.items():
             with self.subTest(recording=name):
-                self.assertEqual(set(entry), {"shown", "spoken", "phonemes", "tr", "from", "awaiting"})
+                self.assertEqual(set(entry), {"shown", "spoken", "phonemes", "tr", "from", "awaiting", "timing"})
                 self.assertEqual(entry["from"], "voice")  # the real content places no recordings
+                self.assertTimingIsTheVoices(entry, ms[name])
                 if not entry["awaiting"]:
                     self.assertTrue(entry["phonemes"])
         self.assertEqual(voice["sndAllama_10.opus"]["tr"], "thumma")
         self.assertEqual(voice["sndAllama_10.opus"]["phonemes"], "θumma")
         waiting = sorted(n for n, e in voice.items() if e["awaiting"])
-        self.assertEqual(len(waiting), 39)
-        self.assertTrue(all(n.startswith(("sndNuSukin", "mcIdggham1", "sndSmallMeem", "sndIshaqa",
-                                            "sndAayatina", "sndYusran")) for n in waiting))
+        # idgham into yā and wāw: the voice has no nasal yā or wāw; a madd across two words
+        # written with the wavy line, and a mīm merged into a mīm across words, whose holds
+        # the voice's phonemes do not yet line up with
+        self.assertEqual(waiting, [f"mcIdggham1_{k}.opus" for k in (1, 4, 5, 8, 9)]
+                         + ["sndAayatina_6.opus", "sndIshaqa_2.opus"])
 
 
 if __name__ == "__main__":

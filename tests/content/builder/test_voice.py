@@ -29,7 +29,7 @@ class SpokenText(unittest.TestCase):
             ("اَلر" + SH + "َحِيمِ", False, "اَر" + SH + "َحِيمِ"),                    # sun letter
             ("اَلْحَقُّ", False, "اَلْحَقّ" + D),                                      # moon letter keeps its lam
             ("مِن مَّاءٍ", True, "مِمْ مَاءِنْ"),                                       # merging noon
-            ("مِنْ مَاءٍ", False, "مِنْ مَاءِنْ"),                                      # ... only in one breath
+            ("مِنْ مَاءٍ", False, "مِنْ، مَاءِنْ"),                                     # ... else a pause between words
             ("غَفُورٌ رَّحِيمٌ", True, "غَفُورُرْ رَحِيمُنْ"),
             ("مِنۢ بَعْدِ", True, "مِمْ بَعْدِ"),                                       # the small meem
             ("سَمِيعٌۢ بَصِيرٌ", True, "سَمِيعُمْ بَصِيرُنْ"),
