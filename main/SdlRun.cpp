@@ -9,8 +9,8 @@
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Fault.h"
-#include "platform/common/DataDir.h"
 #include "platform/sdl/SdlBundle.h"
+#include "platform/sdl/SdlFolders.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlPlatformServices.h"
 
@@ -58,7 +58,8 @@ int runSdl(const Options& options) {
 #endif
     const std::string assets =
         options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
-    const std::string cacheDir = platform::cacheDir(options.dataDir);
+    const platform::AppFolders folders = platform::sdl::appFolders(options.dataDir);
+    const std::string cacheDir = folders.cache;
     // The window system comes up while the library is read on a thread of its own: each takes
     // tens of milliseconds, and neither needs the other. The host's own start of the window
     // system then finds it up (SDL counts the starts of a subsystem and its stops).
@@ -83,7 +84,7 @@ int runSdl(const Options& options) {
     }
     platform::sdl::SdlHostConfig config;
     config.platformKind = options.platform;
-    config.dataDir = options.dataDir;
+    config.dataDir = folders.data;
     config.cacheDir = cacheDir;
     config.seed = options.seed;
     config.applicationId = app::Constants().ANDROID_ID;
