@@ -35,7 +35,8 @@ TEST(Folders, TheArchiveStartsWithAnEmptyEnvironment) {
         fs::create_directories(cache);
         // A folder an older run left open to others is made private again.
         std::error_code ec;
-        fs::permissions(cache, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+        fs::permissions(cache,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
                         fs::perm_options::replace, ec);
         std::vector<std::string> args{"-i"};
         args.insert(args.end(), k.environment.begin(), k.environment.end());
