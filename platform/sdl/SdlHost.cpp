@@ -84,6 +84,7 @@ SdlHost::~SdlHost() {
     _input.reset();
     _window.reset();
     _audio.reset();
+    _waiter.reset();
     if (_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -109,6 +110,7 @@ bool SdlHost::open(std::string& error) {
         return false;
     }
     wakeEventType();
+    _waiter = std::make_unique<EventWaiter>();
     try {
         if (!rt::render::fontsInstalled())
             rt::render::installLibraryFonts(_library, _config.cacheDir);
@@ -198,7 +200,7 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     else if (wake - t < kLongestSleepMs)
         timeout = static_cast<int>(std::ceil(wake - t));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
+    if (_waiter->wait(event, timeout)) {
         handle(event);
         while (!ended() && SDL_PollEvent(&event)) handle(event);
     }

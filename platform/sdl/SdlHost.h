@@ -11,6 +11,7 @@
 #include "platform/common/BundleFiles.h"
 #include "platform/common/HostCore.h"
 #include "platform/common/SqliteStoreService.h"
+#include "platform/sdl/EventWaiter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBrowser.h"
 #include "platform/sdl/SdlDevice.h"
@@ -142,6 +143,7 @@ class SdlHost : public HostCore {
     std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<SdlRandom> _random;
     std::unique_ptr<SdlWindow> _window;
+    std::unique_ptr<EventWaiter> _waiter;
     std::unique_ptr<SdlInput> _input;
 };
 
