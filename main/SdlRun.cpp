@@ -10,6 +10,7 @@
 #include "main/AppRunner.h"
 #include "main/Fault.h"
 #include "platform/sdl/SdlBundle.h"
+#include "platform/sdl/SdlFaultStream.h"
 #include "platform/sdl/SdlFolders.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlPlatformServices.h"
@@ -75,11 +76,19 @@ int runSdl(const Options& options) {
             if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         }
     } videoStop{videoEarly};
+    std::ostream& faults = platform::sdl::faultStream();
     std::unique_ptr<AppRunner> runner;
     try {
         runner = loading.get();
     } catch (const rt::BundleError& e) {
-        std::cerr << e.what() << '\n';
+        faults << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Whatever else the loader thread threw (no memory, a file system fault) is one line too.
+        faults << "lectern: the library could not be read: " << e.what() << '\n';
+        return 1;
+    } catch (...) {
+        faults << "lectern: the library could not be read\n";
         return 1;
     }
     platform::sdl::SdlHostConfig config;
@@ -103,7 +112,7 @@ int runSdl(const Options& options) {
     int code = 0;
     std::string error;
     if (!host->open(error)) {
-        std::cerr << "lectern: " << error << '\n';
+        faults << "lectern: " << error << '\n';
         code = 1;
     } else {
         // A fault that escapes the app ends it here with one line, and the tree and the host
@@ -116,7 +125,7 @@ int runSdl(const Options& options) {
                 host->showFirstFrame();
                 return 0;
             },
-            std::cerr);
+            faults);
         if (code == 0)
             code = guarded(
                 "the app stopped on a fault: ",
@@ -127,7 +136,7 @@ int runSdl(const Options& options) {
                     host->run();
                     return 0;
                 },
-                std::cerr);
+                faults);
     }
     // The app's tree goes before the host: its clips may still call the services as they die.
     host->detach();

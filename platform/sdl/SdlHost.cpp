@@ -111,6 +111,10 @@ bool SdlHost::open(std::string& error) {
     }
     wakeEventType();
     _waiter = std::make_unique<EventWaiter>();
+    // A phone turned on its side keeps the book's pages upright (read as the window is made).
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, _library.stageWidth() <= _library.stageHeight()
+                                           ? "Portrait PortraitUpsideDown"
+                                           : "LandscapeLeft LandscapeRight");
     try {
         if (!rt::render::fontsInstalled())
             rt::render::installLibraryFonts(_library, _config.cacheDir);

@@ -43,10 +43,10 @@ TEST(Rest, AnOpenBookAtRestDoesNotWakeTheWindowsThread) {
     if (!LECTERN_WINDOW_MODULE) GTEST_SKIP() << "no window module";
     const fs::path data = fs::temp_directory_path() / ("lectern-rest-" + std::to_string(getpid()));
     fs::remove_all(data);
-    cli::LecternProcess app({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", LECTERN_EXE,
-                             "--script", "-", "--assets", LECTERN_FIXTURE_DIR, "--data-dir",
-                             data.string(), "--seed", "1"},
-                            "/usr/bin/env");
+    cli::LecternProcess app(
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", LECTERN_EXE, "--script", "-", "--assets",
+         LECTERN_FIXTURE_DIR, "--data-dir", data.string(), "--seed", "1"},
+        "/usr/bin/env");
     ASSERT_TRUE(Json::parse(app.ask("state"), nullptr, false).is_object());
     app.ask("wait 600");  // past the start's animations
     const pid_t pid = onlyChild();
