@@ -10,8 +10,9 @@
 #include "main/AppRunner.h"
 #include "main/Fault.h"
 #include "platform/ServiceSettings.h"
-#include "platform/common/DataDir.h"
 #include "platform/sdl/SdlBundle.h"
+#include "platform/sdl/SdlFaultStream.h"
+#include "platform/sdl/SdlFolders.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlPlatformServices.h"
 
@@ -65,7 +66,8 @@ int runSdl(const Options& options) {
 #endif
     const std::string assets =
         options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
-    const std::string cacheDir = platform::cacheDir(options.dataDir);
+    const platform::AppFolders folders = platform::sdl::appFolders(options.dataDir);
+    const std::string cacheDir = folders.cache;
     // The window system comes up while the library is read on a thread of its own: each takes
     // tens of milliseconds, and neither needs the other. The host's own start of the window
     // system then finds it up (SDL counts the starts of a subsystem and its stops).
@@ -81,16 +83,24 @@ int runSdl(const Options& options) {
             if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         }
     } videoStop{videoEarly};
+    std::ostream& faults = platform::sdl::faultStream();
     std::unique_ptr<AppRunner> runner;
     try {
         runner = loading.get();
     } catch (const rt::BundleError& e) {
-        std::cerr << e.what() << '\n';
+        faults << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Whatever else the loader thread threw (no memory, a file system fault) is one line too.
+        faults << "lectern: the library could not be read: " << e.what() << '\n';
+        return 1;
+    } catch (...) {
+        faults << "lectern: the library could not be read\n";
         return 1;
     }
     platform::sdl::SdlHostConfig config;
     config.platformKind = options.platform;
-    config.dataDir = options.dataDir;
+    config.dataDir = folders.data;
     config.cacheDir = cacheDir;
     config.seed = options.seed;
     config.applicationId = app::Constants().ANDROID_ID;
@@ -109,7 +119,7 @@ int runSdl(const Options& options) {
     int code = 0;
     std::string error;
     if (!host->open(error)) {
-        std::cerr << "lectern: " << error << '\n';
+        faults << "lectern: " << error << '\n';
         code = 1;
     } else {
         // A fault that escapes the app ends it here with one line, and the tree and the host
@@ -122,7 +132,7 @@ int runSdl(const Options& options) {
                 host->showFirstFrame();
                 return 0;
             },
-            std::cerr);
+            faults);
         if (code == 0)
             code = guarded(
                 "the app stopped on a fault: ",
@@ -133,7 +143,7 @@ int runSdl(const Options& options) {
                     host->run();
                     return 0;
                 },
-                std::cerr);
+                faults);
     }
     // The app's tree goes before the host: its clips may still call the services as they die.
     host->detach();

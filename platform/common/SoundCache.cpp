@@ -12,7 +12,7 @@ namespace {
 constexpr int kOpusRate = 48000;
 }  // namespace
 
-std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
+std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate, int channels) {
     int error = 0;
     OggOpusFile* f =
         op_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &error);
@@ -30,17 +30,17 @@ std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
             return nullptr;
         }
         if (n == 0) break;
-        int channels = op_channel_count(f, link);
-        if (channels <= 1) {
+        int inChannels = op_channel_count(f, link);
+        if (inChannels <= 1) {
             out->samples.insert(out->samples.end(), buffer.begin(), buffer.begin() + n);
         } else {
             // The recordings are spoken by one voice: more channels are folded into one.
             for (int i = 0; i < n; ++i) {
                 int sum = 0;
-                for (int c = 0; c < channels; ++c)
-                    sum += buffer[static_cast<size_t>(i) * static_cast<size_t>(channels) +
+                for (int c = 0; c < inChannels; ++c)
+                    sum += buffer[static_cast<size_t>(i) * static_cast<size_t>(inChannels) +
                                   static_cast<size_t>(c)];
-                out->samples.push_back(static_cast<int16_t>(sum / channels));
+                out->samples.push_back(static_cast<int16_t>(sum / inChannels));
             }
         }
     }
@@ -62,13 +62,22 @@ std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate) {
         }
         out->samples = std::move(resampled);
     }
+    if (channels > 1) {
+        // Handed to the mixer raw, so each frame carries the voice on every channel; mono
+        // samples on a stereo device would play at twice the speed.
+        std::vector<int16_t> spread(out->samples.size() * static_cast<size_t>(channels));
+        for (size_t i = 0; i < out->samples.size(); ++i)
+            std::fill_n(spread.begin() + static_cast<std::ptrdiff_t>(i * channels), channels,
+                        out->samples[i]);
+        out->samples = std::move(spread);
+    }
     out->samples.shrink_to_fit();
     return out;
 }
 
 SoundCache::SoundCache(const std::map<std::string, rt::SoundFile>& sounds,
                        std::shared_ptr<const rt::ByteSource> bundle, int rate, size_t capBytes)
-    : _sounds(sounds), _bundle(std::move(bundle)), _rate(rate), _cap(capBytes) {
+    : _sounds(sounds), _bundle(std::move(bundle)), _format{rate, 1}, _cap(capBytes) {
     _worker = std::thread([this] { work(); });
 }
 
@@ -81,11 +90,34 @@ SoundCache::~SoundCache() {
     _worker.join();
 }
 
-std::shared_ptr<const DecodedSound> SoundCache::decode(const std::string& id) const {
+std::shared_ptr<const DecodedSound> SoundCache::decode(const std::string& id,
+                                                       SoundFormat format) const {
     auto it = _sounds.find(id);
     if (it == _sounds.end() || !_bundle) return nullptr;
     auto bytes = _bundle->read(it->second.file);
-    return bytes ? decodeOpus(*bytes, _rate) : nullptr;
+    return bytes ? decodeOpus(*bytes, format.rate, format.channels) : nullptr;
+}
+
+void SoundCache::setFormat(SoundFormat format) {
+    std::unique_lock lock(_mutex);
+    // A decode under way is in the old format: it is waited for and then let go with the rest.
+    _idle.wait(lock, [&] { return _decoding.empty(); });
+    if (format == _format) return;
+    _format = format;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        _bytes -= it->second.sound->bytes();
+        it = _entries.erase(it);
+    }
+    _failed.clear();
+    // The screen's own recordings are decoded ahead again, in the new format.
+    _queue.assign(_pinned.begin(), _pinned.end());
+    lock.unlock();
+    _wake.notify_all();
+}
+
+SoundFormat SoundCache::format() const {
+    std::lock_guard lock(_mutex);
+    return _format;
 }
 
 void SoundCache::makeRoom(size_t incoming) {
@@ -130,8 +162,9 @@ std::shared_ptr<const DecodedSound> SoundCache::get(const std::string& id) {
     }
     if (_failed.count(id)) return nullptr;  // a broken file is not decoded again
     std::erase(_queue, id);
+    const SoundFormat format = _format;
     lock.unlock();
-    auto sound = decode(id);
+    auto sound = decode(id, format);
     lock.lock();
     ++_decodes;
     store(id, sound);
@@ -188,8 +221,9 @@ void SoundCache::work() {
         _decoding = _queue.front();
         _queue.pop_front();
         std::string id = _decoding;
+        const SoundFormat format = _format;
         lock.unlock();
-        auto sound = decode(id);
+        auto sound = decode(id, format);
         lock.lock();
         ++_decodes;
         // Only what the screen still names is kept; a page turned past meanwhile gets nothing.

@@ -15,10 +15,17 @@
 
 namespace platform {
 
-// The rate both hosts mix at, and so decode to.
+// The rate both hosts ask to mix at; a device may open at another, which the cache then follows.
 constexpr int kOutputRate = 48000;
 
-// One recording decoded for the mixer: mono 16-bit samples at the output's rate.
+// What the mixer plays: 16-bit samples at `rate`, `channels` interleaved.
+struct SoundFormat {
+    int rate = kOutputRate;
+    int channels = 1;
+    bool operator==(const SoundFormat&) const = default;
+};
+
+// One recording decoded for the mixer: 16-bit samples in the output's format.
 struct DecodedSound {
     std::vector<int16_t> samples;
     size_t bytes() const { return samples.size() * sizeof(int16_t); }
@@ -40,6 +47,11 @@ class SoundCache {
     SoundCache(const SoundCache&) = delete;
     SoundCache& operator=(const SoundCache&) = delete;
 
+    // Decodes from now on to `format` (the one the device opened at); what was decoded before
+    // in another format is let go (a player still sounding one keeps it until it ends).
+    void setFormat(SoundFormat format);
+    SoundFormat format() const;
+
     // The decoded recording, decoded now when it is neither held nor on its way; null when
     // there is no such recording or it cannot be decoded.
     std::shared_ptr<const DecodedSound> get(const std::string& id);
@@ -60,7 +72,7 @@ class SoundCache {
         std::shared_ptr<const DecodedSound> sound;
         uint64_t used = 0;  // the tick of the last use, for dropping the oldest first
     };
-    std::shared_ptr<const DecodedSound> decode(const std::string& id) const;
+    std::shared_ptr<const DecodedSound> decode(const std::string& id, SoundFormat format) const;
     // Under the lock: makes room for `incoming` more bytes, oldest unpinned first.
     void makeRoom(size_t incoming);
     void store(const std::string& id, std::shared_ptr<const DecodedSound> sound);
@@ -68,7 +80,7 @@ class SoundCache {
 
     const std::map<std::string, rt::SoundFile>& _sounds;
     const std::shared_ptr<const rt::ByteSource> _bundle;
-    const int _rate;
+    SoundFormat _format;  // under the lock
     const size_t _cap;
     mutable std::mutex _mutex;
     std::condition_variable _wake, _idle;
@@ -84,8 +96,8 @@ class SoundCache {
     std::thread _worker;
 };
 
-// Decodes the bytes of an Ogg Opus file to mono 16-bit samples at `rate`; null when they are
-// not one.
-std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate);
+// Decodes the bytes of an Ogg Opus file to 16-bit samples at `rate`, the one voice copied to each
+// of `channels`; null when they are not one.
+std::shared_ptr<DecodedSound> decodeOpus(const std::string& bytes, int rate, int channels = 1);
 
 }  // namespace platform

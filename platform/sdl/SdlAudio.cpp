@@ -14,6 +14,19 @@ constexpr int kBufferFrames = 512;
 // Enough for the longest overlap the app makes (a stop-all always comes before a new segment)
 // with room for the drill's feedback sounds.
 constexpr int kChannels = 16;
+
+// What the mixer asks the device for. A test sets LECTERN_TEST_AUDIO_ASK to RATExCHANNELS
+// ("44100x2") so that SDL's disk driver, which opens exactly what is asked, stands in for a
+// device at another format than ours.
+SoundFormat askedFormat() {
+    SoundFormat asked;
+    if (const char* value = SDL_getenv("LECTERN_TEST_AUDIO_ASK")) {
+        int rate = 0, channels = 0;
+        if (SDL_sscanf(value, "%dx%d", &rate, &channels) == 2 && rate > 0 && channels > 0)
+            asked = {rate, channels};
+    }
+    return asked;
+}
 }  // namespace
 
 SdlAudio::SdlAudio(const std::map<std::string, rt::SoundFile>& sounds,
@@ -34,13 +47,24 @@ bool SdlAudio::tryOpen(std::string& reason) {
         reason = SDL_GetError();
         return false;
     }
-    // One channel: the recordings are one voice, and mono samples take half the memory. SDL
-    // converts to whatever the device has.
-    if (Mix_OpenAudio(kOutputRate, AUDIO_S16SYS, 1, kBufferFrames) != 0) {
+    // One channel: the recordings are one voice, and mono samples take half the memory. The
+    // device may still open at its own rate and channels (an iOS audio session at 44.1 kHz, a
+    // stereo-only output), and the mixer then takes raw samples in that format only.
+    const SoundFormat asked = askedFormat();
+    if (Mix_OpenAudio(asked.rate, AUDIO_S16SYS, asked.channels, kBufferFrames) != 0) {
         reason = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS) {
+        reason = "the device opened in a sample format other than 16-bit";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    _decoded.setFormat({rate, channels});
     return true;
 }
 

@@ -13,7 +13,8 @@ struct Mix_Chunk;
 
 namespace platform::sdl {
 
-// Sound output through SDL_mixer, mono at 48 kHz. The recordings are decoded by the sound cache
+// Sound output through SDL_mixer, asked for mono at 48 kHz and fed in whatever format the device
+// opened at. The recordings are decoded by the sound cache
 // (those of the page shown ahead, off the UI thread; the others on their first play) and played
 // from its memory; start-up reads no sound files.
 class SdlAudio : public Audio {
@@ -37,6 +38,8 @@ class SdlAudio : public Audio {
     uint64_t decodedBytes() const override { return _decoded.bytes(); }
     uint64_t decodes() const override { return _decoded.decodes(); }
     void settle() { _decoded.settle(); }
+    // The format the recordings are decoded to: the one the device opened at.
+    SoundFormat format() const { return _decoded.format(); }
 
     // The recordings on channels that are still sounding.
     std::vector<std::string> playing() const;

@@ -14,6 +14,7 @@
 #include "platform/common/DataDir.h"
 #include "runtime/Library.h"
 #include "runtime/Stage.h"
+#include "runtime/TextField.h"
 #include "runtime/render/Fonts.h"
 #include "runtime/render/Renderer.h"
 
@@ -85,6 +86,8 @@ SdlHost::~SdlHost() {
     _input.reset();
     _window.reset();
     _audio.reset();
+    if (_watching) SDL_DelEventWatch(&SdlHost::lifecycleWatch, this);
+    _waiter.reset();
     if (_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -110,6 +113,14 @@ bool SdlHost::open(std::string& error) {
         return false;
     }
     wakeEventType();
+    _waiter = std::make_unique<EventWaiter>();
+    _uiThread = SDL_ThreadID();
+    SDL_AddEventWatch(&SdlHost::lifecycleWatch, this);
+    _watching = true;
+    // A phone turned on its side keeps the book's pages upright (read as the window is made).
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, _library.stageWidth() <= _library.stageHeight()
+                                           ? "Portrait PortraitUpsideDown"
+                                           : "LandscapeLeft LandscapeRight");
     try {
         if (!_library.renderContext().fontsInstalled())
             rt::render::installLibraryFonts(_library, _config.cacheDir);
@@ -199,7 +210,7 @@ void SdlHost::turn(const std::function<bool()>& done, double deadline) {
     else if (wake - t < kLongestSleepMs)
         timeout = static_cast<int>(std::ceil(wake - t));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
+    if (_waiter->wait(event, timeout)) {
         handle(event);
         while (!ended() && SDL_PollEvent(&event)) handle(event);
     }
@@ -210,10 +221,16 @@ void SdlHost::syncTextInput() {
     bool wanted = takesText();
     if (wanted == _textInput) return;
     _textInput = wanted;
-    if (wanted)
+    if (wanted) {
+        // A phone's keyboard is placed (or the view moved) so that the field stays in sight.
+        if (rt::TextField* field = _stage->focus(); field && _window) {
+            const SDL_Rect area = _window->toWindow(field->stageBounds());
+            SDL_SetTextInputRect(&area);
+        }
         SDL_StartTextInput();
-    else
+    } else {
         SDL_StopTextInput();
+    }
 }
 
 void SdlHost::wentToBackground() { syncTextInput(); }
@@ -266,6 +283,13 @@ void SdlHost::catchUp() {
     _stage->advanceTime(std::max(t, _stage->now()));
 }
 
+int SdlHost::lifecycleWatch(void* self, SDL_Event* event) {
+    auto* host = static_cast<SdlHost*>(self);
+    if (event->type == SDL_APP_WILLENTERBACKGROUND && SDL_ThreadID() == host->_uiThread)
+        host->background();  // the queued copy then finds the app there already
+    return 0;
+}
+
 void SdlHost::handle(const SDL_Event& event) {
     if (_input && _input->handle(event)) return;
     if (event.type == SDL_QUIT) {
@@ -277,6 +301,7 @@ void SdlHost::handle(const SDL_Event& event) {
     } else if (event.type == SDL_APP_LOWMEMORY) {
         lowMemory();
     } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+        if (_window && event.type == SDL_RENDER_DEVICE_RESET) _window->deviceReset();
         if (_window && !_background) _window->draw();
     } else if (event.type == SDL_WINDOWEVENT && _window && event.window.windowID == _window->id()) {
         switch (event.window.event) {

@@ -11,6 +11,7 @@
 #include "platform/common/BundleFiles.h"
 #include "platform/common/HostCore.h"
 #include "platform/common/SqliteStoreService.h"
+#include "platform/sdl/EventWaiter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBrowser.h"
 #include "platform/sdl/SdlDevice.h"
@@ -105,6 +106,11 @@ class SdlHost : public HostCore {
     std::unique_ptr<std::streambuf> scriptInput(int fd);
 
   private:
+    // Sees each event as it is queued. iOS delivers "will enter the background" from the main
+    // thread inside its own callback and may give the app no more time after it returns, so the
+    // app is sent to the background right there when the event comes on the UI thread; from
+    // another thread (Android's) it waits for the loop, like every other event.
+    static int lifecycleWatch(void* self, SDL_Event* event);
     // Input first lets every timer that was due before it fire, as it would have on a host that
     // was not busy.
     void beforeInput() override { catchUp(); }
@@ -142,6 +148,9 @@ class SdlHost : public HostCore {
     std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<SdlRandom> _random;
     std::unique_ptr<SdlWindow> _window;
+    std::unique_ptr<EventWaiter> _waiter;
+    SDL_threadID _uiThread = 0;
+    bool _watching = false;
     std::unique_ptr<SdlInput> _input;
 };
 

@@ -126,6 +126,11 @@ void SdlWindow::keepPlace() {
     if (_place->write(_placeFile)) _keptPlace = _place;
 }
 
+void SdlWindow::deviceReset() {
+    if (_texture) SDL_DestroyTexture(_texture);
+    _texture = nullptr;
+}
+
 unsigned SdlWindow::id() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
 bool SdlWindow::updateSize() {
@@ -225,6 +230,20 @@ rt::Point SdlWindow::fromWindow(double wx, double wy) const {
 
 rt::Point SdlWindow::fromNormalized(double nx, double ny) const {
     return _box.toDesign(nx * _pixelW, ny * _pixelH);
+}
+
+SDL_Rect SdlWindow::toWindow(const rt::Rect& area) const {
+    int ww = 0, wh = 0;
+    if (_window) SDL_GetWindowSize(_window, &ww, &wh);
+    // The letterbox is in the drawable's pixels, which a high-density window has more of.
+    const double sx = _pixelW > 0 ? static_cast<double>(ww) / _pixelW : 1.0;
+    const double sy = _pixelH > 0 ? static_cast<double>(wh) / _pixelH : 1.0;
+    const double x0 = std::floor((_box.offsetX + area.x * _box.scale) * sx);
+    const double y0 = std::floor((_box.offsetY + area.y * _box.scale) * sy);
+    const double x1 = std::ceil((_box.offsetX + (area.x + area.w) * _box.scale) * sx);
+    const double y1 = std::ceil((_box.offsetY + (area.y + area.h) * _box.scale) * sy);
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
 }
 
 }  // namespace platform::sdl

@@ -49,11 +49,16 @@ class SdlWindow {
     void draw(const rt::Rect& area);
     // Shows the last picture again (the window was uncovered); paints only if the size changed.
     void refresh();
+    // The renderer lost its device (a phone's GPU context, a Direct3D device): the texture the
+    // page goes up through is made again before the next draw.
+    void deviceReset();
 
     // Pointer positions in design units: from window coordinates (mouse), or from coordinates
     // normalised to the window, 0..1 (touch).
     rt::Point fromWindow(double wx, double wy) const;
     rt::Point fromNormalized(double nx, double ny) const;
+    // `area` (design units) in window coordinates, as SDL_SetTextInputRect takes it.
+    SDL_Rect toWindow(const rt::Rect& area) const;
 
     const Letterbox& letterbox() const { return _box; }
     int pixelWidth() const { return _pixelW; }

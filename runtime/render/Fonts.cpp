@@ -122,13 +122,15 @@ std::string copyOut(const std::string& cacheDir, const std::string& name,
     std::string flat = normalBundleName(name);
     for (char& c : flat)
         if (c == '/') c = '_';
+    // No shared temporary folder: another user could plant a font there before us.
+    if (cacheDir.empty()) return {};
     std::error_code ec;
-    fs::path dir = cacheDir.empty() ? fs::temp_directory_path(ec) / "lectern-fonts"
-                                    : fs::path(cacheDir) / "fonts";
-    if (ec) return {};
+    fs::path dir = fs::path(cacheDir) / "fonts";
+    fs::create_directories(dir, ec);
+    // Private to the user, even where an older run made the folder with the umask's bits.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     fs::path target = dir / flat;
     if (sameBytes(target, bytes)) return target.string();
-    fs::create_directories(dir, ec);
     fs::path temp = dir / (flat + ".part-" + std::to_string(std::random_device{}()));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

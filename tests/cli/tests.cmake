@@ -10,3 +10,10 @@ target_compile_definitions(test_cli PRIVATE
   LECTERN_EXE="$<TARGET_FILE:lectern>" LECTERN_WINDOW_MODULE=$<BOOL:${LECTERN_WINDOW_MODULE}>)
 add_dependencies(test_cli fixture_bundle assets lectern)
 gtest_discover_tests(test_cli DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cli)
+
+# The program as a phone loads it: libmain.so with SDL_main, built by a configure of its own.
+add_test(NAME main_library
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_main_library.py
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/main-library)
+set_tests_properties(main_library PROPERTIES LABELS "cli;phone" TIMEOUT 600
+                     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -44,6 +44,30 @@ TEST(SoundCache, DecodesMonoAtTheAskedRate) {
     EXPECT_EQ(platform::decodeOpus("", 48000), nullptr);
 }
 
+TEST(SoundCache, ANewFormatDecodesTheScreensRecordingsAgainInIt) {
+    auto files = tones(3);
+    SoundCache cache(files, bundle(), platform::kOutputRate);
+    cache.prepare({"s0", "s1"});
+    cache.settle();
+    auto held = cache.get("s0");  // a player still sounding the old one keeps it
+    cache.setFormat({44100, 2});
+    EXPECT_EQ(cache.format(), (platform::SoundFormat{44100, 2}));
+    cache.settle();
+    EXPECT_EQ(cache.decodes(), 4u);
+    auto stereo = cache.get("s0");
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(cache.decodes(), 4u);
+    // Each frame carries the one voice on both channels, at the device's rate.
+    const auto mono = platform::decodeOpus(toneFile(), 44100);
+    ASSERT_EQ(stereo->samples.size(), 2 * mono->samples.size());
+    for (size_t i = 0; i < mono->samples.size(); ++i) {
+        ASSERT_EQ(stereo->samples[2 * i], mono->samples[i]) << i;
+        ASSERT_EQ(stereo->samples[2 * i + 1], mono->samples[i]) << i;
+    }
+    EXPECT_EQ(held->samples.size(), toneBytes() / sizeof(int16_t));
+    EXPECT_EQ(cache.bytes(), 2 * stereo->bytes());
+}
+
 TEST(SoundCache, ThePageNamedIsDecodedAheadAndPlaysWithoutAnotherDecode) {
     auto files = tones(4);
     SoundCache cache(files, bundle(), platform::kOutputRate);

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,34 @@ TEST(SdlHostAlone, RunsWithThePlatformServicesItIsGiven) {
     EXPECT_EQ(host.framesShown(), 2u);
     // A platform that brings no script reader of its own reads no scripts.
     EXPECT_EQ(host.scriptInput(0), nullptr);
+}
+
+// Going to the background takes effect as the event is queued on the UI thread (where iOS
+// sends it, giving no more time after), before the loop turns again.
+TEST(SdlHostAlone, GoesToTheBackgroundAsTheEventIsQueued) {
+    auto library = emptyLibrary();
+    platform::sdl::SdlHostConfig config;
+    config.dataDir = dataFolder();
+    config.platformServices = [](const platform::sdl::SdlServiceContext&) {
+        return std::make_unique<GivenServices>();
+    };
+    platform::sdl::SdlHost host(config, *library);
+    std::string error;
+    ASSERT_TRUE(host.open(error)) << error;
+    rt::Stage stage(library->stageWidth(), library->stageHeight());
+    stage.setRoot(library->instantiateClip("Root"));
+    host.attach(stage);
+    host.showFirstFrame();
+    SDL_Event event{};
+    event.type = SDL_APP_WILLENTERBACKGROUND;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_TRUE(host.inBackground());
+    event.type = SDL_APP_DIDENTERFOREGROUND;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_TRUE(host.inBackground());  // coming back waits for the loop
+    host.runUntil([&] { return !host.inBackground(); }, host.now() + 2000);
+    EXPECT_FALSE(host.inBackground());
+    host.detach();
 }
 
 TEST(SdlHostAlone, DoesNotStartWithoutThem) {
