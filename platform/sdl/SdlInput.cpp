@@ -91,102 +91,118 @@ std::optional<NamedKey> SdlInput::keyName(int32_t key) {
 bool SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches also arrive as mouse events; the finger events already carry them.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                return true;
-            rt::Point p = _fromWindow(e.button.x, e.button.y);
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                if (_owner != Owner::None) return true;
-                _owner = Owner::Mouse;
-                _sink.pointerDown(p.x, p.y);
-            } else if (_owner == Owner::Mouse) {
-                _owner = Owner::None;
-                _sink.pointerUp(p.x, p.y);
-            }
+        case SDL_MOUSEBUTTONUP:
+            mouseButton(e);
             return true;
-        }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID || _owner == Owner::Finger) return true;
-            rt::Point p = _fromWindow(e.motion.x, e.motion.y);
-            _sink.pointerMove(p.x, p.y);
+        case SDL_MOUSEMOTION:
+            mouseMotion(e);
             return true;
-        }
-        case SDL_MOUSEWHEEL: {
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
-            // A touchpad turns by fractions of a notch; a plain wheel's whole notches are the same
-            // either way.
-            double notches = e.wheel.preciseY != 0 ? static_cast<double>(e.wheel.preciseY)
-                                                   : static_cast<double>(e.wheel.y);
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            if (notches == 0) return true;
-            rt::Point p = _fromWindow(e.wheel.mouseX, e.wheel.mouseY);
-            _sink.wheel(p.x, p.y, notches);
+        case SDL_MOUSEWHEEL:
+            wheel(e);
             return true;
-        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Mouse clicks that SDL turns into touches are already handled as mouse events.
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
-            rt::Point p = _fromNormalized(e.tfinger.x, e.tfinger.y);
-            if (e.type == SDL_FINGERDOWN) {
-                if (_owner != Owner::None) return true;
-                _owner = Owner::Finger;
-                _finger = e.tfinger.fingerId;
-                _sink.pointerDown(p.x, p.y);
-                return true;
-            }
-            if (_owner != Owner::Finger || e.tfinger.fingerId != _finger) return true;
-            if (e.type == SDL_FINGERMOTION) {
-                _sink.pointerMove(p.x, p.y);
-            } else {
-                _owner = Owner::None;
-                _sink.pointerUp(p.x, p.y);
-            }
+        case SDL_FINGERUP:
+            finger(e);
             return true;
-        }
-        case SDL_KEYDOWN: {
-            // Keys that type text arrive again as SDL_TEXTINPUT, with the character the layout
-            // and modifiers give; only the others are key-downs here.
-            const SDL_Keycode sym = e.key.keysym.sym;
-            // A field that takes Enter or Backspace gets its character first.
-            if (int code = controlCode(sym)) _sink.key(code);
-            if (auto named = keyName(sym)) {
-                _sink.namedKey(std::string(platform::keyName(*named)));
-            } else if (sym > ' ' && sym < 0x7F &&
-                       !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-                if (!_sink.takesText()) {
-                    // With no field taking text, SDL types nothing: the key's own character
-                    // serves as a shortcut.
-                    _sink.key(static_cast<int>(sym));
-                } else if (!_sink.textArrives()) {
-                    // A field opened by a key just before, while SDL typed nothing yet: the
-                    // key's character is typed, as SDL would have ("3" then "5" in quick
-                    // succession gives 35, not 3).
-                    _sink.key(static_cast<int>(sym));
-                    _sink.type(std::string(1, static_cast<char>(sym)));
-                }
-                // Otherwise the character follows as SDL_TEXTINPUT.
-            }
+        case SDL_KEYDOWN:
+            keyDown(e);
             return true;
-        }
-        case SDL_TEXTINPUT: {
-            // Text typed while SDL still typed although no field takes it any more (Enter just
-            // closed the page dialog): each character is the key's shortcut only, so a digit
-            // that opens the dialog again is not typed into it twice.
-            const bool typing = _sink.takesText();
-            std::string text(e.text.text);
-            for (size_t i = 0; i < text.size();) {
-                size_t from = i;
-                char32_t cp = nextCodePoint(text, i);
-                _sink.key(static_cast<int>(cp));
-                if (typing) _sink.type(text.substr(from, i - from));
-            }
+        case SDL_TEXTINPUT:
+            textInput(e);
             return true;
-        }
         default:
             return false;
+    }
+}
+
+void SdlInput::mouseButton(const SDL_Event& e) {
+    // Touches also arrive as mouse events; the finger events already carry them.
+    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+    rt::Point p = _fromWindow(e.button.x, e.button.y);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (_owner != Owner::None) return;
+        _owner = Owner::Mouse;
+        _sink.pointerDown(p.x, p.y);
+    } else if (_owner == Owner::Mouse) {
+        _owner = Owner::None;
+        _sink.pointerUp(p.x, p.y);
+    }
+}
+
+void SdlInput::mouseMotion(const SDL_Event& e) {
+    if (e.motion.which == SDL_TOUCH_MOUSEID || _owner == Owner::Finger) return;
+    rt::Point p = _fromWindow(e.motion.x, e.motion.y);
+    _sink.pointerMove(p.x, p.y);
+}
+
+void SdlInput::wheel(const SDL_Event& e) {
+    if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+    // A touchpad turns by fractions of a notch; a plain wheel's whole notches are the same
+    // either way.
+    double notches = e.wheel.preciseY != 0 ? static_cast<double>(e.wheel.preciseY)
+                                           : static_cast<double>(e.wheel.y);
+    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0) return;
+    rt::Point p = _fromWindow(e.wheel.mouseX, e.wheel.mouseY);
+    _sink.wheel(p.x, p.y, notches);
+}
+
+void SdlInput::finger(const SDL_Event& e) {
+    // Mouse clicks that SDL turns into touches are already handled as mouse events.
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+    rt::Point p = _fromNormalized(e.tfinger.x, e.tfinger.y);
+    if (e.type == SDL_FINGERDOWN) {
+        if (_owner != Owner::None) return;
+        _owner = Owner::Finger;
+        _finger = e.tfinger.fingerId;
+        _sink.pointerDown(p.x, p.y);
+        return;
+    }
+    if (_owner != Owner::Finger || e.tfinger.fingerId != _finger) return;
+    if (e.type == SDL_FINGERMOTION) {
+        _sink.pointerMove(p.x, p.y);
+    } else {
+        _owner = Owner::None;
+        _sink.pointerUp(p.x, p.y);
+    }
+}
+
+void SdlInput::keyDown(const SDL_Event& e) {
+    // Keys that type text arrive again as SDL_TEXTINPUT, with the character the layout
+    // and modifiers give; only the others are key-downs here.
+    const SDL_Keycode sym = e.key.keysym.sym;
+    // A field that takes Enter or Backspace gets its character first.
+    if (int code = controlCode(sym)) _sink.key(code);
+    if (auto named = keyName(sym)) {
+        _sink.namedKey(std::string(platform::keyName(*named)));
+    } else if (sym > ' ' && sym < 0x7F && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+        if (!_sink.takesText()) {
+            // With no field taking text, SDL types nothing: the key's own character
+            // serves as a shortcut.
+            _sink.key(static_cast<int>(sym));
+        } else if (!_sink.textArrives()) {
+            // A field opened by a key just before, while SDL typed nothing yet: the
+            // key's character is typed, as SDL would have ("3" then "5" in quick
+            // succession gives 35, not 3).
+            _sink.key(static_cast<int>(sym));
+            _sink.type(std::string(1, static_cast<char>(sym)));
+        }
+        // Otherwise the character follows as SDL_TEXTINPUT.
+    }
+}
+
+void SdlInput::textInput(const SDL_Event& e) {
+    // Text typed while SDL still typed although no field takes it any more (Enter just
+    // closed the page dialog): each character is the key's shortcut only, so a digit
+    // that opens the dialog again is not typed into it twice.
+    const bool typing = _sink.takesText();
+    std::string text(e.text.text);
+    for (size_t i = 0; i < text.size();) {
+        size_t from = i;
+        char32_t cp = nextCodePoint(text, i);
+        _sink.key(static_cast<int>(cp));
+        if (typing) _sink.type(text.substr(from, i - from));
     }
 }
 

@@ -37,6 +37,13 @@ class SdlInput {
     static std::optional<NamedKey> keyName(int32_t sdlKeycode);
 
   private:
+    void mouseButton(const SDL_Event& e);
+    void mouseMotion(const SDL_Event& e);
+    void wheel(const SDL_Event& e);
+    void finger(const SDL_Event& e);
+    void keyDown(const SDL_Event& e);
+    void textInput(const SDL_Event& e);
+
     enum class Owner { None, Mouse, Finger };
 
     Sink& _sink;
