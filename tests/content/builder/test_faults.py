@@ -52,8 +52,8 @@ FAULTS = [
      "chapters/04_vowels.toml", r"page 21: reel sndFilimi needs 4 segments but the page has 3 items"),
     ("stray mark", ("chapters/04_vowels.toml", 'ar = "بِهِ"', 'ar = "ب ِهِ"'),
      "chapters/04_vowels.toml", r"page 21: item 2: stray mark U\+0650 at 3"),
-    ("latin letter", ("chapters/09_leen.toml", 'ar = "سَوْفَ"', 'ar = "سَوْfَ"'),
-     "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 5 is not an Arabic"),
+    ("latin letter", ("chapters/09_leen.toml", 'ar = "حَ خَ"', 'ar = "حَ fَ"'),
+     "chapters/09_leen.toml", r"page 54: item 6: character U\+0066 at 4 is not an Arabic"),
     # the chapter's first page takes another key, so no page carries _3
     ("missing label", ("chapters/03_disjointed.toml", 'title = "Letters read one by one"',
                        'title = "Letters read one by one"\nkey = "3x"'),
