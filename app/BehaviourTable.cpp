@@ -19,6 +19,7 @@
 #include "app/timeline/MoreAppsList.h"
 #include "app/timeline/MoreAppsStrip.h"
 #include "app/timeline/PageDialog.h"
+#include "app/timeline/PageViews.h"
 #include "app/timeline/SoundReel.h"
 #include "app/timeline/TapPanel.h"
 #include "app/ui/CreditsScreen.h"
@@ -74,6 +75,7 @@ std::vector<Behaviour> behaviours(AppContext& context) {
         {"mc_mataraye", make<TapPanel>(context, Panel{"mcBtnCon", false, false})},
         {"lessson1", make<TapPanel>(context, Panel{"mcBtnCon", true, false})},
         {"lessson1_1", make<TapPanel>(context, Panel{"mcBtnCon", true, false})},
+        {"pageViews", make<PageViews>(context)},
         {"m4", make<LetterDrill>(context, Drill{30, LetterDrill::Reel::Alphabet})},
         {"m4matra", make<LetterDrill>(context, Drill{13, LetterDrill::Reel::Page})},
         // Bookmarks: the control, its list's rows and the captions that follow the language.

@@ -22,8 +22,11 @@ void TapPanel::setUp() {
     if (context()) context()->stopAllSound();
     _holder = parent() ? parent()->weak() : std::weak_ptr<rt::Node>();
     rt::Node* buttons = childByName(_layout.container);
-    if (!buttons) return;
-    for (const auto& child : buttons->children()) {
+    if (buttons) listenTo(*buttons);
+}
+
+void TapPanel::listenTo(rt::Node& buttons) {
+    for (const auto& child : buttons.children()) {
         if (child->kind() != rt::NodeKind::Button) continue;
         child->addEventListener(rt::EventType::Click, "playBtnHandler",
                                 [this](rt::Event& e) { playHandler(e); });

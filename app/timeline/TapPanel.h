@@ -28,6 +28,9 @@ class TapPanel : public rt::Clip, public AppBound {
 
     const Layout& layout() const { return _layout; }
     void playHandler(rt::Event& e);
+    // Makes each button of `buttons` play its segment; a container that brings in new buttons
+    // (a page's next view) calls it again.
+    void listenTo(rt::Node& buttons);
 
   private:
     void setUp();

@@ -163,6 +163,9 @@ def checkInstances(lib, content):
                 continue
             container = _child(lib, p["symbol"], PANELS[p["name"]])
             for b in lib.symbols[container]["children"]:
+                # the control that turns a page's views plays nothing: the panel hears buttons only
+                if lib.symbols[b["symbol"]]["kind"] != "button":
+                    continue
                 number = b["name"][3:]
                 if not number.isdigit() or not 1 <= int(number) <= len(page.items):
                     raise where.error(f"panel button {b['name']} has no segment in reel {page.reel}")

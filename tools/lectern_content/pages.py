@@ -196,17 +196,33 @@ TILES_LEAST = (LEAST_LETTER, 84, 78, 72, 66)
 FONT_SCALE = {"Scheherazade": 1.4}
 
 
+# A page of several views keeps this strip under its cards for the control that turns them.
+VIEW_STRIP = 118
+VIEW_CONTROL = (220, 96)         # w, h of that control: a child's finger finds it at once
+
+
+def viewItems(items, views):
+    """The items of each view, in their order: as even a share as the views allow, the first
+    views taking one more where they do not divide."""
+    base, extra = divmod(len(items), views)
+    out, at = [], 0
+    for k in range(views):
+        n = base + (1 if k < extra else 0)
+        out.append(items[at:at + n])
+        at += n
+    return out
+
+
 def isSingleLetter(text):
     letters = [ch for ch in text if not unicodedata.category(ch).startswith("M") and ch != " "]
     return len(letters) == 1 and len(text) - len(letters) <= 1
 
 
 def leastSize(text, page=None):
-    """The least type size of text; a page too full for it may hold its own, lower one. On a page
-    of letters, the few tiles of several letters are held to the biggest least, up to the letters'
-    own, that its layout allows, so that they stand near the size of the letters beside them."""
-    least = LEAST_LETTER if isSingleLetter(text) else max(LEAST_ARABIC, getattr(page, "tilesLeast", 0) or 0)
-    return min(least, page.least) if page is not None and page.least else least
+    """The least type size of text. On a page of letters, the few tiles of several letters are held
+    to the biggest least, up to the letters' own, that its layout allows, so that they stand near
+    the size of the letters beside them."""
+    return LEAST_LETTER if isSingleLetter(text) else max(LEAST_ARABIC, getattr(page, "tilesLeast", 0) or 0)
 
 
 def englishFit(text, size, width, height, least, bold=False):
@@ -257,7 +273,7 @@ class PageBuilder:
         self.actions = {}
         self._plans = {}
         self._page = None      # the page being built
-        self.report = []       # pages holding less than the usual least size, and why
+        self.report = []       # pages that share their items among views, with their sizes
         self._vowels = False    # the sounding pages colour their vowel marks
 
     def put(self, placement, frame):
@@ -295,31 +311,45 @@ class PageBuilder:
         return [self.look.ink.box(t, font) for t in texts]
 
     def plan(self, page):
-        """The cards of a lesson page and whether it needs the short header."""
+        """The cards of a lesson page, which of its views each stands in, and whether it needs the
+        short header."""
         if page.number not in self._plans:
-            boxes = self.boxes([i.ar for i in page.items], page.font)
-            area = LETTER_GRID if page.size == "letter" else GRID
-
-            def fitted():
-                floors = [leastSize(i.ar, page) for i in page.items]
-                plain = flowCells(boxes, floors, page.size, area, self.look)
-                dense = False
-                if plain is None or plain[1] < 1:
-                    full = flowCells(boxes, floors, page.size, DENSE_GRID, self.look, gap=DENSE_GAP)
-                    if full is not None and (plain is None or full[1] > plain[1]):
-                        plain, dense = full, True
-                return plain, dense
-
-            several = page.size == "letter" and not all(isSingleLetter(i.ar) for i in page.items)
-            for page.tilesLeast in (TILES_LEAST if several else ()) + (None,):
-                plain, dense = fitted()
-                if plain is not None and plain[1] >= 1:
-                    break
-            if plain is None:
-                raise page.where.error("its items do not fit the page at any readable size")
-            cells = plain[0]
-            self._plans[page.number] = {"cells": cells, "dense": dense}
+            views = viewItems(page.items, page.views)
+            plans = [self.fitView(page, items, page.views > 1) for items in views]
+            dense = any(d for _, d in plans)
+            cells = [cell for c, _ in plans for cell in c]
+            view = [k for k, items in enumerate(views, start=1) for _ in items]
+            self._plans[page.number] = {"cells": cells, "dense": dense, "view": view}
         return self._plans[page.number]
+
+    def fitView(self, page, items, control):
+        """The cards of one screenful of items; below them, where the page has several views, the
+        strip of the control that turns to the next."""
+        boxes = self.boxes([i.ar for i in items], page.font)
+        area = LETTER_GRID if page.size == "letter" else GRID
+
+        def short(grid):
+            x, y, w, h = grid
+            return (x, y, w, h - VIEW_STRIP) if control else grid
+
+        def fitted():
+            floors = [leastSize(i.ar, page) for i in items]
+            plain = flowCells(boxes, floors, page.size, short(area), self.look)
+            dense = False
+            if plain is None or plain[1] < 1:
+                full = flowCells(boxes, floors, page.size, short(DENSE_GRID), self.look, gap=DENSE_GAP)
+                if full is not None and (plain is None or full[1] > plain[1]):
+                    plain, dense = full, True
+            return plain, dense
+
+        several = page.size == "letter" and not all(isSingleLetter(i.ar) for i in items)
+        for page.tilesLeast in (TILES_LEAST if several else ()) + (None,):
+            plain, dense = fitted()
+            if plain is not None and plain[1] >= 1:
+                break
+        if plain is None:
+            raise page.where.error("its items do not fit the page at any readable size")
+        return plain[0], dense
 
     def itemFace(self, item, box, w, h, font, fill, pt, pressed=False):
         look, c = self.look, self.c
@@ -399,7 +429,7 @@ class PageBuilder:
         down = self.itemFace(item, box, w, h, font, fill, pt, pressed=True)
         return self.lib.button(name, up, down=down)
 
-    def panel(self, page, colour, numbered, cells, size):
+    def panel(self, page, colour, numbered, cells, size, view=None):
         """A tap-to-play panel: its class, its button container, one button per segment."""
         container = PANELS[page.panel]
         buttons = []
@@ -413,22 +443,53 @@ class PageBuilder:
             self.checkCard(item, box, pt, w, h, "card", page.font)
             sym = self.itemButton(f"Page{page.number:02d}_item{k}", item, box, w, h, page.font, colour, pt)
             buttons.append(place(sym, name=f"btn{k}", x=x, y=y))
-        con = self.lib.clip(f"Page{page.number:02d}_{container}", buttons, actions={"1": ["stop"]})
+        views = view and max(view) > 1
+        if views:
+            # a view is a frame of the container: its cards stand on that frame alone, and the
+            # control on every frame names the view it shows
+            for button, k in zip(buttons, view):
+                button["from"] = button["to"] = k
+            least = [min(pt for pt, v in zip(sizes, view) if v == k) for k in range(1, max(view) + 1)]
+            self.report.append(f"page {page.number}: {len(items)} items in {max(view)} views, Arabic from "
+                               + ", ".join(f"{pt}" for pt in least) + " units")
+            buttons += self.viewControls(page, colour, max(view), cells)
+        con = self.lib.clip(f"Page{page.number:02d}_{container}", buttons,
+                            frames=max(view) if views else None,
+                            labels={f"view{k}": k for k in range(1, max(view) + 1)} if views else None,
+                            actions={str(k): ["stop"] for k in range(1, (max(view) if views else 1) + 1)},
+                            cls="pageViews" if views else None)
         return self.lib.clip(f"Page{page.number:02d}_panel", [place(con, name=container)],
                              cls=page.panel)
+
+    def viewControls(self, page, colour, views, cells):
+        """The control under the cards that turns to the next view (from the last, back to the
+        first), labelled with the view shown and how many there are."""
+        look, c = self.look, self.c
+        w, h = VIEW_CONTROL
+        bottom = max(y + ch for _, y, _, ch in cells)
+        x, y = W / 2 - w / 2, bottom + (VIEW_STRIP - h) / 2
+        out = []
+        for k in range(1, views + 1):
+            label = f"{k}/{views}  \u2192" if k < views else f"\u2190  {k}/{views}"
+            face = [place(self.lib.shape([art.rect(2, 6, w - 4, h - 4, c["shadow"], 24),
+                                          art.rect(0, 0, w, h - 4, colour, 24, c["accent"], 4)])),
+                    place(look.english(label, self.t["title"], w - 16, h - 12, bold=True, on=colour), x=8, y=4)]
+            sym = self.lib.clip(f"Page{page.number:02d}_view{k}", face, actions={"1": ["stop"]})
+            p = place(sym, name="btnView", x=x, y=y)
+            p["from"] = p["to"] = k
+            out.append(p)
+        return out
 
     # --------------------------------------------------------------------------- page kinds
 
     def lesson(self, page, colour, frame):
         self._page = page
         self._vowels = True
-        if page.least:
-            self.report.append(f"page {page.number}: Arabic from {page.least} units, below the usual "
-                               f"{LEAST_ARABIC}: {page.note}")
         self.prepareMarks([i.ar for i in page.items], page.font, self.pageSaysBelow())
         cells = self.plan(page)["cells"]
         numbered = list(enumerate(page.items, start=1))
-        self.put(place(self.panel(page, colour, numbered, cells, page.size), name=page.panel), frame)
+        view = self.plan(page)["view"]
+        self.put(place(self.panel(page, colour, numbered, cells, page.size, view), name=page.panel), frame)
         self.put(place(page.reel, name="mcSound1"), frame)
 
     def tileClip(self, name, items, w, h, font, colour, size):

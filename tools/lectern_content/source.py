@@ -14,6 +14,8 @@ PANELS = {"auuclip": "btnCon1", "lesson10_mc1": "btnCon1", "lessson4": "btnCon1"
           "mc_mataraye": "mcBtnCon", "lessson1": "mcBtnCon", "lessson1_1": "mcBtnCon"}
 DRILLS = {"m4": 30, "m4matra": 13}
 KINDS = ("lesson", "drill", "chart", "exercise")
+# A page of more items than one screen holds at the least readable size is shared among a few.
+MOST_VIEWS = 3
 
 
 @dataclass
@@ -45,7 +47,7 @@ class Page:
     rows: list = field(default_factory=list)  # chart rows: dicts of ar, tr, caption
     recording: str | None = None    # the library recording of an exercise page
     note: str = ""
-    least: int | None = None        # a page too full for the usual least Arabic size: its own
+    views: int = 1                  # screens the page's items are shared among, one shown at a time
 
 
 @dataclass
@@ -114,11 +116,15 @@ def readItem(raw, where, joined=False):
 
 
 _PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",
-              "items", "rows", "recording", "note", "least", "joined"}
+              "items", "rows", "recording", "note", "joined", "views"}
 
 
 def readPage(raw, number, file, chapter):
     where = Where(file, page=number)
+    if "least" in raw:
+        # every page holds the least readable size: one too full for it shares its items among views
+        raise where.error("'least' is not a key: every page holds 60 units; give a page too full "
+                          "for them 'views = 2' and the items are shared between two screens")
     unknown = set(raw) - _PAGE_KEYS
     if unknown:
         raise where.error(f"unknown key '{sorted(unknown)[0]}'")
@@ -129,14 +135,11 @@ def readPage(raw, number, file, chapter):
         raise where.error(f"unknown kind '{page.kind}' (one of {', '.join(KINDS)})")
     page.key = raw.get("key")
     page.note = _text(raw, "note", where, required=False)
-    if "least" in raw:
-        least = raw["least"]
-        if not isinstance(least, int) or isinstance(least, bool) or not 30 <= least < 60:
-            raise where.error("'least' (the least Arabic size this full page holds) must be a whole "
-                              "number from 30 to 59")
-        if not page.note:
-            raise where.error("a page with its own 'least' size needs a 'note' saying why")
-        page.least = least
+    views = raw.get("views", 1)
+    if not isinstance(views, int) or isinstance(views, bool) or not 1 <= views <= MOST_VIEWS:
+        raise where.error(f"'views' (how many screens share the page's items) must be a whole number "
+                          f"from 1 to {MOST_VIEWS}")
+    page.views = views
     page.font = _text(raw, "font", where, required=False, default="Amiri")
     if page.font not in FONTS:
         raise where.error(f"font '{page.font}' is not one of {', '.join(FONTS)}")

@@ -4,9 +4,9 @@ vowel from a light one."""
 
 import unittest
 
-from support import TMP  # also puts tools/ on the path
+from support import CONTENT, TMP  # also puts tools/ on the path
 
-from lectern_content import audio, formants, phonemic, pronounce, voice
+from lectern_content import audio, formants, phonemic, pronounce, source, voice
 
 
 class InTheVoicesNotation(unittest.TestCase):
@@ -60,6 +60,18 @@ class SecondFormant(unittest.TestCase):
         for heavy in ("[[q'a.]]", "[[X'a.]]", "[[Q'a.]]", "[[R'a.]]"):
             with self.subTest(heavy=heavy):
                 self.assertAlmostEqual(self.f2(heavy), sad, delta=60)
+
+    def test_each_pair_of_the_heavy_letters_page_is_light_then_heavy(self):
+        (page,) = [p for p in source.load(CONTENT).pages if p.title == "Heavy and light letters"]
+        spoken = phonemic.rewrite([i.say for i in page.items], TMP / "notation")
+        sad = self.f2("صَ")
+        for item in page.items:
+            said = voice.say(audio.VOICE, audio.SPEED, spoken[item.say], TMP / "pair.wav")
+            light, heavy = [formants.secondFormant(said.samples, said.rate, s.start, s.end)
+                            for s in said.segments if s.phoneme[0] == "a"]
+            with self.subTest(item=item.ar):
+                self.assertGreater(light, 1300)
+                self.assertAlmostEqual(heavy, sad, delta=60)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ from support import CACHE, CONTENT, realBundle
 from lectern_content.checks import checkMarksInCard
 from lectern_content.errors import ContentError, Where
 from lectern_content.inkbox import Box, Ink, inkOfPng
-from lectern_content.pages import BOOKMARK_LEFT, GRID, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
+from lectern_content.pages import BOOKMARK_LEFT, BOTTOM, GRID, TOP, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
 from lectern_content.source import readToml
 from lectern_content.ui import LEAST_CONTRAST, contrast
 
@@ -80,8 +80,6 @@ class Layout(unittest.TestCase):
         self.assertGreater(seen, 500)
 
     def test_no_arabic_on_a_page_is_smaller_than_a_beginner_reads(self):
-        # a page too full for the least size says so in its content, with the size it holds
-        own = {34: 46}
         seen = set()
         for name, sym in self.syms.items():
             page = re.match(r"Page(\d\d)|m4", name)
@@ -95,8 +93,29 @@ class Layout(unittest.TestCase):
                         seen.add(number)
                         least = LEAST_LETTER if isSingleLetter(t["text"]) else LEAST_ARABIC
                         with self.subTest(symbol=name, text=t["text"]):
-                            self.assertGreaterEqual(t["size"], min(least, own.get(number, least)))
+                            self.assertGreaterEqual(t["size"], least)
         self.assertGreater(len(seen), 65)
+
+    def test_a_page_of_views_shows_each_view_whole_with_its_labelled_control(self):
+        con = self.syms["Page34_btnCon1"]
+        self.assertEqual((con["class"], con["frames"], con["labels"]), ("pageViews", 2, {"view1": 1, "view2": 2}))
+        for frame in (1, 2):
+            placed = [p for p in con["children"] if p.get("from") == frame]
+            cards = [p for p in placed if p["name"].startswith("btn") and p["name"][3:].isdigit()]
+            (control,) = [p for p in placed if p["name"] == "btnView"]
+            with self.subTest(view=frame):
+                self.assertGreaterEqual(len(cards), 15)
+                face = self.syms[control["symbol"]]["children"]
+                box = self.syms[face[0]["symbol"]]["items"][-1]
+                self.assertGreaterEqual(min(box["w"], box["h"]), 88, "smaller than a finger")
+                (_, label), = self.texts(face)
+                self.assertIn(f"{frame}/2", label["text"])
+                # the cards above the control, the control above the page number: one screen
+                self.assertLessEqual(control["y"] + box["h"], BOTTOM - 40)
+                for p in cards:
+                    card = self.syms[self.syms[p["symbol"]]["up"][0]["symbol"]]["items"][-1]
+                    self.assertGreater(p["y"], TOP)
+                    self.assertLessEqual(p["y"] + card["h"], control["y"])
 
     def test_tiles_of_several_letters_stand_near_their_letters_size(self):
         # on the pages of single letters with a few longer tiles (p14 and p18 end on rows of three)

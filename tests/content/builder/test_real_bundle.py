@@ -124,7 +124,9 @@ class RealBundle(unittest.TestCase):
                 if self.syms[sym].get("class") in ("auuclip", "lesson10_mc1", "lessson4", "m12", "mc_mataraye",
                                                    "lessson1", "lessson1_1"):
                     (box,) = self.children(sym).values()
-                    reachable |= {int(b[3:]) for b in self.children(box)}
+                    # the control that turns a page's views is no card
+                    reachable |= {int(b[3:]) for b, s in self.children(box).items()
+                                  if self.syms[s]["kind"] == "button"}
                 if inst == "m4matra":
                     tiles = self.children(self.children(sym)["mcRandomAlim"])
                     reachable |= set(range(1, len(tiles) + 1))
