@@ -7,8 +7,14 @@ from lectern_content import source
 
 
 def withPages(edits):
-    """The real content with `was` and [pages] map written in: edits are (file, title, was)."""
+    """The real content with its own moves taken out and `edits` (file, title, was) written in,
+    under the map "test-1"."""
     content = copyContent()
+    for path in (content / "chapters").glob("*.toml"):
+        lines = path.read_text(encoding="utf-8").splitlines(keepends=True)
+        path.write_text("".join(l for l in lines if not l.startswith("was = ")), encoding="utf-8")
+    bundle = content / "bundle.toml"
+    bundle.write_text(bundle.read_text(encoding="utf-8").split("\n[pages]\n")[0], encoding="utf-8")
     for file, title, was in edits:
         path = content / "chapters" / file
         text = path.read_text(encoding="utf-8")
@@ -16,7 +22,6 @@ def withPages(edits):
         if anchor not in text:
             raise AssertionError(f"{title!r} is not in {file}")
         path.write_text(text.replace(anchor, anchor + f"was = {was}\n", 1), encoding="utf-8")
-    bundle = content / "bundle.toml"
     bundle.write_text(bundle.read_text(encoding="utf-8") + '\n[pages]\nmap = "test-1"\n',
                       encoding="utf-8")
     return source.load(content)
@@ -26,17 +31,24 @@ class PageMap(unittest.TestCase):
     def testNoMoveNoMap(self):
         self.assertIsNone(source.pageMap(withPages([])))
 
+    def testTheBooksOwnMapKeepsEachFathatanPageBesideTheOthers(self):
+        content = source.load(copyContent())
+        moves = source.pageMap(content)["moves"]
+        self.assertEqual(moves, [[25, 26], [26, 27], [27, 25]])
+        self.assertEqual([p.title for p in content.pages[22:25]],
+                         ["Fathatan", "More fathatan", "Fathatan at the end"])
+
     def testARingOfMovesListsEachOldPage(self):
-        content = withPages([("05_tanween.toml", "Kasratan", 27),
-                             ("05_tanween.toml", "More kasratan", 25),
-                             ("05_tanween.toml", "Fathatan at the end", 26)])
+        content = withPages([("05_tanween.toml", "Dammatan", 30),
+                             ("05_tanween.toml", "More dammatan", 28),
+                             ("05_tanween.toml", "Words with tanween", 29)])
         self.assertEqual(source.pageMap(content),
-                         {"id": "test-1", "moves": [[25, 26], [26, 27], [27, 25]]})
+                         {"id": "test-1", "moves": [[28, 29], [29, 30], [30, 28]]})
 
     def testFaultsNameThePage(self):
         for edits, fault in [
-            ([("05_tanween.toml", "Kasratan", 24)], "page 24: two pages say their lesson stood on page 24"),
-            ([("05_tanween.toml", "Kasratan", 99)], "page 25: 'was' = 99 lies beyond the book's 75 pages"),
+            ([("05_tanween.toml", "Dammatan", 24)], "page 24: two pages say their lesson stood on page 24"),
+            ([("05_tanween.toml", "Dammatan", 99)], "page 28: 'was' = 99 lies beyond the book's 75 pages"),
         ]:
             with self.subTest(fault=fault):
                 with self.assertRaises(ContentError) as caught:
