@@ -146,6 +146,31 @@ TEST_F(PageMapTest, AWriteRefusedThenAllowedInOneSessionCarriesTheWholeMap) {
     EXPECT_EQ(flagsOnDisk(), only(kNewBookmarks));
 }
 
+// The primer's own map: "Fathatan at the end" came forward from 27 to 25, beside the other
+// fathatan pages, and the two kasratan pages each went one later.
+TEST_F(PageMapTest, OnThePrimerTheFathatanPageKeepsItsBookmarkWhereItNowStands) {
+    if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    {
+        platform::SqliteStoreService writer(_dir.string(), nullptr);
+        auto s = writer.open("tarsilo_ar_en");
+        std::vector<bool> flags(76, false);
+        for (int p : {24, 25, 27, 28}) flags[static_cast<size_t>(p)] = true;
+        s->set(BookmarkStore::kKey, BookmarkStore::encode(flags));
+        s->set(BookmarkStore::kLastPageKey, "26");
+        ASSERT_TRUE(s->flush());
+    }
+    _app = std::make_unique<AppHarness>(AppHarness::realBundle(),
+                                        [this](auto& c) { c.dataDir = _dir.string(); });
+    BookmarkStore& store = _app->session().bookmarks;
+    ASSERT_TRUE(store.openStore("tarsilo_ar_en"));
+    EXPECT_EQ(store.lastPage(75), 27);
+    auto flags = BookmarkStore::decode(onDisk(BookmarkStore::kKey).value_or("")).value();
+    std::vector<int> marked;
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (flags[k]) marked.push_back(static_cast<int>(k));
+    EXPECT_EQ(marked, (std::vector<int>{24, 25, 26, 28}));
+}
+
 TEST(PageMapDecode, MapsThatWouldLoseABookmarkAreRefused) {
     struct Case {
         const char* json;
@@ -174,12 +199,11 @@ TEST(PageMapDecode, MapsThatWouldLoseABookmarkAreRefused) {
 }
 
 TEST(PageMapDecode, AMalformedMapInTheBundleStopsTheStartWithOneLine) {
-    fs::path dir = fs::temp_directory_path() / ("lectern-page-map-bad-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("lectern-page-map-bad-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    {
-        std::ofstream(dir / BookmarkStore::kPageMapFile) << R"({"id":"a","moves":[[4,5]]})";
-    }
+    { std::ofstream(dir / BookmarkStore::kPageMapFile) << R"({"id":"a","moves":[[4,5]]})"; }
     rt::FolderSource bundle(dir.string());
     try {
         BookmarkStore::pageMapOf(bundle);
