@@ -34,12 +34,12 @@ class PageMap(unittest.TestCase):
     def testTheBooksOwnMapPutsEachLessonBeforeThePagesThatUseIt(self):
         content = source.load(copyContent())
         moves = source.pageMap(content)["moves"]
-        self.assertEqual(moves, [[25, 26], [26, 27], [27, 25], [42, 43], [43, 42],
-                                 [45, 47], [46, 48], [47, 46], [48, 45]])
+        self.assertEqual(moves, [[25, 26], [26, 27], [27, 25], [41, 45], [43, 41], [44, 43],
+                                 [45, 47], [46, 48], [47, 46], [48, 44]])
         titles = {p.number: p.title for p in content.pages}
         for number, title in [(23, "Fathatan"), (24, "More fathatan"), (25, "Fathatan at the end"),
-                              (42, "Upside-down damma"), (43, "Standing kasra and damma"),
-                              (45, "Fatha and alif"), (46, "Damma and wāw"),
+                              (41, "Upside-down damma"), (42, "Standing kasra and damma"),
+                              (44, "Fatha and alif"), (45, "Kasra and yā"), (46, "Damma and wāw"),
                               (47, "Long vowels game"), (48, "Words with long vowels")]:
             with self.subTest(page=number):
                 self.assertEqual(titles[number], title)
