@@ -147,14 +147,16 @@ TEST_F(PageMapTest, AWriteRefusedThenAllowedInOneSessionCarriesTheWholeMap) {
 }
 
 // The primer's own map: "Fathatan at the end" came forward from 27 to 25, beside the other
-// fathatan pages, and the two kasratan pages each went one later.
-TEST_F(PageMapTest, OnThePrimerTheFathatanPageKeepsItsBookmarkWhereItNowStands) {
+// fathatan pages, the two kasratan pages each went one later; "Fatha and alif" came forward from
+// 48 to 44, before the long-vowel game (45 to 47); the page on 41 was rewritten as "Kasra and
+// yā", now 45.
+TEST_F(PageMapTest, OnThePrimerEachMovedLessonKeepsItsBookmarkWhereItNowStands) {
     if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
     {
         platform::SqliteStoreService writer(_dir.string(), nullptr);
         auto s = writer.open("tarsilo_ar_en");
         std::vector<bool> flags(76, false);
-        for (int p : {24, 25, 27, 28}) flags[static_cast<size_t>(p)] = true;
+        for (int p : {24, 25, 27, 28, 41, 45, 48, 49}) flags[static_cast<size_t>(p)] = true;
         s->set(BookmarkStore::kKey, BookmarkStore::encode(flags));
         s->set(BookmarkStore::kLastPageKey, "26");
         ASSERT_TRUE(s->flush());
@@ -168,7 +170,7 @@ TEST_F(PageMapTest, OnThePrimerTheFathatanPageKeepsItsBookmarkWhereItNowStands) 
     std::vector<int> marked;
     for (size_t k = 0; k < flags.size(); ++k)
         if (flags[k]) marked.push_back(static_cast<int>(k));
-    EXPECT_EQ(marked, (std::vector<int>{24, 25, 26, 28}));
+    EXPECT_EQ(marked, (std::vector<int>{24, 25, 26, 28, 44, 45, 47, 49}));
 }
 
 TEST(PageMapDecode, MapsThatWouldLoseABookmarkAreRefused) {
