@@ -111,6 +111,36 @@ std::optional<BookmarkStore::PageMap> BookmarkStore::pageMapOf(const rt::ByteSou
     return map;
 }
 
+void BookmarkStore::movePages(const PageMap& map, std::vector<bool>& flags) {
+    std::vector<bool> moved(flags.size(), false);
+    for (size_t k = 0; k < flags.size(); ++k) {
+        if (!flags[k]) continue;
+        auto to = static_cast<size_t>(k == 0 ? 0 : map.at(static_cast<int>(k)));
+        if (to >= moved.size()) moved.resize(to + 1, false);
+        moved[to] = true;
+    }
+    flags = std::move(moved);
+}
+
+void BookmarkStore::moveTakenIn(std::vector<bool>& stored) {
+    if (!_pageMap || _pageMap->moves.empty()) return;
+    const PageMap& map = *_pageMap;
+    std::string record = nlohmann::json(map.id).dump();
+    platform::LocalStore::Stored applied = _store->readStored(kPageMapKey);
+    if (applied.value == record) return;
+    movePages(map, stored);
+    // A last page this run set is already one of the new pages; the one read back is not.
+    platform::LocalStore::Stored last = _store->readStored(kLastPageKey);
+    if (_writtenPage == 0 && last.value && _store->get(kLastPageKey) == last.value) {
+        auto value = nlohmann::json::parse(*last.value, nullptr, false);
+        if (value.is_number_integer() && value.get<long long>() >= 1 &&
+            value.get<long long>() <= 100000)
+            _store->set(kLastPageKey, std::to_string(map.at(value.get<int>())));
+    }
+    _store->set(kPageMapKey, record);
+    log("bookmarks: the pages read back move by map " + map.id);
+}
+
 void BookmarkStore::applyPageMap() {
     if (!_pageMap || _pageMap->moves.empty()) return;
     // A store whose file cannot be read now gets its map at a start that can read it.
@@ -122,14 +152,8 @@ void BookmarkStore::applyPageMap() {
         if (applied && *applied == record) return;
         if (auto text = _store->get(kKey)) {
             if (auto stored = decode(*text)) {
-                std::vector<bool> moved(stored->size(), false);
-                for (size_t k = 0; k < stored->size(); ++k) {
-                    if (!(*stored)[k]) continue;
-                    auto to = static_cast<size_t>(k == 0 ? 0 : map.at(static_cast<int>(k)));
-                    if (to >= moved.size()) moved.resize(to + 1, false);
-                    moved[to] = true;
-                }
-                _store->set(kKey, encode(moved));
+                movePages(map, *stored);
+                _store->set(kKey, encode(*stored));
             }
         }
         if (auto text = _store->get(kLastPageKey)) {
@@ -196,6 +220,7 @@ bool BookmarkStore::takeInStored() {
     }
     std::vector<bool> merged;
     if (stored.value) merged = decode(*stored.value).value_or(std::vector<bool>());
+    moveTakenIn(merged);
     std::vector<bool>& flags = *_flags;
     const std::vector<bool>& base = *_unreadBase;
     merged.resize(flags.size(), false);

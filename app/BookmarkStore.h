@@ -111,6 +111,11 @@ class BookmarkStore {
     // unless the store records it already. A failed write leaves the moved values in memory
     // for the next save to write whole, and the file as it was, so the next start moves it.
     void applyPageMap();
+    // For a store whose file could not be read at start: moves the list read back from it (and
+    // its last page, unless this run wrote one) by the map it has not had, and records the map
+    // for the save that writes the list.
+    void moveTakenIn(std::vector<bool>& stored);
+    static void movePages(const PageMap& map, std::vector<bool>& flags);
     void log(const std::string& text) const;
 
     const platform::Services& _services;

@@ -8,11 +8,13 @@
 #include <fstream>
 
 #include "app/BookmarkStore.h"
+#include "app/Session.h"
 #include "platform/common/SqliteStore.h"
 #include "platform/common/SqliteStoreService.h"
 #include "runtime/BundleError.h"
 #include "runtime/FolderSource.h"
 #include "test_shell_support.h"
+#include "test_store_faults.h"
 
 namespace fs = std::filesystem;
 using app::BookmarkStore;
@@ -171,6 +173,33 @@ TEST_F(PageMapTest, OnThePrimerEachMovedLessonKeepsItsBookmarkWhereItNowStands) 
     for (size_t k = 0; k < flags.size(); ++k)
         if (flags[k]) marked.push_back(static_cast<int>(k));
     EXPECT_EQ(marked, (std::vector<int>{24, 25, 26, 28, 44, 45, 47, 49}));
+}
+
+// A file that cannot be read at start (a file-size limit of one page stands in for a full disk)
+// is moved when it is read back at the first save, under this run's changes, which are already
+// on the new pages.
+TEST_F(PageMapTest, AStoreUnreadableAtStartIsMovedWhenItIsReadBack) {
+    writeTodaysStore(kOldBookmarks, 6);
+    platform::SqliteStoreService service(_dir.string(), nullptr);
+    service.setBusyTimeout(50);
+    platform::Services services;
+    services.store = &service;
+    {
+        app::Session session(services);
+        std::string fault;
+        session.bookmarks.usePageMap(BookmarkStore::decodePageMap(
+            R"({"id":"moved-1","moves":[[5,6],[6,7],[7,5],[12,13],[13,12]]})", fault));
+        FileSizeLimit diskFull;
+        session.bookmarks.setUpFlags(kPages, "tarsilo_ar_en");
+        session.bookmarks.setFlag(9, true);
+        diskFull.lift();
+        ASSERT_TRUE(session.bookmarks.saveToDisk());
+    }
+    std::vector<int> expected = kNewBookmarks;
+    expected.push_back(9);
+    EXPECT_EQ(flagsOnDisk(), only(expected));
+    EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "7");
+    EXPECT_EQ(onDisk(BookmarkStore::kPageMapKey), "\"moved-1\"");
 }
 
 TEST(PageMapDecode, MapsThatWouldLoseABookmarkAreRefused) {
