@@ -1,8 +1,11 @@
 #include "app/BookmarkStore.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/Services.h"
+#include "runtime/BundleError.h"
+#include "runtime/ByteSource.h"
 
 namespace app {
 
@@ -44,8 +47,131 @@ bool BookmarkStore::openStore(const std::string& storeName) {
         } catch (const std::exception& e) {
             log(std::string("bookmarks: cannot open the store: ") + e.what());
         }
+        if (_store) applyPageMap();
     }
     return _store != nullptr;
+}
+
+std::optional<BookmarkStore::PageMap> BookmarkStore::decodePageMap(const std::string& json,
+                                                                   std::string& fault) {
+    auto value = nlohmann::json::parse(json, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        fault = "not a JSON object";
+        return std::nullopt;
+    }
+    auto id = value.find("id");
+    auto moves = value.find("moves");
+    if (id == value.end() || !id->is_string() || id->get<std::string>().empty()) {
+        fault = "'id' is not a text";
+        return std::nullopt;
+    }
+    if (moves == value.end() || !moves->is_array()) {
+        fault = "'moves' is not a list";
+        return std::nullopt;
+    }
+    PageMap map{id->get<std::string>(), {}};
+    std::set<int> targets;
+    for (auto& move : *moves) {
+        if (!move.is_array() || move.size() != 2 || !move[0].is_number_integer() ||
+            !move[1].is_number_integer() || move[0].get<long long>() < 1 ||
+            move[1].get<long long>() < 1 || move[0].get<long long>() > 100000 ||
+            move[1].get<long long>() > 100000) {
+            fault = "a move is not two page numbers";
+            return std::nullopt;
+        }
+        int from = move[0].get<int>();
+        int to = move[1].get<int>();
+        if (!map.moves.emplace(from, to).second) {
+            fault = "page " + std::to_string(from) + " moves twice";
+            return std::nullopt;
+        }
+        targets.insert(to);
+    }
+    // Every page lands on a page of its own, or a bookmark would be lost on the way: no two
+    // moves share a target, and a target is free only when its own page moves away.
+    for (int to : targets) {
+        if (!map.moves.count(to)) {
+            fault = "page " + std::to_string(to) + " is a move's target but stays where it is";
+            return std::nullopt;
+        }
+    }
+    if (targets.size() != map.moves.size()) {
+        fault = "two pages move onto one";
+        return std::nullopt;
+    }
+    return map;
+}
+
+std::optional<BookmarkStore::PageMap> BookmarkStore::pageMapOf(const rt::ByteSource& bundle) {
+    std::optional<std::string> text = bundle.read(kPageMapFile);
+    if (!text) return std::nullopt;
+    std::string fault;
+    auto map = decodePageMap(*text, fault);
+    if (!map) throw rt::BundleError("lectern: " + bundle.describe(kPageMapFile) + ": " + fault);
+    return map;
+}
+
+void BookmarkStore::movePages(const PageMap& map, std::vector<bool>& flags) {
+    std::vector<bool> moved(flags.size(), false);
+    for (size_t k = 0; k < flags.size(); ++k) {
+        if (!flags[k]) continue;
+        auto to = static_cast<size_t>(k == 0 ? 0 : map.at(static_cast<int>(k)));
+        if (to >= moved.size()) moved.resize(to + 1, false);
+        moved[to] = true;
+    }
+    flags = std::move(moved);
+}
+
+void BookmarkStore::moveTakenIn(std::vector<bool>& stored) {
+    if (!_pageMap || _pageMap->moves.empty()) return;
+    const PageMap& map = *_pageMap;
+    std::string record = nlohmann::json(map.id).dump();
+    platform::LocalStore::Stored applied = _store->readStored(kPageMapKey);
+    if (applied.value == record) return;
+    movePages(map, stored);
+    // A last page this run set is already one of the new pages; the one read back is not.
+    platform::LocalStore::Stored last = _store->readStored(kLastPageKey);
+    if (_writtenPage == 0 && last.value && _store->get(kLastPageKey) == last.value) {
+        auto value = nlohmann::json::parse(*last.value, nullptr, false);
+        if (value.is_number_integer() && value.get<long long>() >= 1 &&
+            value.get<long long>() <= 100000)
+            _store->set(kLastPageKey, std::to_string(map.at(value.get<int>())));
+    }
+    _store->set(kPageMapKey, record);
+    log("bookmarks: the pages read back move by map " + map.id);
+}
+
+void BookmarkStore::applyPageMap() {
+    if (!_pageMap || _pageMap->moves.empty()) return;
+    // A store whose file cannot be read now gets its map at a start that can read it.
+    if (!_store->hasRead()) return;
+    const PageMap& map = *_pageMap;
+    try {
+        std::optional<std::string> applied = _store->get(kPageMapKey);
+        std::string record = nlohmann::json(map.id).dump();
+        if (applied && *applied == record) return;
+        if (auto text = _store->get(kKey)) {
+            if (auto stored = decode(*text)) {
+                movePages(map, *stored);
+                _store->set(kKey, encode(*stored));
+            }
+        }
+        if (auto text = _store->get(kLastPageKey)) {
+            auto value = nlohmann::json::parse(*text, nullptr, false);
+            if (value.is_number_integer()) {
+                auto page = value.get<long long>();
+                if (page >= 1 && page <= 100000)
+                    _store->set(kLastPageKey, std::to_string(map.at(static_cast<int>(page))));
+            }
+        }
+        _store->set(kPageMapKey, record);
+        if (_store->flush())
+            log("bookmarks: the pages moved by map " + map.id);
+        else
+            log("bookmarks: the pages moved by map " + map.id + " wait for a write");
+    } catch (const std::exception& e) {
+        log(std::string("bookmarks: the page map is not applied: ") + e.what());
+    }
 }
 
 bool BookmarkStore::setUpFlags(int pageCount, const std::string& storeName) {
@@ -94,6 +220,7 @@ bool BookmarkStore::takeInStored() {
     }
     std::vector<bool> merged;
     if (stored.value) merged = decode(*stored.value).value_or(std::vector<bool>());
+    moveTakenIn(merged);
     std::vector<bool>& flags = *_flags;
     const std::vector<bool>& base = *_unreadBase;
     merged.resize(flags.size(), false);

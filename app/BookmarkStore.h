@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@ namespace platform {
 struct Services;
 class LocalStore;
 }  // namespace platform
+namespace rt {
+class ByteSource;
+}
 
 namespace app {
 
@@ -19,6 +23,22 @@ class BookmarkStore {
     static constexpr const char* kKey = "arrBookMe";
     // The page the reader showed last, beside the flags in the same store.
     static constexpr const char* kLastPageKey = "lastPage";
+    // The id of the page map whose moves the stored pages have had, beside them. A store
+    // without it holds the pages as they stood before any map.
+    static constexpr const char* kPageMapKey = "pageMap";
+    // The bundle's file of lesson moves.
+    static constexpr const char* kPageMapFile = "pagemap.json";
+
+    // Where lessons moved in a new edition of the book: old page number to new. A page it does
+    // not name kept its number.
+    struct PageMap {
+        std::string id;
+        std::map<int, int> moves;
+        int at(int page) const {
+            auto it = moves.find(page);
+            return it == moves.end() ? page : it->second;
+        }
+    };
 
     // Opens the store named `storeName` once per session; returns whether it is open. A store
     // that cannot be opened leaves everything in memory only.
@@ -30,6 +50,14 @@ class BookmarkStore {
     BookmarkStore& operator=(const BookmarkStore&) = delete;
 
     bool openStore(const std::string& storeName);
+
+    // The map the bundle carries, applied when the store is opened; none when the bundle has
+    // no map. Throws rt::BundleError with one line when the map is malformed or would put two
+    // pages on one.
+    static std::optional<PageMap> pageMapOf(const rt::ByteSource& bundle);
+    static std::optional<PageMap> decodePageMap(const std::string& json, std::string& fault);
+    // Set before the store is first opened.
+    void usePageMap(std::optional<PageMap> map) { _pageMap = std::move(map); }
 
     // Opens the store named `storeName` (once per session), takes the stored flags, or a new
     // list when there are none, and matches its length to pageCount + 1 at its end, so a stored
@@ -79,11 +107,21 @@ class BookmarkStore {
 
   private:
     bool takeInStored();
+    // Moves the stored flags and last page by the map and records the map, all in one write,
+    // unless the store records it already. A failed write leaves the moved values in memory
+    // for the next save to write whole, and the file as it was, so the next start moves it.
+    void applyPageMap();
+    // For a store whose file could not be read at start: moves the list read back from it (and
+    // its last page, unless this run wrote one) by the map it has not had, and records the map
+    // for the save that writes the list.
+    void moveTakenIn(std::vector<bool>& stored);
+    static void movePages(const PageMap& map, std::vector<bool>& flags);
     void log(const std::string& text) const;
 
     const platform::Services& _services;
     std::shared_ptr<platform::LocalStore> _store;
     std::optional<std::vector<bool>> _flags;
+    std::optional<PageMap> _pageMap;
     int _held = 0;
     // The last page this session wrote (0: none yet, or the write failed).
     int _writtenPage = 0;

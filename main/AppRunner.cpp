@@ -14,6 +14,8 @@ AppRunner::AppRunner(std::shared_ptr<const rt::ByteSource> bundle, const std::st
     app::registerBehaviours(_registry, _session);
     _library = rt::Library::load(std::move(bundle), &_registry);
     _library->setRenderContext(_render);
+    // Read with the library, so a malformed map stops the start like any other bundle fault.
+    _session.bookmarks.usePageMap(app::BookmarkStore::pageMapOf(_library->bundle()));
     // Before anything is made: a text field measures itself with the installed fonts, and a
     // missing font must stop the start rather than fall back to some system face.
     rt::render::installFonts(*_render, rt::render::fontFilesOf(*_library, cacheDir));

@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/common/SqliteStore.h"
 #include "platform/common/SqliteStoreService.h"
+#include "test_store_faults.h"
 
 namespace fs = std::filesystem;
 using app::BookmarkStore;
@@ -217,18 +218,8 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
          }},
         {"a full disk",
          [](const std::string&) -> std::function<void()> {
-             // A file-size limit of one page stands in for the full disk: the file's shared
-             // memory index cannot grow, so the file cannot be opened for reading.
-             rlimit before{};
-             getrlimit(RLIMIT_FSIZE, &before);
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit tiny = before;
-             tiny.rlim_cur = 4096;
-             setrlimit(RLIMIT_FSIZE, &tiny);
-             return [before] {
-                 setrlimit(RLIMIT_FSIZE, &before);
-                 signal(SIGXFSZ, SIG_DFL);
-             };
+             auto limit = std::make_shared<app::testing::FileSizeLimit>();
+             return [limit] { limit->lift(); };
          }},
     };
     for (const Case& c : cases) {

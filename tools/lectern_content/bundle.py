@@ -231,6 +231,11 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
            "markColours": marks, "symbols": lib.symbols}
     text, index = libraryText(doc)
     _writeIfChanged(out / "library.json", text)
+    moves = source.pageMap(content)
+    if moves:
+        _writeIfChanged(out / "pagemap.json", json.dumps(moves, separators=(",", ":")))
+    elif (out / "pagemap.json").exists():
+        (out / "pagemap.json").unlink()
     _writeIfChanged(out / "library.index.json", json.dumps(index, ensure_ascii=False, separators=(",", ":")))
     for line in pb.report:
         log(f"sizes: {line}")

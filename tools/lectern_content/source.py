@@ -48,6 +48,7 @@ class Page:
     recording: str | None = None    # the library recording of an exercise page
     note: str = ""
     views: int = 1                  # screens the page's items are shared among, one shown at a time
+    was: int | None = None          # the page number its lesson stood on before the page map
 
 
 @dataclass
@@ -116,7 +117,7 @@ def readItem(raw, where, joined=False):
 
 
 _PAGE_KEYS = {"title", "instruction", "kind", "key", "reel", "panel", "drill", "font", "size",
-              "items", "rows", "recording", "note", "joined", "views"}
+              "items", "rows", "recording", "note", "joined", "views", "was"}
 
 
 def readPage(raw, number, file, chapter):
@@ -140,6 +141,11 @@ def readPage(raw, number, file, chapter):
         raise where.error(f"'views' (how many screens share the page's items) must be a whole number "
                           f"from 1 to {MOST_VIEWS}")
     page.views = views
+    if "was" in raw:
+        was = raw["was"]
+        if not isinstance(was, int) or isinstance(was, bool) or was < 1:
+            raise where.error("'was' (the page its lesson stood on before) must be a page number")
+        page.was = was
     page.font = _text(raw, "font", where, required=False, default="Amiri")
     if page.font not in FONTS:
         raise where.error(f"font '{page.font}' is not one of {', '.join(FONTS)}")
@@ -186,6 +192,29 @@ def readPage(raw, number, file, chapter):
         if not page.items:
             raise where.error("an exercise page needs the items it reads")
     return page
+
+
+def pageMap(content):
+    """The bundle's page map, {"id", "moves": [[old, new], ...]} by old page, or None when no
+    lesson moved. Every old page lands on exactly one new one, so no stored bookmark is lost."""
+    moves = {p.was: p.number for p in content.pages if p.was is not None and p.was != p.number}
+    where = Where(content.root / "bundle.toml")
+    mapId = content.bundle.get("pages", {}).get("map")
+    if not moves:
+        return None
+    if not isinstance(mapId, str) or not mapId:
+        raise where.error("lessons moved ('was' on their pages) but [pages] map (the page map's id) "
+                          "is missing")
+    count = len(content.pages)
+    for page in content.pages:
+        if page.was is not None and page.was > count:
+            raise page.where.error(f"'was' = {page.was} lies beyond the book's {count} pages")
+    olds = [p.was if p.was is not None else p.number for p in content.pages]
+    for page, old in zip(content.pages, olds):
+        if olds.count(old) > 1:
+            raise page.where.error(f"two pages say their lesson stood on page {old}: give the page "
+                                   "that now stands there 'was' too")
+    return {"id": mapId, "moves": [[old, moves[old]] for old in sorted(moves)]}
 
 
 def load(root):
