@@ -82,7 +82,8 @@ class Lectern : public rt::Clip {
     void frame1();
     void frame2();
     void frame12();
-    void backKey();
+    // The phone's back key, or a desktop's Escape (`fromBackKey` false).
+    void backKey(bool fromBackKey);
     // Whether the reader control `name` could take a tap now: shown, wired with the listener
     // `key` (any, when null), and not covered by an overlay, dialog or list.
     bool readerControl(const char* name, const char* key) const;
