@@ -18,8 +18,7 @@ class TapGuard : public ::testing::Test {
     }
     bool exited() { return app->session().services.device->exitRequested(); }
     std::string overlayPath() {
-        return "#" +
-               std::to_string(app->lectern()->childIndex(app->session().creditWindow.get()));
+        return "#" + std::to_string(app->lectern()->childIndex(app->session().creditWindow.get()));
     }
     std::unique_ptr<AppHarness> app;
 };
@@ -71,6 +70,30 @@ TEST_F(TapGuard, ARepeatedEscapeClosesTheCreditsOnce) {
     EXPECT_FALSE(app->session().creditWindow);
     // The second Escape fell on the leaving overlay, not on the reader beneath.
     EXPECT_EQ(app->lectern()->currentFrameLabel(), "main");
+}
+
+TEST_F(TapGuard, ADoubleTapOnARowsDeleteRemovesOneBookmark) {
+    openWiredReader(*app);
+    const std::string rows = "mcCon.mcBookMe.mcWinBookList.mcCon";
+    for (double gap : {0.0, 150.0}) {
+        SCOPED_TRACE(gap);
+        goToPage(*app, 2);
+        for (int p : {3, 9, 12}) app->session().bookmarks.setFlag(p, true);
+        app->advance(100);
+        app->click("mcCon.mcBookMe.btnBookmarks");
+        app->advance(100);
+        const rt::Point del = app->centre(rows + ".#0.btnDeleteBook");
+        app->tapAt(del.x, del.y);
+        app->advance(gap);
+        // The rows have moved up: the next row's delete now stands under the finger.
+        app->tapAt(del.x, del.y);
+        EXPECT_FALSE(app->session().bookmarks.flag(3));
+        EXPECT_TRUE(app->session().bookmarks.flag(9));
+        EXPECT_TRUE(app->session().bookmarks.flag(12));
+        app->namedKey("escape");
+        app->advance(500);
+        for (int p : {9, 12}) app->session().bookmarks.setFlag(p, false);
+    }
 }
 
 TEST_F(TapGuard, EscapeOnTheStartScreenStaysAndTheBackKeyLeaves) {
