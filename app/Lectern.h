@@ -103,6 +103,10 @@ class Lectern : public rt::Clip {
     std::string _status;
     // The page the start screen offers to carry on at (0: none).
     int _carryOnPage = 0;
+    // The page the last refresh showed: a refresh on another one is a page change.
+    int _refreshedPage = 0;
+    // The page shown at the last stop of all sound, until the refresh after it.
+    int _silencedPage = 0;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
     // The exit cross already moved into the safe area.
