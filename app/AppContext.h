@@ -38,6 +38,9 @@ class AppContext {
     virtual void stopAllSound() = 0;
     // The refresh every page change ends with.
     virtual void refreshPage() = 0;
+    // For a moment, no control near the finger takes a tap: what it tapped has just moved
+    // another one under it.
+    virtual void holdTaps() = 0;
     // Runs `action` once a grown-up has passed the parent gate (at once with the gate off);
     // `what` names it in the log. Returns whether the gate was asked or the action ran.
     virtual bool askParent(const std::string& what, std::function<void()> action) = 0;

@@ -161,6 +161,7 @@ void Lectern::requestTracking() {
 void Lectern::frame2() {
     stop();
     keepAwake();
+    _session.taps.hold(*this);
     stopAllSound();
     delay(kPlayDelayMs, &Lectern::wireStartButtons);
     if (auto* status = child<rt::TextField>("txtStatus")) {
@@ -219,6 +220,8 @@ void Lectern::showTraceHandler(rt::Event&) {
 void Lectern::frame12() {
     stop();
     stopAllSound();
+    // The index's chapters stand where Play stood: the second tap of a double tap is not one.
+    _session.taps.hold(*this);
     SafeArea::placeReader(*this, _session.services.safeArea);
     // The controls show the page at once; only their handlers wait for the delay.
     showPageControls();
@@ -298,7 +301,7 @@ void Lectern::namedKey(const std::string& name) {
     rt::Event none;
     const std::optional<NamedKey> key = platform::namedKeyFrom(name);
     if (key == NamedKey::Back || key == NamedKey::Escape) {
-        backKey();
+        backKey(key == NamedKey::Back);
     } else if (key == NamedKey::Enter) {
         if (auto* dialog = child<PageDialog>("mcPageDialog"); dialog && dialog->visible())
             dialog->goHandler(none);
@@ -356,7 +359,7 @@ bool Lectern::readerControl(const char* name, const char* key) const {
     return !key || control->hasEventListener(rt::EventType::Click, key);
 }
 
-void Lectern::backKey() {
+void Lectern::backKey(bool fromBackKey) {
     rt::Event none;
     // The gate stands over everything, the credits overlay it was asked from included: it goes
     // first, as its own Back does, and what lies beneath stays as it was.
@@ -381,7 +384,9 @@ void Lectern::backKey() {
     }
     if (con) {
         backHandler(none);
-    } else if (platform::Device* d = device()) {
+    } else if (platform::Device* d = device(); d && fromBackKey) {
+        // The phone's back key leaves, as the platform expects; a desktop's Escape on the start
+        // screen is too easily pressed twice to end the app.
         d->exitApp();
     }
 }

@@ -82,7 +82,8 @@ class Lectern : public rt::Clip {
     void frame1();
     void frame2();
     void frame12();
-    void backKey();
+    // The phone's back key, or a desktop's Escape (`fromBackKey` false).
+    void backKey(bool fromBackKey);
     // Whether the reader control `name` could take a tap now: shown, wired with the listener
     // `key` (any, when null), and not covered by an overlay, dialog or list.
     bool readerControl(const char* name, const char* key) const;
@@ -102,6 +103,10 @@ class Lectern : public rt::Clip {
     std::string _status;
     // The page the start screen offers to carry on at (0: none).
     int _carryOnPage = 0;
+    // The page the last refresh showed: a refresh on another one is a page change.
+    int _refreshedPage = 0;
+    // The page shown at the last stop of all sound, until the refresh after it.
+    int _silencedPage = 0;
     Swipe _swipe;
     TouchTool* _touchTool = nullptr;
     // The exit cross already moved into the safe area.

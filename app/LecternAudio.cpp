@@ -20,6 +20,7 @@ void Lectern::stopAllSound() {
     platform::Audio* audio = _session.services.audio;
     if (int channel = _session.sound.exerciseChannel; audio && channel >= 0) audio->stop(channel);
     if (audio) audio->stopAll();
+    if (auto* book = child<rt::Clip>("mcCon")) _silencedPage = book->currentFrame();
     // Before the reader screen there are no reels to rewind, and the start-up frames must not
     // be moved by a rewind that would re-run their scripts.
     if (currentFrame() <= kLastStartUpFrame) return;

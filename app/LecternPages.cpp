@@ -22,6 +22,11 @@ constexpr int kSwipeDistance = 100;
 void Lectern::refreshPage() {
     auto* con = child<rt::Clip>("mcCon");
     if (!con) return;
+    // Whatever the page before was saying ends with it; not every page's own script says so.
+    const int shown = con->currentFrame();
+    if (shown != _refreshedPage && shown != _silencedPage) stopAllSound();
+    _refreshedPage = shown;
+    _silencedPage = 0;
     showPageControls();
     if (rt::Node* bookMe = con->childByName("mcBookMe"))
         if (rt::Node* window = bookMe->childByName("mcWinBookList")) window->setVisible(false);

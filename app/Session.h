@@ -10,6 +10,7 @@
 #include "app/SoundState.h"
 #include "app/SpeakingItem.h"
 #include "app/commons/models/Config.h"
+#include "app/ui/TapGuard.h"
 #include "platform/Services.h"
 
 namespace rt {
@@ -53,6 +54,8 @@ class Session {
     std::shared_ptr<rt::Clip> creditWindow;
     // The parent gate that was asked last (see ParentGate::current).
     std::weak_ptr<ParentGate> gate;
+    // Keeps taps off what a change has just put under the finger.
+    TapGuard taps;
     // What the clips of this app may ask of it.
     SessionContext context{*this};
 

@@ -26,6 +26,10 @@ void SessionContext::stopAllSound() {
     if (Lectern* main = _session.getInstance()) main->stopAllSound();
 }
 
+void SessionContext::holdTaps() {
+    if (rt::Clip* root = mainTimeline()) _session.taps.hold(*root);
+}
+
 void SessionContext::refreshPage() {
     if (Lectern* main = _session.getInstance()) main->refreshPage();
 }

@@ -23,6 +23,7 @@ class SessionContext : public AppContext {
     rt::Clip* mainTimeline() const override;
     void stopAllSound() override;
     void refreshPage() override;
+    void holdTaps() override;
     bool askParent(const std::string& what, std::function<void()> action) override;
     void log(const std::string& line) const override;
     double uniform() override;

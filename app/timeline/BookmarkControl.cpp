@@ -255,6 +255,8 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
         store.saveToDisk();
     }
     refreshWindow();
+    // The rows below have moved up: the next one's delete now stands under the finger.
+    _app->holdTaps();
 }
 
 void BookmarkControl::undoHandler(rt::Event&) {

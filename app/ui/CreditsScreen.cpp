@@ -121,10 +121,28 @@ void CreditsScreen::showHandler() {
         setAlpha(1);
 }
 
+void CreditsScreen::pinTaps() {
+    rt::Clip* root = _session ? _session->mainTimeline() : nullptr;
+    if (_tapsPinned || !root) return;
+    _tapsPinned = true;
+    _session->taps.pin(*root);
+}
+
+void CreditsScreen::releaseTaps(double holdMs) {
+    rt::Clip* root = _session ? _session->mainTimeline() : nullptr;
+    if (!_tapsPinned || !root) return;
+    _tapsPinned = false;
+    _session->taps.release(*root, holdMs);
+}
+
 void CreditsScreen::closeHandler() {
-    if (_closed) return;
+    // A tap or key while the overlay leaves neither restarts the fade nor reaches the screen
+    // beneath: the overlay closes once.
+    if (_closed || _closing) return;
     rt::Stage* st = stage();
     if (!st) return finishClose();
+    _closing = true;
+    pinTaps();
     std::weak_ptr<rt::Node> weak = weak_from_this();
     // Replaces a running fade (in or out), so only the last one reaches its end step.
     st->tween(self(), rt::TweenProp::Alpha, 0, kFadeMs, rt::Ease::ElasticIn, [weak] {
@@ -135,6 +153,9 @@ void CreditsScreen::closeHandler() {
 void CreditsScreen::finishClose() {
     if (_closed) return;
     _closed = true;
+    // What the overlay uncovers (the exit cross among it) is not tapped by a finger still
+    // tapping on the overlay.
+    releaseTaps(TapGuard::kGuardMs);
     auto keep = self();
     if (parent()) removeFromParent();
     // Only this overlay's own record: a newer one must never be forgotten by an older one.

@@ -61,6 +61,9 @@ class CreditsScreen : public rt::Clip {
     void wireAtConstruction();
     void firstFrame();
     void finishClose();
+    // While it fades, in or out, no tap reaches the overlay or what lies beneath.
+    void pinTaps();
+    void releaseTaps(double holdMs);
 
     // The session that made the overlay, which outlives it.
     Session* _session = nullptr;
@@ -68,6 +71,8 @@ class CreditsScreen : public rt::Clip {
     bool _firstFrameDone = false;
     bool _listenersAdded = false;
     bool _closed = false;
+    bool _closing = false;
+    bool _tapsPinned = false;
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/BookmarkStore.h"
 #include "app/timeline/BookmarkControl.h"
 #include "app/timeline/BookmarkRow.h"
+#include "app/ui/TapGuard.h"
 #include "platform/common/SqliteStore.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/TextField.h"
@@ -299,6 +300,8 @@ TEST_F(BookmarkControlTest, DeletingAnotherPagesRowLeavesTheMarker) {
     EXPECT_FALSE(marker()->isPlaying());
     EXPECT_EQ(markerLabel(), "red");
 
+    // The row that moved up under the finger takes taps once the guard has passed.
+    app().advance(app::TapGuard::kGuardMs);
     app().click(rowPath(0, "btnDeleteBook"));  // page 5 itself
     EXPECT_EQ(onDisk(), only({}));
     EXPECT_TRUE(rows().empty());

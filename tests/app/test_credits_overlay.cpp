@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "app/Constants.h"
+#include "app/ui/TapGuard.h"
 #include "runtime/render/Renderer.h"
 #include "test_credits_support.h"
 
@@ -34,13 +35,18 @@ TEST_F(CreditsOverlay, HelpWhileFadingOutOpensNoSecondOverlay) {
     EXPECT_DOUBLE_EQ(first->alpha(), 1);
     tapChild(app, "mcHead");
     app.advance(250);
+    // The leaving overlay takes the tap: help is not asked again, and nothing opens.
     app.click("btnHelp");
     EXPECT_EQ(overlay(app), first);
+    EXPECT_EQ(overlaysOnStage(app), 1);
+    // Help asked while the overlay stands is refused with the log line.
+    rt::Event none;
+    app.lectern()->gotoCreditsHandler(none);
     EXPECT_EQ(overlaysOnStage(app), 1);
     auto log = app.takeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "window is not nulls"), log.end());
 
-    app.advance(300);
+    app.advance(300 + TapGuard::kGuardMs);
     EXPECT_EQ(app.session().creditWindow, nullptr);
     EXPECT_EQ(overlaysOnStage(app), 0);
     // Once closed, help opens a new one.
@@ -51,14 +57,13 @@ TEST_F(CreditsOverlay, HelpWhileFadingOutOpensNoSecondOverlay) {
 TEST_F(CreditsOverlay, RepeatedCloseTapsRemoveOnceAfterTheLastFade) {
     CreditsScreen* first = open();
     app.advance(600);
-    // Each tap restarts the fade from where it stands; only the last one ends it.
-    for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+    // The first tap starts the fade; taps during it neither restart it nor reach the reader.
+    tapChild(app, "mcHead");
+    for (const char* target : {"pic1", "pic2", "mcBg"}) {
+        app.advance(100);
         tapChild(app, target);
-        app.advance(300);
         EXPECT_EQ(overlay(app), first) << target;
     }
-    double mid = first->alpha();
-    EXPECT_GT(mid, 0.5);
     app.advance(250);
     EXPECT_EQ(app.session().creditWindow, nullptr);
     EXPECT_EQ(overlaysOnStage(app), 0);

@@ -224,10 +224,17 @@ TEST_F(GesturesOnThePrimer, TheReadersControlsShowThePageShownHoweverItWasReache
         int page;
     } cases[] = {
         {"Play alone", [](AppHarness&, rt::Point) {}, 1},
-        // The second tap of a double tap lands on the chapter button behind Play.
+        // The second tap of a double tap does not reach the chapter button behind Play...
         {"a double tap on Play",
          [](AppHarness& a, rt::Point play) {
              a.advance(120);
+             a.tapAt(play.x, play.y);
+         },
+         1},
+        // ...a tap there once the index has settled does.
+        {"a later tap on the chapter behind Play",
+         [](AppHarness& a, rt::Point play) {
+             a.advance(400);
              a.tapAt(play.x, play.y);
          },
          34},

@@ -110,6 +110,7 @@ TEST(ShellIndex, GetDiffIsZeroOnPagesWithoutAList) {
     EXPECT_EQ(content(app)->scrolledDistance(), 0);
 }
 
+// From page 3 on the page's own script stops the sound, before that the page change itself: once.
 TEST(ShellIndex, PageScriptsStopSoundFromPageThreeOn) {
     AppHarness app(shellFixture());
     openWiredReader(app);
@@ -117,7 +118,7 @@ TEST(ShellIndex, PageScriptsStopSoundFromPageThreeOn) {
         int page;
         int stops;
     };
-    for (const Case& c : {Case{2, 0}, Case{3, 1}, Case{40, 1}, Case{75, 1}}) {
+    for (const Case& c : {Case{2, 1}, Case{3, 1}, Case{40, 1}, Case{75, 1}}) {
         app.takeSounds();
         goToPage(app, c.page);
         EXPECT_EQ(stopAlls(app.takeSounds()), c.stops) << c.page;
