@@ -16,11 +16,48 @@ namespace {
 
 const char* const kTableSql = "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)";
 
-// Whether a failure says the file's contents are damaged (as opposed to out of reach).
-bool corruptionCode(int code) {
-    code &= 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+// Every primary result code that can end a read or write, and what it says about the file. A
+// code not listed (including one a later SQLite adds) counts as out of reach, so an unknown
+// failure never moves a good file aside.
+struct CodeMeaning {
+    int code;
+    SqliteStore::Load load;
+};
+constexpr CodeMeaning kMeanings[] = {
+    {SQLITE_ERROR,
+     SqliteStore::Load::Unusable},  // our own statements on our own table: another schema
+    {SQLITE_INTERNAL, SqliteStore::Load::Transient},
+    {SQLITE_PERM, SqliteStore::Load::Transient},
+    {SQLITE_ABORT, SqliteStore::Load::Transient},
+    {SQLITE_BUSY, SqliteStore::Load::Transient},
+    {SQLITE_LOCKED, SqliteStore::Load::Transient},
+    {SQLITE_NOMEM, SqliteStore::Load::Memory},
+    {SQLITE_READONLY, SqliteStore::Load::Transient},
+    {SQLITE_INTERRUPT, SqliteStore::Load::Transient},
+    {SQLITE_IOERR, SqliteStore::Load::Transient},
+    {SQLITE_CORRUPT, SqliteStore::Load::Unusable},
+    {SQLITE_NOTFOUND, SqliteStore::Load::Transient},
+    {SQLITE_FULL, SqliteStore::Load::Transient},
+    {SQLITE_CANTOPEN, SqliteStore::Load::Transient},
+    {SQLITE_PROTOCOL, SqliteStore::Load::Transient},
+    {SQLITE_EMPTY, SqliteStore::Load::Transient},
+    // The file's schema, as SQLite reads it, no longer fits the statements prepared on it: a
+    // schema that changes under us is someone else's.
+    {SQLITE_SCHEMA, SqliteStore::Load::Unusable},
+    // A record or a schema entry claiming a string or blob above SQLite's limit: no read of the
+    // file ever gets past it.
+    {SQLITE_TOOBIG, SqliteStore::Load::Unusable},
+    {SQLITE_CONSTRAINT, SqliteStore::Load::Unusable},  // our upsert refused: not our table
+    {SQLITE_MISMATCH, SqliteStore::Load::Unusable},
+    {SQLITE_MISUSE, SqliteStore::Load::Transient},
+    {SQLITE_NOLFS, SqliteStore::Load::Transient},
+    {SQLITE_AUTH, SqliteStore::Load::Transient},
+    {SQLITE_FORMAT, SqliteStore::Load::Unusable},
+    {SQLITE_RANGE, SqliteStore::Load::Unusable},  // a column index past the file's record
+    {SQLITE_NOTADB, SqliteStore::Load::Unusable},
+    {SQLITE_NOTICE, SqliteStore::Load::Transient},
+    {SQLITE_WARNING, SqliteStore::Load::Transient},
+};
 
 // Runs statements that return no rows we need; fills `error` on failure.
 bool exec(sqlite3* db, const char* sql, std::string& error) {
@@ -135,25 +172,21 @@ bool SqliteStore::openDatabase() {
     return false;
 }
 
+SqliteStore::Load SqliteStore::judge(int code) {
+    for (const CodeMeaning& meaning : kMeanings)
+        if (meaning.code == (code & 0xff)) return meaning.load;
+    return Load::Transient;
+}
+
 // Whether a failure says the file is not a store we can use (rather than that it could not be
 // reached just now).
 SqliteStore::Load SqliteStore::failure(std::string& reason) const {
-    int code = sqlite3_extended_errcode(_db) & 0xff;
     reason = sqlite3_errmsg(_db);
-    switch (code) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_ERROR:  // our own statements failing on our own table: another schema
-        case SQLITE_MISMATCH:
-            return Load::Unusable;
-        case SQLITE_NOMEM:
-            // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory
-            // on every read of the file. While memory can be had otherwise, the file is to blame.
-            return memoryAvailable() ? Load::Unusable : Load::Transient;
-        default:
-            return Load::Transient;
-    }
+    Load load = judge(sqlite3_extended_errcode(_db));
+    // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory on every
+    // read of the file. While memory can be had otherwise, the file is to blame.
+    if (load == Load::Memory) return memoryAvailable() ? Load::Unusable : Load::Transient;
+    return load;
 }
 
 // Reads every row into memory. The file is only read until it has proved to be a store of ours,
@@ -295,7 +328,7 @@ bool SqliteStore::flush() {
 bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
     corrupt = false;
     if (!exec(_db, "BEGIN IMMEDIATE", error)) {
-        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
+        corrupt = judge(sqlite3_extended_errcode(_db)) == Load::Unusable;
         return false;
     }
     bool ok;
@@ -317,7 +350,7 @@ bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
     if (ok) ok = exec(_db, "COMMIT", error);
     if (!ok) {
         // Judged before the rollback, whose own result would replace the error code.
-        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
+        corrupt = judge(sqlite3_extended_errcode(_db)) == Load::Unusable;
         std::string ignored;
         if (!sqlite3_get_autocommit(_db)) exec(_db, "ROLLBACK", ignored);
     }

@@ -43,8 +43,14 @@ class SqliteStore : public LocalStore {
     // is on disk. Nullopt when the file, the table or the key is missing or unreadable.
     static std::optional<std::string> readFromDisk(const std::string& file, const std::string& key);
 
+    // What a failed read or write says about the file. Unusable: its contents cannot serve (it
+    // is set aside); Transient: out of reach just now (it stays); Memory: out of memory, the
+    // file's fault only when memory can otherwise be had.
+    enum class Load { Ok, Unusable, Transient, Memory };
+    // The meaning of a result code (primary or extended).
+    static Load judge(int code);
+
   private:
-    enum class Load { Ok, Unusable, Transient };
     bool openDatabase();
     Load loadValues(std::string& reason);
     Load checkSchema(std::string& reason);
