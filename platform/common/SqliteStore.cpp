@@ -283,6 +283,8 @@ SqliteStore::Load SqliteStore::checkSchema(std::string& reason) {
 void SqliteStore::setAside(const std::string& reason) {
     closeDatabase();
     _damage.clear();
+    // The fresh file that follows holds only what is written to it.
+    for (const auto& entry : _values) _dirty.insert(entry.first);
     std::string base = _file + ".corrupt-" + timestamp();
     std::string target = base;
     std::error_code ec;
@@ -300,7 +302,18 @@ std::optional<std::string> SqliteStore::get(const std::string& key) {
     return it->second;
 }
 
-void SqliteStore::set(const std::string& key, const std::string& json) { _values[key] = json; }
+void SqliteStore::set(const std::string& key, const std::string& json) {
+    _values[key] = json;
+    _dirty.insert(key);
+    _merges.erase(key);
+}
+
+void SqliteStore::setMerged(const std::string& key, Merge merge) {
+    // Until the write, the value in memory is the merge with what this store last knew.
+    _values[key] = merge(get(key));
+    _dirty.insert(key);
+    _merges[key] = std::move(merge);
+}
 
 bool SqliteStore::flush() {
     if (_failWrites && *_failWrites) {
@@ -332,6 +345,7 @@ bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
         return false;
     }
     bool ok;
+    std::map<std::string, std::string> merged;
     {
         // An upsert changes a stored row in place, through the key's index, so a file whose
         // index and table disagree is found out here instead of gaining a second row.
@@ -339,15 +353,32 @@ bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
                          "INSERT INTO kv(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         ok = insert.stmt != nullptr;
-        for (auto it = _values.begin(); ok && it != _values.end(); ++it) {
-            sqlite3_bind_text(insert.stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert.stmt, 2, it->second.c_str(), -1, SQLITE_TRANSIENT);
-            ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
-            sqlite3_reset(insert.stmt);
+        for (auto it = _dirty.begin(); ok && it != _dirty.end(); ++it) {
+            auto merge = _merges.find(*it);
+            std::string value = _values[*it];
+            if (merge != _merges.end()) {
+                // Read under the write lock taken by BEGIN IMMEDIATE: no other writer can come
+                // between this read and the commit.
+                std::optional<std::string> stored;
+                ok = readInTransaction(*it, stored);
+                if (ok) value = merge->second(stored);
+            }
+            if (ok) {
+                sqlite3_bind_text(insert.stmt, 1, it->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert.stmt, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+                ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
+                sqlite3_reset(insert.stmt);
+            }
+            if (ok) merged[*it] = std::move(value);
         }
         if (!ok) error = sqlite3_errmsg(_db);
     }
     if (ok) ok = exec(_db, "COMMIT", error);
+    if (ok) {
+        for (auto& [key, value] : merged) _values[key] = std::move(value);
+        _dirty.clear();
+        _merges.clear();
+    }
     if (!ok) {
         // Judged before the rollback, whose own result would replace the error code.
         corrupt = judge(sqlite3_extended_errcode(_db)) == Load::Unusable;
@@ -355,6 +386,15 @@ bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
         if (!sqlite3_get_autocommit(_db)) exec(_db, "ROLLBACK", ignored);
     }
     return ok;
+}
+
+bool SqliteStore::readInTransaction(const std::string& key, std::optional<std::string>& value) {
+    Statement select(_db, "SELECT value FROM kv WHERE key = ?1");
+    if (!select.stmt) return false;
+    sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(select.stmt);
+    if (rc == SQLITE_ROW) value = select.text(0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 LocalStore::Stored SqliteStore::readStored(const std::string& key) {
