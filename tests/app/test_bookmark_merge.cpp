@@ -144,8 +144,8 @@ TEST_F(BookmarkMerge, TwoProcessesSavingAtOnceKeepEveryToggle) {
             bool saved = true;
             for (int page = 1 + parity; page <= kPages; page += 2) {
                 copy.bookmarks().setFlag(page, true);
-                saved = copy.bookmarks().saveToDisk() && copy.bookmarks().rememberPage(page) &&
-                        saved;
+                saved =
+                    copy.bookmarks().saveToDisk() && copy.bookmarks().rememberPage(page) && saved;
             }
             ::_exit(saved ? 0 : 1);
         }
