@@ -15,6 +15,11 @@ namespace platform {
 namespace {
 
 const char* const kTableSql = "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)";
+// Two copies of the app starting at once on a new file both find it without the table; the one
+// that creates it second must not take the other's table for another schema. SQLite keeps this
+// as kTableSql in the schema.
+const char* const kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)";
 
 // Every primary result code that can end a read or write, and what it says about the file. A
 // code not listed (including one a later SQLite adds) counts as out of reach, so an unknown
@@ -251,7 +256,7 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
                                         nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     if (_damage.empty() && !hasTable &&
-        sqlite3_exec(_db, kTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(_db, kCreateTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
