@@ -1,5 +1,6 @@
 #include "app/BookmarkStore.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -237,9 +238,36 @@ bool BookmarkStore::saveToDisk() {
     try {
         if (!takeInStored()) return false;
         std::vector<bool> onDisk = *_flags;
-        if (_held > 0 && static_cast<size_t>(_held) < onDisk.size()) onDisk[_held] = true;
-        _store->set(kKey, encode(onDisk));
-        return _store->flush();
+        std::map<int, bool> changes;
+        for (int page : _changed) changes[page] = onDisk[page];
+        bool holding = _held > 0 && static_cast<size_t>(_held) < onDisk.size();
+        if (holding) onDisk[_held] = changes[_held] = true;
+        // A file that does not record the page map yet holds its pages on their old numbers
+        // (the map's own write was refused, or the file could not be read at start): they move
+        // with the map's record in this same write, before this run's changes go over them.
+        std::optional<PageMap> moveOnDisk;
+        if (_pageMap && !_pageMap->moves.empty()) {
+            platform::LocalStore::Stored applied = _store->readStored(kPageMapKey);
+            if (applied.read && applied.value != nlohmann::json(_pageMap->id).dump())
+                moveOnDisk = *_pageMap;
+        }
+        // Another copy of the app on the same folder may have saved since this list was read:
+        // only the pages changed here are laid over the list on disk. A list on disk that does
+        // not decode is replaced whole.
+        _store->setMerged(
+            kKey, [onDisk, changes, moveOnDisk](const std::optional<std::string>& stored) {
+                std::optional<std::vector<bool>> flags = stored ? decode(*stored) : std::nullopt;
+                if (!flags) return encode(onDisk);
+                if (moveOnDisk) movePages(*moveOnDisk, *flags);
+                flags->resize(onDisk.size(), false);
+                for (auto [page, value] : changes) (*flags)[page] = value;
+                return encode(*flags);
+            });
+        if (!_store->flush()) return false;
+        // A held removal is still to be written when it is committed.
+        _changed.clear();
+        if (holding) _changed.insert(_held);
+        return true;
     } catch (const std::exception& e) {
         log(std::string("bookmarks: save failed: ") + e.what());
         return false;
@@ -304,7 +332,10 @@ bool BookmarkStore::flag(int page) const {
 }
 
 void BookmarkStore::setFlag(int page, bool value) {
-    if (_flags && page >= 0 && static_cast<size_t>(page) < _flags->size()) (*_flags)[page] = value;
+    if (_flags && page >= 0 && static_cast<size_t>(page) < _flags->size()) {
+        (*_flags)[page] = value;
+        _changed.insert(page);
+    }
 }
 
 int BookmarkStore::pageCount() const {

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,10 @@ class BookmarkStore {
     // read again at the first save and this run's changes are laid over it.
     bool setUpFlags(int pageCount, const std::string& storeName);
 
-    // Writes the whole list under the key and the store to disk now. Returns whether the disk
-    // write succeeded; the app ignores a failure, the flags in memory keep the change and the
-    // next save writes them all again.
+    // Writes the pages changed since the last save over the list stored under the key, read
+    // again inside the write, and the store to disk now. Returns whether the disk write
+    // succeeded; the app ignores a failure, the flags in memory keep the change and the next
+    // save writes it again.
     bool saveToDisk();
 
     // A removal that can still be undone: page k's flag is false in memory, yet every save keeps
@@ -129,6 +131,9 @@ class BookmarkStore {
     // changed since is told apart from them, and laid over the stored list once the file can be
     // read.
     std::optional<std::vector<bool>> _unreadBase;
+    // Pages set since the last save that reached the disk: a save writes only these over the
+    // stored list, so it keeps what another copy of the app saved meanwhile.
+    std::set<int> _changed;
 };
 
 }  // namespace app

@@ -151,10 +151,35 @@ std::string executableDir(const char* argv0) {
     return self.parent_path().string();
 }
 
+namespace {
+
+// What was typed reaches the error, and a control byte in it would break the one line or move
+// the terminal: each is shown as an escape instead.
+std::string escapeControl(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* const kHex = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
     Options o;
     auto fail = [&](std::string message) -> std::optional<Options> {
-        error = "lectern: " + std::move(message);
+        error = "lectern: " + escapeControl(message);
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {

@@ -67,6 +67,11 @@ class LocalStore {
         std::optional<std::string> value;
     };
     virtual Stored readStored(const std::string& key) { return {true, get(key)}; }
+    // Sets `key` to what `merge` makes of the value on disk, read again when the write is made
+    // (inside its transaction where the store has one), so a change from another process to
+    // the same key since is kept. `merge` is given nullopt when the key holds nothing.
+    using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
+    virtual void setMerged(const std::string& key, Merge merge) { set(key, merge(get(key))); }
 };
 
 class StoreService {

@@ -12,7 +12,8 @@ constexpr int kMostViews = 3;
 }  // namespace
 
 PageViews::PageViews() {
-    for (int frame = 1; frame <= kMostViews; ++frame) addFrameScript(frame, [this] { enterView(); });
+    for (int frame = 1; frame <= kMostViews; ++frame)
+        addFrameScript(frame, [this] { enterView(); });
 }
 
 void PageViews::enterView() {

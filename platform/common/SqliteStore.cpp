@@ -15,12 +15,54 @@ namespace platform {
 namespace {
 
 const char* const kTableSql = "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT)";
+// Two copies of the app starting at once on a new file both find it without the table; the one
+// that creates it second must not take the other's table for another schema. SQLite keeps this
+// as kTableSql in the schema.
+const char* const kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)";
 
-// Whether a failure says the file's contents are damaged (as opposed to out of reach).
-bool corruptionCode(int code) {
-    code &= 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+// Every primary result code that can end a read or write, and what it says about the file. A
+// code not listed (including one a later SQLite adds) counts as out of reach, so an unknown
+// failure never moves a good file aside.
+struct CodeMeaning {
+    int code;
+    SqliteStore::Load load;
+};
+constexpr CodeMeaning kMeanings[] = {
+    {SQLITE_ERROR,
+     SqliteStore::Load::Unusable},  // our own statements on our own table: another schema
+    {SQLITE_INTERNAL, SqliteStore::Load::Transient},
+    {SQLITE_PERM, SqliteStore::Load::Transient},
+    {SQLITE_ABORT, SqliteStore::Load::Transient},
+    {SQLITE_BUSY, SqliteStore::Load::Transient},
+    {SQLITE_LOCKED, SqliteStore::Load::Transient},
+    {SQLITE_NOMEM, SqliteStore::Load::Memory},
+    {SQLITE_READONLY, SqliteStore::Load::Transient},
+    {SQLITE_INTERRUPT, SqliteStore::Load::Transient},
+    {SQLITE_IOERR, SqliteStore::Load::Transient},
+    {SQLITE_CORRUPT, SqliteStore::Load::Unusable},
+    {SQLITE_NOTFOUND, SqliteStore::Load::Transient},
+    {SQLITE_FULL, SqliteStore::Load::Transient},
+    {SQLITE_CANTOPEN, SqliteStore::Load::Transient},
+    {SQLITE_PROTOCOL, SqliteStore::Load::Transient},
+    {SQLITE_EMPTY, SqliteStore::Load::Transient},
+    // The file's schema, as SQLite reads it, no longer fits the statements prepared on it: a
+    // schema that changes under us is someone else's.
+    {SQLITE_SCHEMA, SqliteStore::Load::Unusable},
+    // A record or a schema entry claiming a string or blob above SQLite's limit: no read of the
+    // file ever gets past it.
+    {SQLITE_TOOBIG, SqliteStore::Load::Unusable},
+    {SQLITE_CONSTRAINT, SqliteStore::Load::Unusable},  // our upsert refused: not our table
+    {SQLITE_MISMATCH, SqliteStore::Load::Unusable},
+    {SQLITE_MISUSE, SqliteStore::Load::Transient},
+    {SQLITE_NOLFS, SqliteStore::Load::Transient},
+    {SQLITE_AUTH, SqliteStore::Load::Transient},
+    {SQLITE_FORMAT, SqliteStore::Load::Unusable},
+    {SQLITE_RANGE, SqliteStore::Load::Unusable},  // a column index past the file's record
+    {SQLITE_NOTADB, SqliteStore::Load::Unusable},
+    {SQLITE_NOTICE, SqliteStore::Load::Transient},
+    {SQLITE_WARNING, SqliteStore::Load::Transient},
+};
 
 // Runs statements that return no rows we need; fills `error` on failure.
 bool exec(sqlite3* db, const char* sql, std::string& error) {
@@ -135,25 +177,21 @@ bool SqliteStore::openDatabase() {
     return false;
 }
 
+SqliteStore::Load SqliteStore::judge(int code) {
+    for (const CodeMeaning& meaning : kMeanings)
+        if (meaning.code == (code & 0xff)) return meaning.load;
+    return Load::Transient;
+}
+
 // Whether a failure says the file is not a store we can use (rather than that it could not be
 // reached just now).
 SqliteStore::Load SqliteStore::failure(std::string& reason) const {
-    int code = sqlite3_extended_errcode(_db) & 0xff;
     reason = sqlite3_errmsg(_db);
-    switch (code) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_ERROR:  // our own statements failing on our own table: another schema
-        case SQLITE_MISMATCH:
-            return Load::Unusable;
-        case SQLITE_NOMEM:
-            // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory
-            // on every read of the file. While memory can be had otherwise, the file is to blame.
-            return memoryAvailable() ? Load::Unusable : Load::Transient;
-        default:
-            return Load::Transient;
-    }
+    Load load = judge(sqlite3_extended_errcode(_db));
+    // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory on every
+    // read of the file. While memory can be had otherwise, the file is to blame.
+    if (load == Load::Memory) return memoryAvailable() ? Load::Unusable : Load::Transient;
+    return load;
 }
 
 // Reads every row into memory. The file is only read until it has proved to be a store of ours,
@@ -218,7 +256,7 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
                                         nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     if (_damage.empty() && !hasTable &&
-        sqlite3_exec(_db, kTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(_db, kCreateTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
@@ -250,6 +288,8 @@ SqliteStore::Load SqliteStore::checkSchema(std::string& reason) {
 void SqliteStore::setAside(const std::string& reason) {
     closeDatabase();
     _damage.clear();
+    // The fresh file that follows holds only what is written to it.
+    for (const auto& entry : _values) _dirty.insert(entry.first);
     std::string base = _file + ".corrupt-" + timestamp();
     std::string target = base;
     std::error_code ec;
@@ -267,7 +307,18 @@ std::optional<std::string> SqliteStore::get(const std::string& key) {
     return it->second;
 }
 
-void SqliteStore::set(const std::string& key, const std::string& json) { _values[key] = json; }
+void SqliteStore::set(const std::string& key, const std::string& json) {
+    _values[key] = json;
+    _dirty.insert(key);
+    _merges.erase(key);
+}
+
+void SqliteStore::setMerged(const std::string& key, Merge merge) {
+    // Until the write, the value in memory is the merge with what this store last knew.
+    _values[key] = merge(get(key));
+    _dirty.insert(key);
+    _merges[key] = std::move(merge);
+}
 
 bool SqliteStore::flush() {
     if (_failWrites && *_failWrites) {
@@ -295,10 +346,11 @@ bool SqliteStore::flush() {
 bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
     corrupt = false;
     if (!exec(_db, "BEGIN IMMEDIATE", error)) {
-        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
+        corrupt = judge(sqlite3_extended_errcode(_db)) == Load::Unusable;
         return false;
     }
     bool ok;
+    std::map<std::string, std::string> merged;
     {
         // An upsert changes a stored row in place, through the key's index, so a file whose
         // index and table disagree is found out here instead of gaining a second row.
@@ -306,22 +358,48 @@ bool SqliteStore::writeAll(std::string& error, bool& corrupt) {
                          "INSERT INTO kv(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         ok = insert.stmt != nullptr;
-        for (auto it = _values.begin(); ok && it != _values.end(); ++it) {
-            sqlite3_bind_text(insert.stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert.stmt, 2, it->second.c_str(), -1, SQLITE_TRANSIENT);
-            ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
-            sqlite3_reset(insert.stmt);
+        for (auto it = _dirty.begin(); ok && it != _dirty.end(); ++it) {
+            auto merge = _merges.find(*it);
+            std::string value = _values[*it];
+            if (merge != _merges.end()) {
+                // Read under the write lock taken by BEGIN IMMEDIATE: no other writer can come
+                // between this read and the commit.
+                std::optional<std::string> stored;
+                ok = readInTransaction(*it, stored);
+                if (ok) value = merge->second(stored);
+            }
+            if (ok) {
+                sqlite3_bind_text(insert.stmt, 1, it->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert.stmt, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+                ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
+                sqlite3_reset(insert.stmt);
+            }
+            if (ok) merged[*it] = std::move(value);
         }
         if (!ok) error = sqlite3_errmsg(_db);
     }
     if (ok) ok = exec(_db, "COMMIT", error);
+    if (ok) {
+        for (auto& [key, value] : merged) _values[key] = std::move(value);
+        _dirty.clear();
+        _merges.clear();
+    }
     if (!ok) {
         // Judged before the rollback, whose own result would replace the error code.
-        corrupt = corruptionCode(sqlite3_extended_errcode(_db));
+        corrupt = judge(sqlite3_extended_errcode(_db)) == Load::Unusable;
         std::string ignored;
         if (!sqlite3_get_autocommit(_db)) exec(_db, "ROLLBACK", ignored);
     }
     return ok;
+}
+
+bool SqliteStore::readInTransaction(const std::string& key, std::optional<std::string>& value) {
+    Statement select(_db, "SELECT value FROM kv WHERE key = ?1");
+    if (!select.stmt) return false;
+    sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(select.stmt);
+    if (rc == SQLITE_ROW) value = select.text(0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 LocalStore::Stored SqliteStore::readStored(const std::string& key) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/Services.h"
@@ -11,7 +12,8 @@ struct sqlite3;
 namespace platform {
 
 // One local persistent store in one SQLite file, table kv(key TEXT PRIMARY KEY, value TEXT).
-// Values live in memory; flush() writes every one of them in a single committed transaction.
+// Values live in memory; flush() writes the ones set since the last write in a single committed
+// transaction, so a key another process wrote meanwhile keeps its value.
 // A file that is not a usable store (not a database, corrupt, another schema) is set aside under
 // a new name and the store starts empty; so is a file that a write finds corrupt, after which the
 // values in memory go to a fresh file. A file that cannot be reached just now (locked,
@@ -32,6 +34,7 @@ class SqliteStore : public LocalStore {
 
     std::optional<std::string> get(const std::string& key) override;
     void set(const std::string& key, const std::string& json) override;
+    void setMerged(const std::string& key, Merge merge) override;
     bool flush() override;
     bool hasRead() const override { return !_unread; }
     Stored readStored(const std::string& key) override;
@@ -43,13 +46,20 @@ class SqliteStore : public LocalStore {
     // is on disk. Nullopt when the file, the table or the key is missing or unreadable.
     static std::optional<std::string> readFromDisk(const std::string& file, const std::string& key);
 
+    // What a failed read or write says about the file. Unusable: its contents cannot serve (it
+    // is set aside); Transient: out of reach just now (it stays); Memory: out of memory, the
+    // file's fault only when memory can otherwise be had.
+    enum class Load { Ok, Unusable, Transient, Memory };
+    // The meaning of a result code (primary or extended).
+    static Load judge(int code);
+
   private:
-    enum class Load { Ok, Unusable, Transient };
     bool openDatabase();
     Load loadValues(std::string& reason);
     Load checkSchema(std::string& reason);
     Load failure(std::string& reason) const;
     bool writeAll(std::string& error, bool& corrupt);
+    bool readInTransaction(const std::string& key, std::optional<std::string>& value);
     void setAside(const std::string& reason);
     void closeDatabase();
     void logLine(const std::string& text) const;
@@ -66,6 +76,11 @@ class SqliteStore : public LocalStore {
     // write sets such a file aside.
     std::string _damage;
     std::map<std::string, std::string> _values;
+    // Keys set since the last committed write: only these are written, and so a page turn
+    // cannot put back an older list of bookmarks.
+    std::set<std::string> _dirty;
+    // Keys whose value is remade from the file's own at the write.
+    std::map<std::string, Merge> _merges;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopRating.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,13 @@ void DesktopRating::load() {
         _log.line("rating: unreadable " + file.string() + "; counting launches afresh");
         return;
     }
-    _launches = std::max(0, j["launches"].get<int>());
+    // Read wide and clamped: a count is what the file says, and a file can say anything.
+    const nlohmann::json& launches = j["launches"];
+    _launches =
+        launches.is_number_unsigned()
+            ? static_cast<int>(std::min<std::uint64_t>(launches.get<std::uint64_t>(), kMaxLaunches))
+            : static_cast<int>(
+                  std::clamp<std::int64_t>(launches.get<std::int64_t>(), 0, kMaxLaunches));
     if (j.contains("remindAfter") && j["remindAfter"].is_number_integer())
         _remindAfter = j["remindAfter"].get<std::int64_t>();
     if (j.contains("finished") && j["finished"].is_boolean()) _finished = j["finished"].get<bool>();
@@ -90,7 +97,7 @@ void DesktopRating::onIdError(std::function<void(const std::string&, const std::
 }
 
 void DesktopRating::applicationLaunched() {
-    ++_launches;
+    if (_launches < kMaxLaunches) ++_launches;
     save();
     bool due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
                now() >= _remindAfter;

@@ -32,6 +32,8 @@ class DesktopRating : public Rating {
         std::function<std::int64_t()> clock;
     };
     static constexpr const char* kStateFile = "rating.json";
+    // The most launches counted: far above any prompt's count, far below where an int ends.
+    static constexpr int kMaxLaunches = 1000000;
 
     DesktopRating(Log& log, Post post, Browser& browser, Options options);
 

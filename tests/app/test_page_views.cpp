@@ -63,7 +63,8 @@ TEST_F(ViewsReader, EveryCardPlaysItsOwnSegmentInItsView) {
         app.takeSounds();
         app.click(std::string("mcCon.mcPanel.btnCon1.") + c.card);
         EXPECT_EQ(played(app), Ids{c.plays});
-        EXPECT_EQ("sndViews:" + app.session().sound.segment, c.plays) << "the segment the loop repeats";
+        EXPECT_EQ("sndViews:" + app.session().sound.segment, c.plays)
+            << "the segment the loop repeats";
     }
 }
 

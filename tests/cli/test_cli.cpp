@@ -319,6 +319,9 @@ TEST(CliOptions, BadOptionsStopWithOneLineNamingTheFault) {
         std::string mustMention;
     } cases[] = {
         {{"--bogus"}, "--bogus"},
+        // Control bytes in what was typed are shown escaped, on the one line.
+        {{"--bo\ngus"}, "'--bo\\ngus'"},
+        {{"--headless", "--script", "-", "--set", "vol\x1b[31m\aume=3"}, "vol\\x1b[31m\\x07ume"},
         {{"--headless"}, "--script"},
         {{"--headless", "--script"}, "--script"},
         {{"--headless", "--script", "-", "--seed", "x"}, "--seed"},

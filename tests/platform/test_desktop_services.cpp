@@ -311,6 +311,33 @@ TEST(DesktopRatingService, BrokenStateFileStartsTheCountAfresh) {
     EXPECT_EQ(run.launch(dir.path)->launches(), 2);
 }
 
+// Whatever count the file holds, the count read is one from 0 to the cap, and a launch adds one
+// below the cap only.
+TEST(DesktopRatingService, LaunchesReadFromTheFileAreClamped) {
+    const int cap = DesktopRating::kMaxLaunches;
+    const struct {
+        const char* stored;
+        int afterLaunch;
+    } rows[] = {
+        {"41", 42},
+        {"-5", 1},
+        {"2147483647", cap},
+        {"-9223372036854775808", 1},
+        {"9223372036854775807", cap},
+        {"18446744073709551615", cap},
+        {"1000000", cap},
+        {"999999", cap},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        TempDir dir("rating-clamp");
+        std::ofstream(dir.path / DesktopRating::kStateFile)
+            << "{\"launches\": " << row.stored << "}";
+        RatingRun run;
+        EXPECT_EQ(run.launch(dir.path)->launches(), row.afterLaunch);
+    }
+}
+
 // The prompt drawn in the window: it keeps the pointer from what lies beneath, and its
 // "Rate now" opens the store page and takes the prompt away.
 TEST(DesktopRatingService, PromptInTheWindowAnswersWithItsChoice) {

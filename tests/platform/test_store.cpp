@@ -289,6 +289,43 @@ TEST_F(StoreTest, AFileInANewerWriteFormatIsReadThenSetAsideAtTheFirstWrite) {
     }
 }
 
+// Every primary result code, with what it says about the file: a file that cannot serve is set
+// aside, one out of reach stays where it is.
+TEST(StoreResultCodes, EachCodeSaysWhetherTheFileCanServe) {
+    using Load = SqliteStore::Load;
+    struct Row {
+        int code;
+        Load load;
+    };
+    const Row rows[] = {
+        {SQLITE_ERROR, Load::Unusable},      {SQLITE_INTERNAL, Load::Transient},
+        {SQLITE_PERM, Load::Transient},      {SQLITE_ABORT, Load::Transient},
+        {SQLITE_BUSY, Load::Transient},      {SQLITE_LOCKED, Load::Transient},
+        {SQLITE_NOMEM, Load::Memory},        {SQLITE_READONLY, Load::Transient},
+        {SQLITE_INTERRUPT, Load::Transient}, {SQLITE_IOERR, Load::Transient},
+        {SQLITE_CORRUPT, Load::Unusable},    {SQLITE_NOTFOUND, Load::Transient},
+        {SQLITE_FULL, Load::Transient},      {SQLITE_CANTOPEN, Load::Transient},
+        {SQLITE_PROTOCOL, Load::Transient},  {SQLITE_EMPTY, Load::Transient},
+        {SQLITE_SCHEMA, Load::Unusable},     {SQLITE_TOOBIG, Load::Unusable},
+        {SQLITE_CONSTRAINT, Load::Unusable}, {SQLITE_MISMATCH, Load::Unusable},
+        {SQLITE_MISUSE, Load::Transient},    {SQLITE_NOLFS, Load::Transient},
+        {SQLITE_AUTH, Load::Transient},      {SQLITE_FORMAT, Load::Unusable},
+        {SQLITE_RANGE, Load::Unusable},      {SQLITE_NOTADB, Load::Unusable},
+        {SQLITE_NOTICE, Load::Transient},    {SQLITE_WARNING, Load::Transient},
+    };
+    // Every code from SQLITE_ERROR to SQLITE_WARNING has its row.
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(SQLITE_WARNING));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(sqlite3_errstr(row.code));
+        EXPECT_EQ(SqliteStore::judge(row.code), row.load);
+    }
+    // An extended code means what its primary code means.
+    EXPECT_EQ(SqliteStore::judge(SQLITE_CORRUPT_INDEX), Load::Unusable);
+    EXPECT_EQ(SqliteStore::judge(SQLITE_IOERR_SHORT_READ), Load::Transient);
+    EXPECT_EQ(SqliteStore::judge(SQLITE_BUSY_SNAPSHOT), Load::Transient);
+    EXPECT_EQ(SqliteStore::judge(SQLITE_CONSTRAINT_PRIMARYKEY), Load::Unusable);
+}
+
 TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
     // A folder where the file should be: it cannot be opened, and nothing says it holds junk.
     fs::create_directories(file());
