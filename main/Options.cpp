@@ -178,7 +178,7 @@ std::string escapeControl(const std::string& text) {
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
     Options o;
-    auto fail = [&](std::string message) -> std::optional<Options> {
+    auto fail = [&](const std::string& message) -> std::optional<Options> {
         error = "lectern: " + escapeControl(message);
         return std::nullopt;
     };

@@ -71,7 +71,9 @@ class LocalStore {
     // (inside its transaction where the store has one), so a change from another process to
     // the same key since is kept. `merge` is given nullopt when the key holds nothing.
     using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
-    virtual void setMerged(const std::string& key, Merge merge) { set(key, merge(get(key))); }
+    virtual void setMerged(const std::string& key, const Merge& merge) {
+        set(key, merge(get(key)));
+    }
 };
 
 class StoreService {

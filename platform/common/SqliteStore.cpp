@@ -313,11 +313,11 @@ void SqliteStore::set(const std::string& key, const std::string& json) {
     _merges.erase(key);
 }
 
-void SqliteStore::setMerged(const std::string& key, Merge merge) {
+void SqliteStore::setMerged(const std::string& key, const Merge& merge) {
     // Until the write, the value in memory is the merge with what this store last knew.
     _values[key] = merge(get(key));
     _dirty.insert(key);
-    _merges[key] = std::move(merge);
+    _merges[key] = merge;
 }
 
 bool SqliteStore::flush() {

@@ -34,7 +34,7 @@ class SqliteStore : public LocalStore {
 
     std::optional<std::string> get(const std::string& key) override;
     void set(const std::string& key, const std::string& json) override;
-    void setMerged(const std::string& key, Merge merge) override;
+    void setMerged(const std::string& key, const Merge& merge) override;
     bool flush() override;
     bool hasRead() const override { return !_unread; }
     Stored readStored(const std::string& key) override;
