@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,6 +41,10 @@ TEST(Folders, TheArchiveStartsWithAnEmptyEnvironment) {
                         fs::perm_options::replace, ec);
         std::vector<std::string> args{"-i"};
         args.insert(args.end(), k.environment.begin(), k.environment.end());
+        // The sanitizers' own settings (their suppressions of the system libraries) stay.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                args.push_back(std::string(name) + "=" + value);
         args.push_back(LECTERN_EXE);
         args.insert(args.end(), k.options.begin(), k.options.end());
         for (const char* a : {"--script", "-", "--assets", LECTERN_ASSETS_ARCHIVE, "--seed", "2"})
