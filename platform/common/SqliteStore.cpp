@@ -252,11 +252,15 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     // next open. WAL needs one fsync per commit where the rollback journal needs several (journal,
     // database, folder), which keeps a save cheap enough to do on every bookmark change.
     // A damaged file is not written at all: it goes aside as it is.
-    if (_damage.empty() && sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
-                                        nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failure(reason);
+    // The table is made before the switch to the log: a new file that went straight to WAL
+    // would stay empty on disk, its first pages only in the log, until the last connection
+    // closed, and a second copy of the app opening it meanwhile would read an empty file in the
+    // old journal mode and find it locked for as long as the first copy ran.
     if (_damage.empty() && !hasTable &&
         sqlite3_exec(_db, kCreateTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(reason);
+    if (_damage.empty() && sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
+                                        nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;
