@@ -17,6 +17,7 @@ from pathlib import Path
 from . import timing as spans
 from .errors import ContentError, Where
 from .hold import holdAll
+from .toolenv import toolEnvironment
 from .voice import say
 
 # Raised whenever the pipeline below changes what it makes from the same input.
@@ -66,7 +67,7 @@ class Recording:
 
 def _run(args, where, stdin=None):
     try:
-        return subprocess.run(args, check=True, capture_output=True, input=stdin).stdout
+        return subprocess.run(args, check=True, capture_output=True, input=stdin, env=toolEnvironment()).stdout
     except FileNotFoundError:
         raise where.error(f"the tool {args[0]} is not installed")
     except subprocess.CalledProcessError as e:
@@ -79,7 +80,7 @@ def toolVersions():
     out = []
     for tool in (["espeak-ng", "--version"], ["sox", "--version"], ["opusenc", "--version"]):
         try:
-            text = subprocess.run(tool, capture_output=True, text=True).stdout.strip().splitlines()
+            text = subprocess.run(tool, capture_output=True, text=True, env=toolEnvironment()).stdout.strip().splitlines()
             out.append(text[0] if text else "")
         except FileNotFoundError:
             out.append("missing")
@@ -104,7 +105,8 @@ def _durationMs(wav, where):
 
 def _stats(wav, where, *effects):
     """sox's stats of a file (after the given effects), by name."""
-    done = subprocess.run(["sox", str(wav), "-n", *effects, "stats"], capture_output=True, text=True)
+    done = subprocess.run(["sox", str(wav), "-n", *effects, "stats"], capture_output=True, text=True,
+                          env=toolEnvironment())
     if done.returncode != 0:
         raise where.error(f"sox failed: {done.stderr.strip().splitlines()[-1:] or done.returncode}")
     values = {}

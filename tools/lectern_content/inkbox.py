@@ -19,6 +19,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from .errors import ContentError
+from .toolenv import toolEnvironment
 
 MEASURE_PX = 100          # the size drawn to measure: ink is read to a hundredth of an em
 # Marks and tails reach past the logical box: the picture keeps a margin of an em around it.
@@ -111,7 +112,7 @@ def inkOfPng(data):
 def _draw(tool, conf, text, font):
     """The PNG of text drawn as the runtime draws it, with an em of margin around its line."""
     with tempfile.NamedTemporaryFile(suffix=".png") as out:
-        env = dict(os.environ, FONTCONFIG_FILE=conf)
+        env = toolEnvironment(FONTCONFIG_FILE=conf)
         run = subprocess.run([tool, "-q", "--pixels", f"--font={font} {MEASURE_PX}px", f"--margin={_MARGIN}",
                               "--rtl", "--single-par", "--hinting=none", "--hint-metrics=off",
                               "--antialias=gray", "--subpixel-positions", "-t", text, "-o", out.name],

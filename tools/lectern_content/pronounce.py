@@ -11,6 +11,8 @@ import unicodedata
 from dataclasses import dataclass
 from pathlib import Path
 
+from .toolenv import toolEnvironment
+
 VOICE = "ar"
 
 # The transliteration's letters and the voice's phonemes for them. The voice has no emphatic
@@ -117,7 +119,8 @@ class Heard:
 
 def _espeakVersion():
     try:
-        out = subprocess.run(["espeak-ng", "--version"], capture_output=True, text=True).stdout
+        out = subprocess.run(["espeak-ng", "--version"], capture_output=True, text=True,
+                             env=toolEnvironment()).stdout
     except FileNotFoundError:
         return "missing"
     return out.strip()
@@ -143,7 +146,7 @@ class IpaCache:
     def _ask(self, text):
         try:
             done = subprocess.run(["espeak-ng", "-v", VOICE, "-q", self.notation, text], capture_output=True,
-                                  text=True, check=True)
+                                  text=True, check=True, env=toolEnvironment())
         except FileNotFoundError:
             raise RuntimeError("the tool espeak-ng is not installed")
         except subprocess.CalledProcessError as e:

@@ -117,8 +117,12 @@ class _Server:
     the cost of starting Python again."""
 
     def __init__(self):
+        # this file also runs as the helper itself, where the package is not imported
+        from .toolenv import toolEnvironment
+
         self._process = subprocess.Popen([sys.executable, __file__, "--serve"], stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE, text=True, encoding="utf-8")
+                                         stdout=subprocess.PIPE, text=True, encoding="utf-8",
+                                         env=toolEnvironment())
         atexit.register(self.close)
 
     def close(self):

@@ -51,6 +51,41 @@ class SameInputSameBytes(unittest.TestCase):
         self.assertEqual(differing, [])
 
 
+# The builder's tools measured and asked from nothing, in one child process: what the C locale
+# must not change.
+_FROM_NOTHING = """
+import hashlib, json, sys, tempfile
+from pathlib import Path
+sys.path.insert(0, sys.argv[1])
+from lectern_content.audio import Job, produceAll
+from lectern_content.errors import Where
+from lectern_content.inkbox import Ink
+from lectern_content.pronounce import IpaCache
+from lectern_content.source import load
+fonts = load(sys.argv[2]).bundle["fonts"]
+ink = Ink(fonts)
+text = "\u0628\u0650\u0633\u0652\u0645\u0650"
+with tempfile.TemporaryDirectory() as cache:
+    heard = IpaCache(cache).lookUp([text])[text]
+    made = produceAll([Job("a:_1", text, Where(sys.argv[2]))], Path(cache), workers=1)[0]
+    print(json.dumps([ink.box(text), ink.marks(text), ink.below(text), heard.raw,
+                      hashlib.sha256(made.file.read_bytes()).hexdigest()], default=str))
+"""
+
+
+class SameBytesInAnyLocale(unittest.TestCase):
+    def test_the_tools_answer_the_same_in_the_c_locale(self):
+        answers = {}
+        for name in ("C", "C.UTF-8"):
+            env = dict(os.environ, LC_ALL=name, LANG=name)
+            done = subprocess.run([sys.executable, "-c", _FROM_NOTHING, str(ROOT / "tools"), str(CONTENT)],
+                                  capture_output=True, text=True, env=env)
+            self.assertEqual(done.returncode, 0, f"{name}: {done.stderr}")
+            answers[name] = done.stdout
+        self.assertIn("bism", answers["C.UTF-8"])
+        self.assertEqual(answers["C"], answers["C.UTF-8"])
+
+
 class FakeClock:
     def __init__(self):
         self.now = 100.0
