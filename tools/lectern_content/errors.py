@@ -13,6 +13,11 @@ class ContentError(Exception):
         self.frame = frame
         super().__init__(self.line())
 
+    def __reduce__(self):
+        # A fault found in a worker process comes back pickled: made again from its fields, not
+        # from the one line that Exception would keep.
+        return type(self), (self.file, self.what, self.page, self.item, self.symbol, self.frame)
+
     def line(self):
         parts = [self.file]
         if self.page is not None:

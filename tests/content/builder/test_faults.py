@@ -2,11 +2,14 @@
 recording cache and the recordings placed under content/recordings/."""
 
 import json
+import pickle
 import random
 import re
+import subprocess
+import sys
 import unittest
 
-from support import ContentError, build, copyContent, realBundle, sox
+from support import CACHE, ROOT, TMP, ContentError, build, copyContent, realBundle, sox
 
 
 def edit(path, old, new, count=1):
@@ -120,6 +123,28 @@ class Faults(unittest.TestCase):
                 self.assertEqual(len(line.splitlines()), 1)
                 self.assertTrue(line.startswith(str(content / file)), line)
                 self.assertRegex(line, message)
+
+
+
+class FaultsFromWorkers(unittest.TestCase):
+    def test_a_fault_found_in_a_worker_process_is_its_one_line(self):
+        content = copyContent()
+        # the voice waits for a reading, so only the ink's measure finds that the marks rise too high
+        edit(content / "chapters/04_vowels.toml", '{ ar = "بَ", tr = "ba" }',
+             '{ ar = "ب' + "\u064e\u0651" * 10 + '", tr = "ba", awaiting = true }')
+        done = subprocess.run([sys.executable, str(ROOT / "tools/build_content.py"), "--content", str(content),
+                               "--out", str(TMP / "workers-out"), "--cache", str(CACHE), "--jobs", "2"],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        # a cold cache adds the progress lines of the recordings before it
+        self.assertNotIn("Traceback", done.stderr)
+        self.assertRegex(done.stderr.splitlines()[-1], r"^build_content: [\w-]+: the ink of '.+' in Amiri reaches "
+                                                       r"more than an em past its line$")
+
+    def test_a_fault_survives_pickling_whole(self):
+        fault = ContentError("chapters/04_vowels.toml", "too high", page=12, item=3, symbol="snd", frame=7)
+        again = pickle.loads(pickle.dumps(fault))
+        self.assertEqual((type(again), again.line(), again.args), (ContentError, fault.line(), fault.args))
 
 
 # letters the voice reads alike in any order, with their transliteration
