@@ -21,7 +21,7 @@ def main(argv=None):
     parser.add_argument("--cache", required=True,
                         help="where made recordings are kept between builds (may be shared by builds)")
     parser.add_argument("--archive", help="also pack the bundle into this one file (docs/BUNDLE.md)")
-    parser.add_argument("--jobs", type=int, default=None, help="recordings made at once (default: CPUs)")
+    parser.add_argument("--jobs", type=int, default=None, help="recordings and measures made at once (default: CMAKE_BUILD_PARALLEL_LEVEL, else the CPUs)")
     args = parser.parse_args(argv)
     if args.jobs is not None and args.jobs < 1:
         parser.error("--jobs must be at least 1")

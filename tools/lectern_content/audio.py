@@ -17,6 +17,7 @@ from pathlib import Path
 from . import timing as spans
 from .errors import ContentError, Where
 from .hold import holdAll
+from .jobs import jobCount
 from .toolenv import toolEnvironment
 from .voice import say
 
@@ -226,7 +227,7 @@ def produceAll(jobs, cacheDir, workers=None, progress=None):
         return results
     if progress:
         progress.start(len(todo))
-    workers = workers or os.cpu_count() or 2
+    workers = jobCount(workers)
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         futures = {pool.submit(_produce, jobs[k], cacheDir): k for k in todo}
         try:

@@ -19,6 +19,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from .errors import ContentError
+from .jobs import jobCount
 from .toolenv import toolEnvironment
 
 MEASURE_PX = 100          # the size drawn to measure: ink is read to a hundredth of an em
@@ -264,7 +265,7 @@ class Ink:
             raise ContentError("pango-view", "is needed to measure the Arabic texts (Debian: pango1.0-tools)")
         conf = self._config()
         # reading the pictures is Python's work: several processes share it
-        with ProcessPoolExecutor(max_workers=min(len(todo), workers or os.cpu_count() or 4)) as pool:
+        with ProcessPoolExecutor(max_workers=min(len(todo), jobCount(workers))) as pool:
             found = pool.map(measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
             for (t, f), got in zip(todo, found):
                 self._memo[prefix + self._key(t, f)] = got

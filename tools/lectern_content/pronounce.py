@@ -11,6 +11,7 @@ import unicodedata
 from dataclasses import dataclass
 from pathlib import Path
 
+from .jobs import jobCount
 from .toolenv import toolEnvironment
 
 VOICE = "ar"
@@ -156,7 +157,7 @@ class IpaCache:
     def lookUp(self, texts, workers=None):
         missing = sorted({t for t in texts if t not in self.entries})
         if missing:
-            with concurrent.futures.ThreadPoolExecutor(max_workers=workers or os.cpu_count() or 2) as pool:
+            with concurrent.futures.ThreadPoolExecutor(max_workers=jobCount(workers)) as pool:
                 for text, ipa in zip(missing, pool.map(self._ask, missing)):
                     self.entries[text] = ipa
             self.dirty = True

@@ -6,11 +6,13 @@ import subprocess
 import sys
 import unittest
 from pathlib import Path
+from unittest import mock
 
 from support import CACHE, CONTENT, ROOT, TMP, realBundle, sox
 
 from lectern_content.audio import Job, produceAll
 from lectern_content.errors import Where
+from lectern_content.jobs import jobCount
 from lectern_content.progress import Progress
 
 
@@ -84,6 +86,17 @@ class SameBytesInAnyLocale(unittest.TestCase):
             answers[name] = done.stdout
         self.assertIn("bism", answers["C.UTF-8"])
         self.assertEqual(answers["C"], answers["C.UTF-8"])
+
+
+
+class JobCount(unittest.TestCase):
+    def test_asked_then_the_build_level_then_the_usable_processors(self):
+        usable = len(os.sched_getaffinity(0))
+        cases = [(3, "7", 3), (None, "7", 7), (None, "", usable), (None, "many", usable), (None, "0", usable)]
+        for asked, level, expected in cases:
+            with self.subTest(asked=asked, level=level):
+                with mock.patch.dict(os.environ, {"CMAKE_BUILD_PARALLEL_LEVEL": level}):
+                    self.assertEqual(jobCount(asked), expected)
 
 
 class FakeClock:
