@@ -5,10 +5,12 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/Constants.h"
 #include "main/AppRunner.h"
 #include "main/Fault.h"
+#include "main/SdlBookLock.h"
 #include "platform/ServiceSettings.h"
 #include "platform/sdl/SdlBundle.h"
 #include "platform/sdl/SdlFaultStream.h"
@@ -68,6 +70,8 @@ int runSdl(const Options& options) {
         options.assets.empty() ? platform::sdl::defaultBundlePath() : options.assets;
     const platform::AppFolders folders = platform::sdl::appFolders(options.dataDir);
     const std::string cacheDir = folders.cache;
+    const std::optional<platform::FolderLock> bookLock = lockBook(folders.data);
+    if (!bookLock) return 0;
     // The window system comes up while the library is read on a thread of its own: each takes
     // tens of milliseconds, and neither needs the other. The host's own start of the window
     // system then finds it up (SDL counts the starts of a subsystem and its stops).

@@ -95,6 +95,34 @@ std::string timestamp() {
     return buf;
 }
 
+// A file name as an SQLite URI with `query`: every byte but the unreserved ones and the slashes
+// escaped, so that a '?', '#' or '%' in a folder's name stays part of the path.
+std::string fileUri(const std::string& file, const char* query) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Failures that say the file's companions (-wal, -shm) or the file itself cannot be opened or
+// written, as on a full disk or in a read-only folder; not a lock another program holds, whose
+// holder may be changing the file as it is read.
+bool unreachable(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR ||
+           primary == SQLITE_FULL || primary == SQLITE_PERM;
+}
+
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -150,8 +178,9 @@ bool SqliteStore::openDatabase() {
         sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        _failCode = _db ? sqlite3_extended_errcode(_db) : rc;
     } else {
-        result = loadValues(reason);
+        result = loadValues(reason, true);
         if (result == Load::Ok) {
             _unread = false;
             return true;
@@ -161,19 +190,39 @@ bool SqliteStore::openDatabase() {
     if (!existed || result == Load::Transient) {
         // A folder that cannot be written, a locked or unreachable file: nothing says the file
         // is bad, so it stays where it is and the store keeps its values in memory until it
-        // can be read.
-        if (existed) _unread = true;
+        // can be written. What it holds is still shown when it can be read without writing.
         logLine("cannot open " + _file + ": " + reason);
+        if (existed) _unread = !(unreachable(_failCode) && readWithoutWriting());
         return false;
     }
     setAside(reason);
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && loadValues(reason) == Load::Ok) {
+    if (rc == SQLITE_OK && loadValues(reason, true) == Load::Ok) {
         _unread = false;
         return true;
     }
     logLine("cannot create " + _file + ": " + reason);
     closeDatabase();
+    return false;
+}
+
+// Reads the file through a connection that writes nothing, not even the write-ahead log's index
+// (-shm) or the log (-wal): first as a reader that still takes part in locking, then, where the
+// log's files cannot be opened at all, as an immutable file. The connection is closed again, so
+// the next write tries the file for writing afresh.
+bool SqliteStore::readWithoutWriting() {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        std::string reason;
+        int rc = sqlite3_open_v2(fileUri(_file, query).c_str(), &_db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Load load = rc == SQLITE_OK ? loadValues(reason, false) : Load::Transient;
+        closeDatabase();
+        if (load == Load::Ok) {
+            logLine("read " + _file + " without writing (" + query +
+                    "); changes are kept until it can be written");
+            return true;
+        }
+    }
     return false;
 }
 
@@ -185,9 +234,10 @@ SqliteStore::Load SqliteStore::judge(int code) {
 
 // Whether a failure says the file is not a store we can use (rather than that it could not be
 // reached just now).
-SqliteStore::Load SqliteStore::failure(std::string& reason) const {
+SqliteStore::Load SqliteStore::failure(std::string& reason) {
     reason = sqlite3_errmsg(_db);
-    Load load = judge(sqlite3_extended_errcode(_db));
+    _failCode = sqlite3_extended_errcode(_db);
+    Load load = judge(_failCode);
     // A damaged record can claim a size of gigabytes, and SQLite then runs out of memory on every
     // read of the file. While memory can be had otherwise, the file is to blame.
     if (load == Load::Memory) return memoryAvailable() ? Load::Unusable : Load::Transient;
@@ -196,7 +246,7 @@ SqliteStore::Load SqliteStore::failure(std::string& reason) const {
 
 // Reads every row into memory. The file is only read until it has proved to be a store of ours,
 // so a file set aside is the file as it was.
-SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
+SqliteStore::Load SqliteStore::loadValues(std::string& reason, bool writable) {
     sqlite3_busy_timeout(_db, _busyTimeoutMs);
     _damage.clear();
     {
@@ -256,11 +306,12 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason) {
     // would stay empty on disk, its first pages only in the log, until the last connection
     // closed, and a second copy of the app opening it meanwhile would read an empty file in the
     // old journal mode and find it locked for as long as the first copy ran.
-    if (_damage.empty() && !hasTable &&
+    if (writable && _damage.empty() && !hasTable &&
         sqlite3_exec(_db, kCreateTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(reason);
-    if (_damage.empty() && sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
-                                        nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (writable && _damage.empty() &&
+        sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
         return failure(reason);
     // Values set before the file could be read win over what the file held.
     for (auto& [k, v] : _values) values[k] = v;

@@ -17,7 +17,10 @@ namespace platform {
 // A file that is not a usable store (not a database, corrupt, another schema) is set aside under
 // a new name and the store starts empty; so is a file that a write finds corrupt, after which the
 // values in memory go to a fresh file. A file that cannot be reached just now (locked,
-// unreadable folder) is left alone and hasRead() says so until it can be read. A store without a
+// unreadable folder) is left alone and hasRead() says so until it can be read. A file that can
+// be read but not written (its log's files cannot be made: a full disk, a read-only folder) is
+// read without writing: its values show, and changes wait in memory until a write succeeds, which
+// merges them with the file's as any write does. A store without a
 // file (a refused name, a folder that cannot be written) keeps its values in memory only and
 // every flush fails.
 class SqliteStore : public LocalStore {
@@ -55,9 +58,11 @@ class SqliteStore : public LocalStore {
 
   private:
     bool openDatabase();
-    Load loadValues(std::string& reason);
+    // `writable`: the connection may write, so a new file gets its table and the log is on.
+    Load loadValues(std::string& reason, bool writable);
+    bool readWithoutWriting();
     Load checkSchema(std::string& reason);
-    Load failure(std::string& reason) const;
+    Load failure(std::string& reason);
     bool writeAll(std::string& error, bool& corrupt);
     bool readInTransaction(const std::string& key, std::optional<std::string>& value);
     void setAside(const std::string& reason);
@@ -70,6 +75,8 @@ class SqliteStore : public LocalStore {
     std::shared_ptr<const bool> _failWrites;
     int _busyTimeoutMs;
     sqlite3* _db = nullptr;
+    // The extended result code of the last failed open or read.
+    int _failCode = 0;
     // A file that exists could not be read: its values are unknown, not absent.
     bool _unread = false;
     // What the full integrity check found in a file whose values could still be read; the first

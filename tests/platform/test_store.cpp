@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/common/SqliteStore.h"
@@ -336,6 +337,55 @@ TEST_F(StoreTest, FileThatCannotBeReachedIsLeftAlone) {
     EXPECT_EQ(store->get("k"), "1");
     EXPECT_TRUE(fs::is_directory(file()));
     EXPECT_TRUE(others().empty());
+}
+
+// A disk that is full or a folder that is read-only lets the file be read but not its log's
+// files be made. Its values still show, a change waits in memory, and the first write that
+// succeeds merges it with the file's instead of putting fewer in their place.
+TEST_F(StoreTest, AFileThatCannotBeWrittenIsReadAndItsChangesWaitForAWrite) {
+    struct Case {
+        const char* what;
+        const char* suffix;
+        std::function<void(const fs::path&)> block;
+    };
+    const Case cases[] = {
+        {"no log can be made", "-wal", [](const fs::path& p) { fs::create_directories(p); }},
+        {"no log index can be made", "-shm",
+         [](const fs::path& p) { fs::create_symlink("/nonexistent/shm", p); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        startOver();
+        {
+            SqliteStoreService service(dir(), &_log);
+            auto store = service.open("shelf");
+            store->set("arrBookMe", "[false,false,false,true]");
+            store->set("lastPage", "3");
+            ASSERT_TRUE(store->flush());
+        }
+        const fs::path blocker = file() + k.suffix;
+        k.block(blocker);
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        EXPECT_TRUE(store->hasRead());
+        EXPECT_EQ(store->get("arrBookMe"), "[false,false,false,true]");
+        EXPECT_EQ(store->readStored("lastPage").value, "3");
+        EXPECT_TRUE(store->readStored("lastPage").read);
+        // Another copy adds page 1 in its list while this one cannot write.
+        store->setMerged("arrBookMe", [](const std::optional<std::string>& stored) {
+            std::string list = stored.value_or("[false,false,false,false]");
+            return list.replace(7, 5, "true");
+        });
+        store->set("lastPage", "2");
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(store->get("arrBookMe"), "[false,true,false,true]");
+        fs::remove_all(blocker);
+        sql(file(), "UPDATE kv SET value = '[false,false,true,true]' WHERE key = 'arrBookMe'");
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[false,true,true,true]");
+        EXPECT_EQ(SqliteStore::readFromDisk(file(), "lastPage"), "2");
+        EXPECT_TRUE(others().empty());
+    }
 }
 
 TEST_F(StoreTest, FailingWritesKeepValuesAndTheNextFlushWritesThemAll) {
