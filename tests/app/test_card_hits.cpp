@@ -109,8 +109,8 @@ TEST_F(CardHits, EveryAimOnACardPlaysItsOwnItem) {
                 ++misses;
                 std::ostringstream got;
                 for (const auto& id : ids) got << id << " ";
-                ADD_FAILURE() << "page " << p << " " << item.button->name() << " at " << at.x
-                              << "," << at.y << " played [" << got.str() << "]";
+                ADD_FAILURE() << "page " << p << " " << item.button->name() << " at " << at.x << ","
+                              << at.y << " played [" << got.str() << "]";
             }
         }
     }
