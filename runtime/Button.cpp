@@ -38,6 +38,11 @@ void Button::setLooks(std::shared_ptr<Clip> up, std::shared_ptr<Clip> over,
     markDirty();
 }
 
+void Button::setHitArea(std::shared_ptr<Clip> hit) {
+    _hit = std::move(hit);
+    markDirty();
+}
+
 Rect Button::localBounds() const {
     Clip* l = _up ? _up.get() : _hit.get();
     return l ? l->boundsInParent() : Rect{};

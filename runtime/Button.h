@@ -24,6 +24,9 @@ class Button : public Node {
     Clip* currentLook() const { return look(_latched ? State::Down : _state); }
     void setLooks(std::shared_ptr<Clip> up, std::shared_ptr<Clip> over, std::shared_ptr<Clip> down,
                   std::shared_ptr<Clip> hit);
+    // Where the button takes taps from now on, whatever its looks draw; null goes back to its
+    // up look.
+    void setHitArea(std::shared_ptr<Clip> hit);
 
     Rect localBounds() const override;
     bool hitContent(double lx, double ly) const override;

@@ -5,12 +5,36 @@
 #include "app/timeline/ContentClip.h"
 #include "app/timeline/SoundReel.h"
 #include "runtime/Button.h"
+#include "runtime/Shape.h"
 
 namespace app {
 
 namespace {
 const std::string kButtonPrefix = "btn";
 constexpr int kScrollTolerance = 5;
+
+// An item takes taps on its card alone: the box its face's shapes draw. The Arabic's text box
+// reaches beyond the card for a tall letter, into the card below, and must not take that card's
+// taps.
+void tapOnCard(rt::Button& button) {
+    rt::Clip* face = button.look(rt::Button::State::Up);
+    if (!face) return;
+    rt::Rect card;
+    for (const auto& child : face->children())
+        if (child->kind() == rt::NodeKind::Shape) card = card.united(child->boundsInParent());
+    if (card.empty()) return;
+    card = face->localTransform().apply(card);
+    rt::ShapeItem box;
+    box.x = card.x;
+    box.y = card.y;
+    box.w = card.w;
+    box.h = card.h;
+    auto shape = std::make_shared<rt::Shape>();
+    shape->setItems({box});
+    auto area = std::make_shared<rt::Clip>();
+    area->addChild(shape);
+    button.setHitArea(area);
+}
 }  // namespace
 
 TapPanel::TapPanel(Layout layout) : _layout(std::move(layout)) {
@@ -28,6 +52,7 @@ void TapPanel::setUp() {
 void TapPanel::listenTo(rt::Node& buttons) {
     for (const auto& child : buttons.children()) {
         if (child->kind() != rt::NodeKind::Button) continue;
+        tapOnCard(static_cast<rt::Button&>(*child));
         child->addEventListener(rt::EventType::Click, "playBtnHandler",
                                 [this](rt::Event& e) { playHandler(e); });
     }
