@@ -92,6 +92,12 @@ bool readInsets(ServiceSettings& s, const std::string& value) {
     return true;
 }
 
+bool readCaptureFile(ServiceSettings& s, const std::string& value) {
+    if (value.empty()) return false;
+    s.captureFile = value;
+    return true;
+}
+
 constexpr std::string_view kTrueOrFalse = "true or false";
 
 const Setting kSettings[] = {
@@ -120,6 +126,9 @@ const Setting kSettings[] = {
      readGate},
     {"display.safe", "TOP,RIGHT,BOTTOM,LEFT", "TOP,RIGHT,BOTTOM,LEFT, each 0 to 400 design units",
      "the safe area's insets in design units (default: 0,0,0,0)", false, readInsets},
+    {"capture.file", "PATH", "the path of a WAV file",
+     "a WAV file the capture device plays as the microphone (default: no capture device)", false,
+     readCaptureFile},
 };
 
 }  // namespace

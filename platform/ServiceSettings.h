@@ -24,6 +24,8 @@ struct ServiceSettings {
     bool storeFailWrites = false;
     bool parentGate = true;
     Insets safeArea;
+    // A WAV file the headless capture device plays as its microphone; empty: no device.
+    std::string captureFile;
 };
 
 // One --set key: what it takes and what it means, and how its value is read into the settings.

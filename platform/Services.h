@@ -48,6 +48,46 @@ class Audio {
     virtual uint64_t decodes() const = 0;
 };
 
+// The microphone: one voice, 16-bit samples at the device's own rate. Samples gather from
+// start() until stop() and are handed over by take(), a little at a time, so that a level
+// meter can follow them as they come.
+class Capture {
+  public:
+    virtual ~Capture() = default;
+    // Whether there is a device to record from at all; false hides every way to record.
+    virtual bool available() const = 0;
+    // Opens the device; false, with the reason in `why` (no device, no permission), when it
+    // cannot.
+    virtual bool start(std::string& why) = 0;
+    virtual void stop() = 0;
+    // The samples captured since the last take.
+    virtual std::vector<int16_t> take() = 0;
+    // Samples a second; 0 before the device has been opened.
+    virtual int rate() const = 0;
+};
+
+// The grown-up's own recordings of the book's items, which play instead of the book's. A
+// recording is kept for the item's text as the book had it then; one whose item the book has
+// since changed is held but no longer played.
+class OwnVoices {
+  public:
+    enum class Held { None, Current, Stale };
+    struct Outcome {
+        bool kept = false;
+        std::string reason;  // why it was refused; the old recording stays
+    };
+    virtual ~OwnVoices() = default;
+    // Finishes a capture (trims, levels, fades) and keeps it for the recording `soundId`.
+    virtual Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
+                         int rate) = 0;
+    virtual Held held(const std::string& soundId) const = 0;
+    // The book's own voice again for the item, at once.
+    virtual void remove(const std::string& soundId) = 0;
+    virtual void removeAll() = 0;
+    virtual uint64_t bytesUsed() const = 0;
+    virtual uint64_t bytesCap() const = 0;
+};
+
 // A local persistent key-value store, opened by name. Values are JSON texts.
 class LocalStore {
   public:
@@ -203,6 +243,9 @@ struct Services {
     Browser* browser = nullptr;
     Files* files = nullptr;
     Random* random = nullptr;
+    // Null where the host has no microphone or keeps no recordings of its own.
+    Capture* capture = nullptr;
+    OwnVoices* voices = nullptr;
     // Whether what leaves the app (addresses, mail, share, rating, the donation form) waits
     // behind the parent gate; a host setting, on unless the host was told otherwise.
     bool parentGate = true;

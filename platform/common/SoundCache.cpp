@@ -93,7 +93,14 @@ SoundCache::~SoundCache() {
 std::shared_ptr<const DecodedSound> SoundCache::decode(const std::string& id,
                                                        SoundFormat format) const {
     auto it = _sounds.find(id);
-    if (it == _sounds.end() || !_bundle) return nullptr;
+    if (it == _sounds.end()) return nullptr;
+    std::shared_ptr<const std::string> own;
+    {
+        std::lock_guard lock(_mutex);
+        if (auto o = _own.find(id); o != _own.end()) own = o->second;
+    }
+    if (own) return decodeOpus(*own, format.rate, format.channels);
+    if (!_bundle) return nullptr;
     auto bytes = _bundle->read(it->second.file);
     return bytes ? decodeOpus(*bytes, format.rate, format.channels) : nullptr;
 }
@@ -113,6 +120,30 @@ void SoundCache::setFormat(SoundFormat format) {
     _queue.assign(_pinned.begin(), _pinned.end());
     lock.unlock();
     _wake.notify_all();
+}
+
+void SoundCache::setOwnVoice(const std::string& id, std::shared_ptr<const std::string> opus) {
+    std::unique_lock lock(_mutex);
+    // A decode of the old voice under way would be stored after the change: it is waited for.
+    _idle.wait(lock, [&] { return _decoding != id; });
+    if (opus)
+        _own[id] = std::move(opus);
+    else
+        _own.erase(id);
+    _failed.erase(id);
+    if (auto it = _entries.find(id); it != _entries.end()) {
+        _bytes -= it->second.sound->bytes();
+        _entries.erase(it);
+    }
+    if (_pinned.count(id) && std::find(_queue.begin(), _queue.end(), id) == _queue.end())
+        _queue.push_back(id);
+    lock.unlock();
+    _wake.notify_all();
+}
+
+bool SoundCache::hasOwnVoice(const std::string& id) const {
+    std::lock_guard lock(_mutex);
+    return _own.count(id) > 0;
 }
 
 SoundFormat SoundCache::format() const {

@@ -60,6 +60,11 @@ class SoundCache {
     void prepare(const std::vector<std::string>& ids);
     // Lets go of everything no player holds (the system is short of memory).
     void drop();
+    // The grown-up's own recording of `id` (the bytes of an Ogg Opus file), decoded instead of the
+    // bundle's from now on, under the same cap; null gives the bundle's back. Either way what
+    // was decoded of `id` before is let go, so the next play is the new voice.
+    void setOwnVoice(const std::string& id, std::shared_ptr<const std::string> opus);
+    bool hasOwnVoice(const std::string& id) const;
     // Waits until every recording named to prepare() has been decoded.
     void settle();
 
@@ -87,6 +92,7 @@ class SoundCache {
     std::map<std::string, Entry> _entries;
     std::set<std::string> _pinned;
     std::set<std::string> _failed;  // files that would not decode
+    std::map<std::string, std::shared_ptr<const std::string>> _own;
     std::deque<std::string> _queue;
     std::string _decoding;  // the worker's current job
     size_t _bytes = 0;

@@ -21,9 +21,15 @@ int HeadlessAudio::play(const std::string& soundId) {
     if (it == _durations.end()) return -1;
     // Finished channels are forgotten here so that a long run keeps a short table.
     std::erase_if(_channels, [&](const auto& entry) { return !running(entry.second); });
-    _decoded.get(soundId);
+    auto sound = _decoded.get(soundId);
+    double ms = it->second;
+    // A grown-up's recording lasts as long as they spoke, not as the book's.
+    if (sound && _decoded.hasOwnVoice(soundId)) {
+        const SoundFormat f = _decoded.format();
+        ms = static_cast<double>(sound->samples.size()) * 1000.0 / f.rate / f.channels;
+    }
     int channel = _next++;
-    _channels[channel] = {soundId, _recorder.now() + it->second};
+    _channels[channel] = {soundId, _recorder.now() + ms};
     _recorder.sound(SoundEvent::Kind::Play, soundId);
     return channel;
 }

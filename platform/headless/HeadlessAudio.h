@@ -32,6 +32,16 @@ class HeadlessAudio : public Audio {
     // Waits for the decoding ahead, so that the counts above are the same on every run.
     void settle() { _decoded.settle(); }
 
+    // The grown-up's recording of `soundId` plays instead of the book's (null: the book's again).
+    void useOwnVoice(const std::string& soundId, std::shared_ptr<const std::string> opus) {
+        _decoded.setOwnVoice(soundId, std::move(opus));
+    }
+    // The decoded sound a play of `soundId` gives now.
+    std::shared_ptr<const DecodedSound> decoded(const std::string& soundId) {
+        return _decoded.get(soundId);
+    }
+    const std::map<std::string, rt::SoundFile>& files() const { return _files; }
+
     // The recordings playing now, in the order they started.
     std::vector<std::string> playing() const;
 

@@ -24,6 +24,13 @@ HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> 
     _browser = std::make_unique<HeadlessBrowser>(_recorder);
     _files = std::make_unique<BundleFiles>(_config.bundle, poster);
     _random = std::make_unique<HeadlessRandom>(_config.seed);
+    _capture = std::make_unique<HeadlessCapture>(_config.captureFile, [this] { return now(); });
+    if (!_config.dataDir.empty())
+        _voices = std::make_unique<VoiceShelf>(
+            _config.dataDir, _audio->files(), _config.bundle.get(), _log.get(),
+            [this](const std::string& id, std::shared_ptr<const std::string> opus) {
+                _audio->useOwnVoice(id, std::move(opus));
+            });
     provide({.log = _log.get(),
              .audio = _audio.get(),
              .store = _store.get(),
@@ -34,6 +41,8 @@ HeadlessHost::HeadlessHost(HeadlessConfig config, std::map<std::string, double> 
              .browser = _browser.get(),
              .files = _files.get(),
              .random = _random.get(),
+             .capture = _capture.get(),
+             .voices = _voices.get(),
              .parentGate = _config.parentGate,
              .safeArea = _config.safeArea});
 }

@@ -9,8 +9,10 @@
 #include "platform/common/HostCore.h"
 #include "platform/common/Recorder.h"
 #include "platform/common/SqliteStoreService.h"
+#include "platform/common/VoiceShelf.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessBrowser.h"
+#include "platform/headless/HeadlessCapture.h"
 #include "platform/headless/HeadlessConfig.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/headless/HeadlessLog.h"
@@ -60,6 +62,9 @@ class HeadlessHost : public HostCore {
     HeadlessRating& rating() { return *_rating; }
     HeadlessTracking& tracking() { return *_tracking; }
     SqliteStoreService& store() { return *_store; }
+    HeadlessCapture& capture() { return *_capture; }
+    // Null without a data folder.
+    VoiceShelf* voices() { return _voices.get(); }
     const HeadlessConfig& config() const { return _config; }
 
   private:
@@ -80,6 +85,8 @@ class HeadlessHost : public HostCore {
     std::unique_ptr<HeadlessBrowser> _browser;
     std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<HeadlessRandom> _random;
+    std::unique_ptr<HeadlessCapture> _capture;
+    std::unique_ptr<VoiceShelf> _voices;
 };
 
 }  // namespace platform

@@ -41,6 +41,11 @@ class SdlAudio : public Audio {
     // The format the recordings are decoded to: the one the device opened at.
     SoundFormat format() const { return _decoded.format(); }
 
+    // The grown-up's recording of `soundId` plays instead of the book's (null: the book's again).
+    void useOwnVoice(const std::string& soundId, std::shared_ptr<const std::string> opus) {
+        _decoded.setOwnVoice(soundId, std::move(opus));
+    }
+
     // The recordings on channels that are still sounding.
     std::vector<std::string> playing() const;
 

@@ -65,6 +65,12 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     _platform = _config.platformServices({log, *_browser, _dataDir, _config.applicationId, poster});
     _files = std::make_unique<BundleFiles>(library.bundlePtr(), poster);
     _random = std::make_unique<SdlRandom>(_config.seed);
+    _capture = std::make_unique<SdlCapture>(log);
+    _voices = std::make_unique<VoiceShelf>(
+        _dataDir, library.sounds(), &library.bundle(), &log,
+        [this](const std::string& id, std::shared_ptr<const std::string> opus) {
+            _audio->useOwnVoice(id, std::move(opus));
+        });
     // SDL 2.26 reports no safe area on any platform; a phone port reads the platform's own insets
     // (Android's display cutout, iOS's safeAreaInsets) into here.
     provide({.log = &log,
@@ -77,6 +83,8 @@ SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
              .browser = _browser.get(),
              .files = _files.get(),
              .random = _random.get(),
+             .capture = _capture.get(),
+             .voices = _voices.get(),
              .parentGate = _config.parentGate,
              .safeArea = {}});
 }
@@ -85,6 +93,8 @@ SdlHost::~SdlHost() {
     if (_stage) _stage->onDraw = nullptr;
     _input.reset();
     _window.reset();
+    _capture.reset();
+    _voices.reset();
     _audio.reset();
     if (_watching) SDL_DelEventWatch(&SdlHost::lifecycleWatch, this);
     _waiter.reset();

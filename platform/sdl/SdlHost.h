@@ -11,9 +11,11 @@
 #include "platform/common/BundleFiles.h"
 #include "platform/common/HostCore.h"
 #include "platform/common/SqliteStoreService.h"
+#include "platform/common/VoiceShelf.h"
 #include "platform/sdl/EventWaiter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBrowser.h"
+#include "platform/sdl/SdlCapture.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLog.h"
@@ -147,6 +149,8 @@ class SdlHost : public HostCore {
     std::unique_ptr<SdlPlatformServices> _platform;
     std::unique_ptr<BundleFiles> _files;
     std::unique_ptr<SdlRandom> _random;
+    std::unique_ptr<SdlCapture> _capture;
+    std::unique_ptr<VoiceShelf> _voices;
     std::unique_ptr<SdlWindow> _window;
     std::unique_ptr<EventWaiter> _waiter;
     SDL_threadID _uiThread = 0;

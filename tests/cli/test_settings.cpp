@@ -14,7 +14,7 @@ auto fields(const ServiceSettings& s) {
     return std::tie(s.coreSupported, s.ratingSupported, s.ratingStore, s.retrieveOk, s.retrieveId,
                     s.retrieveCode, s.retrieveText, s.shareSupported, s.trackingSupported,
                     s.trackingAnswer, s.storeFailWrites, s.parentGate, s.safeArea.top,
-                    s.safeArea.right, s.safeArea.bottom, s.safeArea.left);
+                    s.safeArea.right, s.safeArea.bottom, s.safeArea.left, s.captureFile);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -43,6 +43,7 @@ TEST(Settings, ABadKeyOrValueIsOneLineThatNamesIt) {
         {"display.safe", "1,2,3",
          "--set display.safe: bad value '1,2,3' (expected TOP,RIGHT,BOTTOM,LEFT, each 0 to 400 "
          "design units)"},
+        {"capture.file", "", "--set capture.file: bad value '' (expected the path of a WAV file)"},
     };
     for (const auto& [key, value, message] : cases) {
         ServiceSettings settings;
@@ -57,7 +58,9 @@ TEST(Settings, ABadKeyOrValueIsOneLineThatNamesIt) {
 TEST(Settings, EveryListedValueIsTakenAndTheFirstIsTheDefault) {
     int keysWithWords = 0;
     for (const platform::Setting& setting : platform::settingTable()) {
-        if (setting.key == "rating.retrieve" || setting.key == "display.safe") continue;
+        if (setting.key == "rating.retrieve" || setting.key == "display.safe" ||
+            setting.key == "capture.file")
+            continue;
         ++keysWithWords;
         std::vector<std::string> values = split(setting.values, '|');
         ASSERT_GE(values.size(), 2u) << setting.key;
@@ -90,6 +93,8 @@ TEST(Settings, PatternValuesAreRead) {
                                                        .safeArea = {44, 0, 34.5, 400}}));
     for (const char* bad : {"1,2,3,401", "1,2,-3,4", "1,,3,4", "1,2,3,4,5"})
         EXPECT_FALSE(platform::applySetting(settings, "display.safe", bad, error)) << bad;
+    ASSERT_TRUE(platform::applySetting(settings, "capture.file", "/tmp/a b.wav", error));
+    EXPECT_EQ(settings.captureFile, "/tmp/a b.wav");
 }
 
 TEST(Settings, TheWindowHostTakesOnlyTheParentGate) {
