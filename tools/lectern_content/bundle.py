@@ -104,7 +104,7 @@ def libraryText(doc):
     return data.decode(), index
 
 
-def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
+def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None, inkTool=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
@@ -117,7 +117,7 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
 
     libFile = str(Path(outDir) / "library.json")
     lib = Library(libFile)
-    ink = Ink(content.bundle["fonts"], Path(cacheDir) / "ink.json")
+    ink = Ink(content.bundle["fonts"], Path(cacheDir) / "ink.json", inkTool)
     ink.prepare([(i.ar, p.font) for p in content.pages for i in p.items] +
                 [(r["ar"], p.font) for p in content.pages for r in p.rows] +
                 [(i.ar, "Amiri") for i in content.alphabet], workers)
