@@ -8,5 +8,5 @@ set_tests_properties(content_builder PROPERTIES LABELS content
                      ENVIRONMENT "LECTERN_CONTENT_CACHE=${LECTERN_RECORDING_CACHE};PYTHONDONTWRITEBYTECODE=1")
 if(TARGET measure_ink)
   set_property(TEST content_builder APPEND PROPERTY ENVIRONMENT "LECTERN_INK_TOOL=$<TARGET_FILE:measure_ink>"
-               "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+               "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endif()
