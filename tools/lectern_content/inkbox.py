@@ -132,6 +132,11 @@ def _draw(tool, conf, text, font):
         return Path(out.name).read_bytes()
 
 
+class InkFault(ContentError):
+    """A text whose ink cannot be laid out, a fault of the content that the text's place is
+    blamed for where it is known (the tools' own faults are not)."""
+
+
 class _Drawer:
     """One measure_ink process, kept for every text this process draws."""
 
@@ -187,9 +192,9 @@ def _measure(tool, conf, text, font):
     """The ink box of text in font, in em from the centre of its logical box."""
     ink, (w, h) = inkOfRows(*_rows(tool, conf, text, font))
     if ink is None:
-        raise ContentError(tool[0], f"'{text}' in {font} draws nothing")
+        raise InkFault(tool[0], f"'{text}' in {font} draws nothing")
     if ink[0] == 0 or ink[1] == 0 or ink[2] == w or ink[3] == h:
-        raise ContentError(tool[0], f"the ink of '{text}' in {font} reaches more than an em past its line")
+        raise InkFault(tool[0], f"the ink of '{text}' in {font} reaches more than an em past its line")
     cx, cy = w / 2, h / 2   # the logical box is centred in the picture
     return [round((ink[0] - cx) / MEASURE_PX, 3), round((ink[1] - cy) / MEASURE_PX, 3),
             round((ink[2] - cx) / MEASURE_PX, 3), round((ink[3] - cy) / MEASURE_PX, 3)]
@@ -329,13 +334,19 @@ class Ink:
         # reading the pictures is Python's work: several processes share it
         with ProcessPoolExecutor(max_workers=min(len(todo), jobCount(workers))) as pool:
             found = pool.map(measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
-            for (t, f), got in zip(todo, found):
-                self._memo[prefix + self._key(t, f)] = got
+            for pair in todo:
+                try:
+                    got = next(found)
+                except InkFault as e:
+                    where = pairs.get(pair) if isinstance(pairs, dict) else None
+                    raise (where.error(e.what) if where else e) from None
+                self._memo[prefix + self._key(*pair)] = got
         self._dirty = True
         self.save()
 
     def prepare(self, pairs, workers=None):
-        """Measures the (text, font) pairs not yet known, several at once."""
+        """Measures the (text, font) pairs not yet known, several at once. pairs may be a dict of
+        them to the Where that a fault in their ink is blamed on."""
         self._prepare(pairs, _measure, "", workers)
 
     def prepareMarks(self, pairs, workers=None):

@@ -139,8 +139,9 @@ class FaultsFromWorkers(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         # a cold cache adds the progress lines of the recordings before it
         self.assertNotIn("Traceback", done.stderr)
-        self.assertRegex(done.stderr.splitlines()[-1], r"^build_content: [\w-]+: the ink of '.+' in Amiri reaches "
-                                                       r"more than an em past its line$")
+        self.assertRegex(done.stderr.splitlines()[-1], r"^build_content: .+/chapters/04_vowels\.toml: page 10: "
+                                                       r"item 2: the ink of '.+' in Amiri reaches more than an em "
+                                                       r"past its line$")
 
     def test_a_fault_survives_pickling_whole(self):
         fault = ContentError("chapters/04_vowels.toml", "too high", page=12, item=3, symbol="snd", frame=7)
