@@ -21,6 +21,7 @@ def main(argv=None):
     parser.add_argument("--cache", required=True,
                         help="where made recordings are kept between builds (may be shared by builds)")
     parser.add_argument("--archive", help="also pack the bundle into this one file (docs/BUNDLE.md)")
+    parser.add_argument("--ink-tool", help="the measure_ink program the build made (default: pango-view)")
     parser.add_argument("--jobs", type=int, default=None, help="recordings and measures made at once (default: CMAKE_BUILD_PARALLEL_LEVEL, else the CPUs)")
     args = parser.parse_args(argv)
     if args.jobs is not None and args.jobs < 1:
@@ -28,7 +29,8 @@ def main(argv=None):
     summary = []
     progress = Progress("recordings synthesised")
     try:
-        build(args.content, args.out, args.cache, args.jobs, log=summary.append, progress=progress)
+        build(args.content, args.out, args.cache, args.jobs, log=summary.append, progress=progress,
+              inkTool=args.ink_tool)
         if args.archive:
             pack(args.out, args.archive)
     except ContentError as e:

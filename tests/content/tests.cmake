@@ -6,3 +6,7 @@ add_test(NAME content_builder
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(content_builder PROPERTIES LABELS content
                      ENVIRONMENT "LECTERN_CONTENT_CACHE=${LECTERN_RECORDING_CACHE};PYTHONDONTWRITEBYTECODE=1")
+if(TARGET measure_ink)
+  set_property(TEST content_builder APPEND PROPERTY ENVIRONMENT "LECTERN_INK_TOOL=$<TARGET_FILE:measure_ink>"
+               "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()

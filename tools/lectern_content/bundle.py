@@ -104,7 +104,7 @@ def libraryText(doc):
     return data.decode(), index
 
 
-def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
+def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None, inkTool=None):
     t0 = time.monotonic()
     content = source.load(contentDir)
     checkStructure(content)
@@ -117,10 +117,15 @@ def build(contentDir, outDir, cacheDir, workers=None, log=print, progress=None):
 
     libFile = str(Path(outDir) / "library.json")
     lib = Library(libFile)
-    ink = Ink(content.bundle["fonts"], Path(cacheDir) / "ink.json")
-    ink.prepare([(i.ar, p.font) for p in content.pages for i in p.items] +
-                [(r["ar"], p.font) for p in content.pages for r in p.rows] +
-                [(i.ar, "Amiri") for i in content.alphabet], workers)
+    ink = Ink(content.bundle["fonts"], Path(cacheDir) / "ink.json", inkTool)
+    # each text measured once, a fault in its ink blamed on its first place
+    places = {}
+    for pair, where in ([((i.ar, p.font), i.where) for p in content.pages for i in p.items] +
+                        [((r["ar"], p.font), p.where.at(item=k + 1)) for p in content.pages
+                         for k, r in enumerate(p.rows)] +
+                        [((i.ar, "Amiri"), i.where) for i in content.alphabet]):
+        places.setdefault(pair, where)
+    ink.prepare(places, workers)
     look = Look(lib, content.style, ink)
     cat = content.catalogue
 

@@ -1,11 +1,15 @@
 """How much room an Arabic text's ink takes, measured: the text is laid out and drawn by pango
-(pango-view) with the bundle's own font files and the runtime's settings (no hinting, right to
-left, unrounded positions), and the drawn pixels give the ink's box.
+with the bundle's own font files and the runtime's settings (no hinting, right to left,
+unrounded positions), and the drawn pixels give the ink's box. The drawing is done by
+measure_ink (tools/icons), a program the build makes that draws every text of the build in one
+process; a build that cannot run its own programs (a cross build) draws them with pango-view,
+one process a text, pixel for pixel the same.
 
 A box is given in em of the type size, relative to the centre of the text's logical box, which is
 what the runtime centres in a text field: (left, top, right, bottom), top negative. Cards are laid
 out from these so that marks stay inside the card and tails clear of the transliteration."""
 
+import atexit
 import hashlib
 import json
 import os
@@ -94,8 +98,12 @@ _DARK = bytes(1 if v < 256 - _INK else 0 for v in range(256))
 
 
 def inkOfPng(data):
+    """(left, top, right, bottom) in pixels of the ink in a dark-on-white PNG, and its size."""
+    return inkOfRows(*_pngRows(data))
+
+
+def inkOfRows(width, rows):
     """(left, top, right, bottom) in pixels of the ink in a dark-on-white picture, and its size."""
-    width, rows = _pngRows(data)
     left, right, top, bottom = width, -1, None, None
     for y, row in enumerate(rows):
         marks = row.translate(_DARK)
@@ -111,7 +119,8 @@ def inkOfPng(data):
 
 
 def _draw(tool, conf, text, font):
-    """The PNG of text drawn as the runtime draws it, with an em of margin around its line."""
+    """The PNG of text drawn by pango-view as the runtime draws it, with an em of margin around
+    its line."""
     with tempfile.NamedTemporaryFile(suffix=".png") as out:
         env = toolEnvironment(FONTCONFIG_FILE=conf)
         run = subprocess.run([tool, "-q", "--pixels", f"--font={font} {MEASURE_PX}px", f"--margin={_MARGIN}",
@@ -123,13 +132,69 @@ def _draw(tool, conf, text, font):
         return Path(out.name).read_bytes()
 
 
+class InkFault(ContentError):
+    """A text whose ink cannot be laid out, a fault of the content that the text's place is
+    blamed for where it is known (the tools' own faults are not)."""
+
+
+class _Drawer:
+    """One measure_ink process, kept for every text this process draws."""
+
+    def __init__(self, tool, conf):
+        self.name = Path(tool).name
+        try:
+            self._process = subprocess.Popen([tool, str(MEASURE_PX), str(_MARGIN)], stdin=subprocess.PIPE,
+                                             stdout=subprocess.PIPE, env=toolEnvironment(FONTCONFIG_FILE=conf))
+        except OSError as e:
+            raise ContentError(self.name, f"cannot be started: {e.strerror}")
+        atexit.register(self.close)
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.stdin.close()  # it ends at the end of its input
+            self._process.wait()
+        self._process.stdout.close()
+
+    def rows(self, text, font):
+        try:
+            self._process.stdin.write(f"{font}\t{text}\n".encode("utf-8"))
+            self._process.stdin.flush()
+        except BrokenPipeError:
+            pass  # told below, as a missing answer
+        head = self._process.stdout.readline().decode("utf-8", "replace")
+        if head.startswith("ERROR "):
+            raise ContentError(self.name, f"could not draw '{text}': {head[6:].strip()}")
+        try:
+            width, height = map(int, head.split())
+        except ValueError:
+            raise ContentError(self.name, f"stopped while drawing '{text}'")
+        grey = self._process.stdout.read(width * height)
+        if len(grey) != width * height:
+            raise ContentError(self.name, f"stopped while drawing '{text}'")
+        return width, [grey[y * width:(y + 1) * width] for y in range(height)]
+
+
+_drawers = {}
+
+
+def _rows(tool, conf, text, font):
+    """The width and rows (bytes of grey values) of text drawn with an em of margin around its
+    line; tool is ("measure_ink", path) or ("pango-view", path)."""
+    kind, path = tool
+    if kind == "pango-view":
+        return _pngRows(_draw(path, conf, text, font))
+    if (path, conf) not in _drawers:
+        _drawers[path, conf] = _Drawer(path, conf)
+    return _drawers[path, conf].rows(text, font)
+
+
 def _measure(tool, conf, text, font):
     """The ink box of text in font, in em from the centre of its logical box."""
-    ink, (w, h) = inkOfPng(_draw(tool, conf, text, font))
+    ink, (w, h) = inkOfRows(*_rows(tool, conf, text, font))
     if ink is None:
-        raise ContentError("pango-view", f"'{text}' in {font} draws nothing")
+        raise InkFault(tool[0], f"'{text}' in {font} draws nothing")
     if ink[0] == 0 or ink[1] == 0 or ink[2] == w or ink[3] == h:
-        raise ContentError("pango-view", f"the ink of '{text}' in {font} reaches more than an em past its line")
+        raise InkFault(tool[0], f"the ink of '{text}' in {font} reaches more than an em past its line")
     cx, cy = w / 2, h / 2   # the logical box is centred in the picture
     return [round((ink[0] - cx) / MEASURE_PX, 3), round((ink[1] - cy) / MEASURE_PX, 3),
             round((ink[2] - cx) / MEASURE_PX, 3), round((ink[3] - cy) / MEASURE_PX, 3)]
@@ -167,8 +232,8 @@ def _marksAt(tool, conf, text, font):
     """The box, in em from the centre of the logical box, of the marks' ink of text in font: what
     its drawing inks where the letters drawn alone leave bare ground. None without marks."""
     letters = "".join(ch for ch in text if not _isMark(ch))
-    width, bare = _pngRows(_draw(tool, conf, letters, font))
-    _, full = _pngRows(_draw(tool, conf, text, font))
+    width, bare = _rows(tool, conf, letters, font)
+    _, full = _rows(tool, conf, text, font)
     box = None
     for y, row in enumerate(_markRows(full, bare)):
         if row is None:
@@ -187,8 +252,8 @@ def _belowAt(tool, conf, text, font):
         return None
     letters = "".join(ch for ch in text if not _isMark(ch))
     below = "".join(ch for ch in text if not _isMark(ch) or ch in BELOW_MARKS)
-    width, bare = _pngRows(_draw(tool, conf, letters, font))
-    _, under = _pngRows(_draw(tool, conf, below, font))
+    width, bare = _rows(tool, conf, letters, font)
+    _, under = _rows(tool, conf, below, font)
     marks = _markRows(under, bare)
     inked = [row.translate(_DARK) for row in bare]
     clearance = None
@@ -208,13 +273,15 @@ def _belowAt(tool, conf, text, font):
 class Ink:
     """Measures texts in the bundle's fonts, remembering what it measured in cacheFile."""
 
-    def __init__(self, fonts, cacheFile=None):
+    def __init__(self, fonts, cacheFile=None, tool=None):
+        """tool: the measure_ink program, else pango-view is looked for."""
         self.fonts = {family: Path(path) for family, path in fonts.items()}
         self.cacheFile = Path(cacheFile) if cacheFile else None
         self._memo = {}
         self._stamp = {}
         self._dirty = False
-        self._tool = shutil.which("pango-view")
+        found = tool or shutil.which("pango-view")
+        self._tool = (("measure_ink" if tool else "pango-view"), str(found)) if found else None
         if self.cacheFile and self.cacheFile.is_file():
             try:
                 self._memo = json.loads(self.cacheFile.read_text(encoding="utf-8"))
@@ -267,13 +334,19 @@ class Ink:
         # reading the pictures is Python's work: several processes share it
         with ProcessPoolExecutor(max_workers=min(len(todo), jobCount(workers))) as pool:
             found = pool.map(measure, [self._tool] * len(todo), [conf] * len(todo), *zip(*todo), chunksize=8)
-            for (t, f), got in zip(todo, found):
-                self._memo[prefix + self._key(t, f)] = got
+            for pair in todo:
+                try:
+                    got = next(found)
+                except InkFault as e:
+                    where = pairs.get(pair) if isinstance(pairs, dict) else None
+                    raise (where.error(e.what) if where else e) from None
+                self._memo[prefix + self._key(*pair)] = got
         self._dirty = True
         self.save()
 
     def prepare(self, pairs, workers=None):
-        """Measures the (text, font) pairs not yet known, several at once."""
+        """Measures the (text, font) pairs not yet known, several at once. pairs may be a dict of
+        them to the Where that a fault in their ink is blamed on."""
         self._prepare(pairs, _measure, "", workers)
 
     def prepareMarks(self, pairs, workers=None):

@@ -19,6 +19,8 @@ _tmp = tempfile.TemporaryDirectory(prefix="lectern-content-test-")
 TMP = Path(_tmp.name)
 # The build's cache makes the first build of a test run quick; any folder works.
 CACHE = Path(os.environ.get("LECTERN_CONTENT_CACHE") or TMP / "cache")
+# The build's own ink drawing program; without it the texts are drawn with pango-view.
+INK_TOOL = os.environ.get("LECTERN_INK_TOOL")
 
 
 def quiet(*_):
@@ -27,7 +29,7 @@ def quiet(*_):
 
 def build(content, out=None, cache=CACHE, log=quiet):
     out = out or Path(tempfile.mkdtemp(dir=TMP))
-    return bundle.build(content, out, cache, log=log), out
+    return bundle.build(content, out, cache, log=log, inkTool=INK_TOOL), out
 
 
 def copyContent():

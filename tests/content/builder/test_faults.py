@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from support import CACHE, ROOT, TMP, ContentError, build, copyContent, realBundle, sox
+from support import CACHE, INK_TOOL, ROOT, TMP, ContentError, build, copyContent, realBundle, sox
 
 
 def edit(path, old, new, count=1):
@@ -133,13 +133,15 @@ class FaultsFromWorkers(unittest.TestCase):
         edit(content / "chapters/04_vowels.toml", '{ ar = "بَ", tr = "ba" }',
              '{ ar = "ب' + "\u064e\u0651" * 10 + '", tr = "ba", awaiting = true }')
         done = subprocess.run([sys.executable, str(ROOT / "tools/build_content.py"), "--content", str(content),
-                               "--out", str(TMP / "workers-out"), "--cache", str(CACHE), "--jobs", "2"],
+                               "--out", str(TMP / "workers-out"), "--cache", str(CACHE), "--jobs", "2",
+                               *(["--ink-tool", INK_TOOL] if INK_TOOL else [])],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 1, done.stderr)
         # a cold cache adds the progress lines of the recordings before it
         self.assertNotIn("Traceback", done.stderr)
-        self.assertRegex(done.stderr.splitlines()[-1], r"^build_content: [\w-]+: the ink of '.+' in Amiri reaches "
-                                                       r"more than an em past its line$")
+        self.assertRegex(done.stderr.splitlines()[-1], r"^build_content: .+/chapters/04_vowels\.toml: page 10: "
+                                                       r"item 2: the ink of '.+' in Amiri reaches more than an em "
+                                                       r"past its line$")
 
     def test_a_fault_survives_pickling_whole(self):
         fault = ContentError("chapters/04_vowels.toml", "too high", page=12, item=3, symbol="snd", frame=7)

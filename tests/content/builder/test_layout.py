@@ -7,14 +7,41 @@ import struct
 import zlib
 import unittest
 
-from support import CACHE, CONTENT, realBundle
+from support import CACHE, CONTENT, INK_TOOL, realBundle
 
 from lectern_content.checks import checkMarksInCard
 from lectern_content.errors import ContentError, Where
+from lectern_content import inkbox
 from lectern_content.inkbox import Box, Ink, inkOfPng
 from lectern_content.pages import BOOKMARK_LEFT, BOTTOM, GRID, TOP, LEAST_ARABIC, LEAST_LETTER, englishFit, isSingleLetter
 from lectern_content.source import readToml
 from lectern_content.ui import LEAST_CONTRAST, contrast
+
+
+@unittest.skipUnless(INK_TOOL, "the build's measure_ink is not given (LECTERN_INK_TOOL)")
+class InkDrawing(unittest.TestCase):
+    # a letter with a mark below, marks stacked above the line's top, a sign of the Quran's font
+    # and the other face
+    TEXTS = [("غِ", "Amiri"), ("بََََّّّّ", "Amiri"), ("الٓمٓصٓ", "Amiri Quran"), ("كِتٰبَ", "Amiri Quran"),
+             ("ثُمَّ", "Scheherazade")]
+
+    def test_the_build_draws_every_pixel_as_pango_view_does(self):
+        ink = Ink(readToml(CONTENT / "bundle.toml")["fonts"])
+        conf, pangoView = ink._config(), ink._tool
+        self.assertEqual(pangoView[0], "pango-view")
+        for text, font in self.TEXTS:
+            with self.subTest(text=text, font=font):
+                width, rows = inkbox._rows(("measure_ink", INK_TOOL), conf, text, font)
+                self.assertEqual((width, rows), inkbox._rows(pangoView, conf, text, font))
+                self.assertLess(min(min(row) for row in rows), 64, "nothing drawn")
+
+    def test_the_measures_are_the_same_from_either_drawing(self):
+        fonts = readToml(CONTENT / "bundle.toml")["fonts"]
+        built, viewed = Ink(fonts, tool=INK_TOOL), Ink(fonts)
+        for text, font in self.TEXTS:
+            with self.subTest(text=text, font=font):
+                self.assertEqual([built.box(text, font), built.marks(text, font), built.below(text, font)],
+                                 [viewed.box(text, font), viewed.marks(text, font), viewed.below(text, font)])
 
 
 class Layout(unittest.TestCase):
