@@ -1,6 +1,7 @@
 #include "platform/common/SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -123,6 +124,15 @@ bool unreachable(int code) {
            primary == SQLITE_FULL || primary == SQLITE_PERM;
 }
 
+// The device and inode of the file at `path`; nullopt when there is none.
+std::optional<std::pair<unsigned long long, unsigned long long>> identityOf(
+    const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(info.st_dev),
+                          static_cast<unsigned long long>(info.st_ino));
+}
+
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -183,6 +193,7 @@ bool SqliteStore::openDatabase() {
         result = loadValues(reason, true);
         if (result == Load::Ok) {
             _unread = false;
+            _identity = identityOf(_file);
             return true;
         }
     }
@@ -199,6 +210,7 @@ bool SqliteStore::openDatabase() {
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK && loadValues(reason, true) == Load::Ok) {
         _unread = false;
+        _identity = identityOf(_file);
         return true;
     }
     logLine("cannot create " + _file + ": " + reason);
@@ -381,6 +393,18 @@ bool SqliteStore::flush() {
         return false;
     }
     if (_file.empty()) return false;
+    if (_db && identityOf(_file) != _identity) {
+        // The file (or its whole folder) was deleted or replaced under the open connection,
+        // whose writes would go to a file nobody reads again. A file made anew holds only what
+        // is written to it, so every value goes there; a replacement is merged with as usual.
+        std::error_code ec;
+        const bool gone = !fs::exists(_file, ec);
+        logLine(std::string("the file ") + _file + (gone ? " is gone" : " was replaced") +
+                "; opened again");
+        closeDatabase();
+        if (gone)
+            for (const auto& entry : _values) _dirty.insert(entry.first);
+    }
     if (!_db && !openDatabase()) return false;
     std::string error;
     bool corrupt = !_damage.empty();

@@ -388,6 +388,23 @@ TEST_F(StoreTest, AFileThatCannotBeWrittenIsReadAndItsChangesWaitForAWrite) {
     }
 }
 
+// A data folder deleted during a run is made again by the next save, which writes every value,
+// not only the last change, to the file that takes the old one's place.
+TEST_F(StoreTest, ADeletedDataFolderIsMadeAgainWithEveryValue) {
+    const fs::path data = _dir / "data";
+    SqliteStoreService service(data.string(), &_log);
+    auto store = service.open("shelf");
+    const std::string path = service.fileFor("shelf");
+    store->set("arrBookMe", "[false,true]");
+    store->set("lastPage", "1");
+    ASSERT_TRUE(store->flush());
+    fs::remove_all(data);
+    store->set("lastPage", "2");
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(SqliteStore::readFromDisk(path, "arrBookMe"), "[false,true]");
+    EXPECT_EQ(SqliteStore::readFromDisk(path, "lastPage"), "2");
+}
+
 TEST_F(StoreTest, FailingWritesKeepValuesAndTheNextFlushWritesThemAll) {
     SqliteStoreService service(dir(), &_log);
     auto store = service.open("shelf");
