@@ -133,6 +133,15 @@ std::optional<std::pair<unsigned long long, unsigned long long>> identityOf(
                           static_cast<unsigned long long>(info.st_ino));
 }
 
+// Why the name `path` stands for something other than a regular file or nothing at all (a
+// folder, a FIFO, a device, a dangling or looping link); empty when it is a file or free.
+std::string notAFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    if (::stat(path.c_str(), &info) != 0) return "a link that leads to no file";
+    return S_ISREG(info.st_mode) ? std::string() : "not a regular file";
+}
+
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -181,6 +190,13 @@ void SqliteStore::closeDatabase() {
 bool SqliteStore::openDatabase() {
     std::error_code ec;
     fs::create_directories(fs::path(_file).parent_path(), ec);
+    if (std::string why = notAFile(_file); !why.empty()) {
+        // SQLite would wait forever on a FIFO, read a device as an endless file and create the
+        // target of a dangling link; none of them is a store, and none is ours to move aside.
+        logLine("cannot open " + _file + ": " + why);
+        _unread = true;
+        return false;
+    }
     bool existed = fs::exists(_file, ec);
     std::string reason;
     Load result = Load::Transient;
@@ -497,7 +513,7 @@ LocalStore::Stored SqliteStore::readStored(const std::string& key) {
 std::optional<std::string> SqliteStore::readFromDisk(const std::string& file,
                                                      const std::string& key) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) return std::nullopt;
+    if (!fs::exists(file, ec) || !notAFile(file).empty()) return std::nullopt;
     sqlite3* db = nullptr;
     std::optional<std::string> value;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
