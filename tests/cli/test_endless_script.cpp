@@ -20,7 +20,8 @@ namespace {
 // without bound: the run stops with one line and an exit code that says it failed.
 TEST(EndlessScript, AnInputWithoutLineEndsStopsWithOneLine) {
     std::signal(SIGPIPE, SIG_IGN);
-    const fs::path dir = fs::temp_directory_path() / ("lectern-endless-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("lectern-endless-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path fifo = dir / "script";
@@ -37,8 +38,9 @@ TEST(EndlessScript, AnInputWithoutLineEndsStopsWithOneLine) {
     });
     for (const std::string& input : {std::string("/dev/zero"), fifo.string()}) {
         SCOPED_TRACE(input);
-        cli::Outcome o = cli::runLectern({"--headless", "--script", input, "--assets",
-                                          LECTERN_FIXTURE_DIR, "--data-dir", (dir / "data").string()});
+        cli::Outcome o =
+            cli::runLectern({"--headless", "--script", input, "--assets", LECTERN_FIXTURE_DIR,
+                             "--data-dir", (dir / "data").string()});
         EXPECT_NE(o.code, 0);
         EXPECT_TRUE(o.lines.empty());
         EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;

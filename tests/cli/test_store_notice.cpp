@@ -33,7 +33,7 @@ class StoreNotice : public ::testing::Test {
     void TearDown() override { fs::remove_all(_data); }
 
     std::vector<std::string> args() const {
-        return {"--headless", "--script", "-",    "--assets", LECTERN_ASSETS_DIR,
+        return {"--headless", "--script",     "-",      "--assets", LECTERN_ASSETS_DIR,
                 "--data-dir", _data.string(), "--seed", "1"};
     }
     static void openReader(cli::LecternProcess& app) {

@@ -91,8 +91,10 @@ TEST_F(CheckedFileTest, ReplacesThroughAFreshFileNeverAPlantedOne) {
     };
     const Case cases[] = {
         {"nothing there", [] {}},
-        {"a link to another file", [&] { fs::create_symlink(target, fs::path(file.string() + ".tmp")); }},
-        {"a dangling link", [&] { fs::create_symlink(_dir / "none", fs::path(file.string() + ".tmp")); }},
+        {"a link to another file",
+         [&] { fs::create_symlink(target, fs::path(file.string() + ".tmp")); }},
+        {"a dangling link",
+         [&] { fs::create_symlink(_dir / "none", fs::path(file.string() + ".tmp")); }},
         {"a stale file", [&] { write(file.string() + ".tmp", "half"); }},
     };
     for (const Case& k : cases) {
@@ -112,7 +114,8 @@ TEST_F(CheckedFileTest, ReplacesThroughAFreshFileNeverAPlantedOne) {
     }
     // A folder that cannot take the file fails with a reason, and leaves nothing behind.
     std::string error;
-    EXPECT_FALSE(CheckedFile::replace((_dir / "missing" / "x.json").string(), ".tmp", "new", &error));
+    EXPECT_FALSE(
+        CheckedFile::replace((_dir / "missing" / "x.json").string(), ".tmp", "new", &error));
     EXPECT_FALSE(error.empty());
 }
 
