@@ -166,7 +166,7 @@ void BookmarkStore::applyPageMap() {
             }
         }
         _store->set(kPageMapKey, record);
-        if (_store->flush())
+        if (flushStore())
             log("bookmarks: the pages moved by map " + map.id);
         else
             log("bookmarks: the pages moved by map " + map.id + " wait for a write");
@@ -217,6 +217,7 @@ bool BookmarkStore::takeInStored() {
     platform::LocalStore::Stored stored = _store->readStored(kKey);
     if (!stored.read) {
         log("bookmarks: the store still cannot be read; nothing saved");
+        if (_onSave) _onSave(false);
         return false;
     }
     std::vector<bool> merged;
@@ -231,6 +232,12 @@ bool BookmarkStore::takeInStored() {
     _unreadBase.reset();
     log("bookmarks: the store can be read again; its bookmarks are kept with this run's changes");
     return true;
+}
+
+bool BookmarkStore::flushStore() {
+    const bool saved = _store->flush();
+    if (_onSave) _onSave(saved);
+    return saved;
 }
 
 bool BookmarkStore::saveToDisk() {
@@ -263,7 +270,7 @@ bool BookmarkStore::saveToDisk() {
                 for (auto [page, value] : changes) (*flags)[page] = value;
                 return encode(*flags);
             });
-        if (!_store->flush()) return false;
+        if (!flushStore()) return false;
         // A held removal is still to be written when it is committed.
         _changed.clear();
         if (holding) _changed.insert(_held);
@@ -298,7 +305,7 @@ bool BookmarkStore::rememberPage(int page) {
         // The flags' value in the store is left as the last save made it (a held removal still
         // set), so writing the store now cannot lose a bookmark.
         _store->set(kLastPageKey, std::to_string(page));
-        if (!_store->flush()) return false;
+        if (!flushStore()) return false;
     } catch (const std::exception& e) {
         log(std::string("last page: save failed: ") + e.what());
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,9 @@ class BookmarkStore {
     int pageCount() const;
     // The whole list; null before set-up.
     const std::vector<bool>* flags() const { return _flags ? &*_flags : nullptr; }
+    // Told after every write of the store whether it reached the disk.
+    void onSave(std::function<void(bool saved)> listener) { _onSave = std::move(listener); }
+
     // The open store; null before it is opened, or when it cannot be.
     platform::LocalStore* store() const { return _store.get(); }
 
@@ -109,6 +113,8 @@ class BookmarkStore {
 
   private:
     bool takeInStored();
+    // The store's flush, reported to the save listener.
+    bool flushStore();
     // Moves the stored flags and last page by the map and records the map, all in one write,
     // unless the store records it already. A failed write leaves the moved values in memory
     // for the next save to write whole, and the file as it was, so the next start moves it.
@@ -134,6 +140,7 @@ class BookmarkStore {
     // Pages set since the last save that reached the disk: a save writes only these over the
     // stored list, so it keeps what another copy of the app saved meanwhile.
     std::set<int> _changed;
+    std::function<void(bool)> _onSave;
 };
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
+#include "app/ui/StoreNotice.h"
 #include "app/utils/RatingSetup.h"
 #include "platform/NamedKey.h"
 #include "platform/Services.h"
@@ -37,6 +38,7 @@ Lectern::Lectern(Session& session) : _session(session) {
     _session.constants = Constants(d ? d->platformKind() : std::string());
     initCoreService();
     setUpRating(_session);
+    StoreNotice::attach(_session);
     if (d) d->setShowAllScaleMode();
     keepAwake();
 }

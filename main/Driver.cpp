@@ -447,14 +447,48 @@ bool isCommand(const std::string& line) {
     return first != std::string::npos && line[first] != '#';
 }
 
+namespace {
+
+// The longest command line read; far beyond any command, and short of what an endless input
+// (a device, a pipe that never sends a line's end) would fill memory with.
+constexpr std::size_t kLongestLine = 1 << 20;
+
+// One line without its end, of at most kLongestLine bytes. False at the end of the input, or
+// with `tooLong` set when the line runs past the limit.
+bool readLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() == kLongestLine) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace
+
 int runScript(ScriptHost& host, std::istream& in, std::ostream& out) {
     std::string line;
     bool quit = host.exitRequested();
-    while (!quit && std::getline(in, line)) {
+    bool tooLong = false;
+    while (!quit && readLine(in, line, tooLong)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!isCommand(line)) continue;
         out << runCommand(host, line, quit) << '\n';
         out.flush();
+    }
+    if (tooLong) {
+        std::cerr << "lectern: option --script: a line longer than " << kLongestLine
+                  << " bytes; the script is not read further\n";
+        return 2;
     }
     return 0;
 }

@@ -15,7 +15,8 @@ inline constexpr const char* kWindowModuleEntry = "lectern_window_run";
 
 // Loads the module from beside the program (the build tree) or from ../lib/lectern (installed)
 // and runs the program in the window. A module that is missing or cannot be loaded is one line
-// on standard error and exit code 1.
+// on standard error and exit code 1; so is one that someone other than root or the program's
+// owner could have put or changed there (its file or its folder writable by other users).
 int runWindowModule(const Options& options);
 
 }  // namespace lectern

@@ -1,6 +1,7 @@
 #include "platform/common/SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -123,6 +124,24 @@ bool unreachable(int code) {
            primary == SQLITE_FULL || primary == SQLITE_PERM;
 }
 
+// The device and inode of the file at `path`; nullopt when there is none.
+std::optional<std::pair<unsigned long long, unsigned long long>> identityOf(
+    const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(info.st_dev),
+                          static_cast<unsigned long long>(info.st_ino));
+}
+
+// Why the name `path` stands for something other than a regular file or nothing at all (a
+// folder, a FIFO, a device, a dangling or looping link); empty when it is a file or free.
+std::string notAFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    if (::stat(path.c_str(), &info) != 0) return "a link that leads to no file";
+    return S_ISREG(info.st_mode) ? std::string() : "not a regular file";
+}
+
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -171,6 +190,13 @@ void SqliteStore::closeDatabase() {
 bool SqliteStore::openDatabase() {
     std::error_code ec;
     fs::create_directories(fs::path(_file).parent_path(), ec);
+    if (std::string why = notAFile(_file); !why.empty()) {
+        // SQLite would wait forever on a FIFO, read a device as an endless file and create the
+        // target of a dangling link; none of them is a store, and none is ours to move aside.
+        logLine("cannot open " + _file + ": " + why);
+        _unread = true;
+        return false;
+    }
     bool existed = fs::exists(_file, ec);
     std::string reason;
     Load result = Load::Transient;
@@ -183,6 +209,7 @@ bool SqliteStore::openDatabase() {
         result = loadValues(reason, true);
         if (result == Load::Ok) {
             _unread = false;
+            _identity = identityOf(_file);
             return true;
         }
     }
@@ -199,6 +226,7 @@ bool SqliteStore::openDatabase() {
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK && loadValues(reason, true) == Load::Ok) {
         _unread = false;
+        _identity = identityOf(_file);
         return true;
     }
     logLine("cannot create " + _file + ": " + reason);
@@ -381,6 +409,18 @@ bool SqliteStore::flush() {
         return false;
     }
     if (_file.empty()) return false;
+    if (_db && identityOf(_file) != _identity) {
+        // The file (or its whole folder) was deleted or replaced under the open connection,
+        // whose writes would go to a file nobody reads again. A file made anew holds only what
+        // is written to it, so every value goes there; a replacement is merged with as usual.
+        std::error_code ec;
+        const bool gone = !fs::exists(_file, ec);
+        logLine(std::string("the file ") + _file + (gone ? " is gone" : " was replaced") +
+                "; opened again");
+        closeDatabase();
+        if (gone)
+            for (const auto& entry : _values) _dirty.insert(entry.first);
+    }
     if (!_db && !openDatabase()) return false;
     std::string error;
     bool corrupt = !_damage.empty();
@@ -473,7 +513,7 @@ LocalStore::Stored SqliteStore::readStored(const std::string& key) {
 std::optional<std::string> SqliteStore::readFromDisk(const std::string& file,
                                                      const std::string& key) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) return std::nullopt;
+    if (!fs::exists(file, ec) || !notAFile(file).empty()) return std::nullopt;
     sqlite3* db = nullptr;
     std::optional<std::string> value;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

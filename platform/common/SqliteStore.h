@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/Services.h"
 
@@ -75,6 +76,8 @@ class SqliteStore : public LocalStore {
     std::shared_ptr<const bool> _failWrites;
     int _busyTimeoutMs;
     sqlite3* _db = nullptr;
+    // The device and inode of the file the connection opened.
+    std::optional<std::pair<unsigned long long, unsigned long long>> _identity;
     // The extended result code of the last failed open or read.
     int _failCode = 0;
     // A file that exists could not be read: its values are unknown, not absent.

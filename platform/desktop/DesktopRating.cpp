@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+
+#include "platform/common/CheckedFile.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +28,18 @@ void DesktopRating::load() {
     if (_options.dataDir.empty()) return;
     fs::path file = fs::path(_options.dataDir) / kStateFile;
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
+    if (!fs::exists(fs::symlink_status(file, ec))) return;
+    // A FIFO, a device or a huge file in its place is refused at once, unread.
+    std::string error;
+    std::optional<std::string> text =
+        CheckedFile::read(file.string(), CheckedFile::kSettingsCap, &error);
+    if (!text) {
+        _log.line("rating: unreadable " + file.string() + " (" + error +
+                  "); counting launches afresh");
+        return;
+    }
     // A broken file costs the count, never the start-up.
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object() ||
         !j.value("launches", nlohmann::json()).is_number_integer()) {
         _log.line("rating: unreadable " + file.string() + "; counting launches afresh");
@@ -57,19 +64,10 @@ void DesktopRating::save() {
     std::error_code ec;
     fs::create_directories(_options.dataDir, ec);
     fs::path file = fs::path(_options.dataDir) / kStateFile;
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << j.dump() << '\n';
-        if (!out) {
-            _log.line("rating: cannot write " + temp.string());
-            return;
-        }
-    }
     // A crash mid-write leaves the old count, not half a file.
-    fs::rename(temp, file, ec);
-    if (ec) _log.line("rating: cannot write " + file.string() + ": " + ec.message());
+    std::string error;
+    if (!CheckedFile::replace(file.string(), ".tmp", j.dump() + "\n", &error))
+        _log.line("rating: cannot write " + error);
 }
 
 void DesktopRating::setApplicationId(const std::string& id, AppIdKind kind) {

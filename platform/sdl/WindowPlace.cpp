@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/common/CheckedFile.h"
 
 namespace platform::sdl {
 
@@ -54,15 +55,10 @@ std::string WindowPlace::format() const {
 }
 
 std::optional<WindowPlace> WindowPlace::read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    // A place is a line; anything far longer was never written here.
-    constexpr std::streamsize kLongest = 4096;
-    std::string chunk(kLongest + 1, '\0');
-    in.read(chunk.data(), kLongest + 1);
-    if (in.gcount() > kLongest) return std::nullopt;
-    chunk.resize(static_cast<size_t>(in.gcount()));
-    return parse(chunk);
+    // A place is a line; a FIFO, a device or anything far longer was never written here.
+    std::optional<std::string> text = CheckedFile::read(file, CheckedFile::kSettingsCap);
+    if (!text) return std::nullopt;
+    return parse(*text);
 }
 
 bool WindowPlace::write(const std::string& file) const {
@@ -70,16 +66,8 @@ bool WindowPlace::write(const std::string& file) const {
     std::error_code ec;
     fs::path target(file);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    fs::path temp = target;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << format();
-        if (!out.flush()) return false;
-    }
     // A run ended mid-write leaves the place before, never half of one.
-    fs::rename(temp, target, ec);
-    return !ec;
+    return CheckedFile::replace(file, ".new", format());
 }
 
 WindowPlace WindowPlace::first(const WindowPlace& usable, double designW, double designH) {

@@ -186,6 +186,8 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
         const char* what;
         // Makes the file unreadable; the function returned makes it readable again.
         std::function<std::function<void()>(const std::string& file)> block;
+        // The file can still be read without writing, so its list shows from the start.
+        bool shownAtStart;
     };
     const Case cases[] = {
         {"locked beyond the busy timeout",
@@ -215,12 +217,14 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
                  ::waitpid(child, &status, 0);
                  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
              };
-         }},
+         },
+         false},
         {"a full disk",
          [](const std::string&) -> std::function<void()> {
              auto limit = std::make_shared<app::testing::FileSizeLimit>();
              return [limit] { limit->lift(); };
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +239,7 @@ TEST_F(BookmarkStoreTest, AStoreUnreadableAtStartIsMergedNeverOverwritten) {
         std::function<void()> release = c.block(file());
         _log.lines.clear();
         EXPECT_FALSE(bookmarks().setUpFlags(10, "tarsilo_ar_en"));
-        EXPECT_EQ(flags(), std::vector<bool>(11, false));
+        EXPECT_EQ(flags(), c.shownAtStart ? stored : std::vector<bool>(11, false));
         bookmarks().setFlag(4, true);
         EXPECT_FALSE(bookmarks().saveToDisk());  // still unreadable: nothing written
         release();

@@ -16,9 +16,17 @@ using Json = nlohmann::json;
 namespace {
 
 std::vector<std::string> windowArgs(const fs::path& data) {
-    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", LECTERN_EXE,   "--script",
-            "-",                     "--assets",              LECTERN_FIXTURE_DIR, "--data-dir",
-            data.string(),           "--seed",                "1"};
+    return {"SDL_VIDEODRIVER=dummy",
+            "SDL_AUDIODRIVER=dummy",
+            LECTERN_EXE,
+            "--script",
+            "-",
+            "--assets",
+            LECTERN_FIXTURE_DIR,
+            "--data-dir",
+            data.string(),
+            "--seed",
+            "1"};
 }
 
 // Two windows on one data folder would each save over the other's bookmarks: the second start
@@ -41,10 +49,9 @@ TEST(SingleCopy, ASecondWindowOnTheSameFolderEndsSayingTheBookIsOpen) {
     EXPECT_EQ(std::count(second.errors.begin(), second.errors.end(), '\n'), 1) << second.errors;
     EXPECT_LT(took, std::chrono::seconds(5));
 
-    cli::Outcome headless = cli::runLectern(
-        {"--headless", "--script", "-", "--assets", LECTERN_FIXTURE_DIR, "--data-dir",
-         data.string()},
-        "state\nquit\n");
+    cli::Outcome headless = cli::runLectern({"--headless", "--script", "-", "--assets",
+                                             LECTERN_FIXTURE_DIR, "--data-dir", data.string()},
+                                            "state\nquit\n");
     EXPECT_EQ(headless.code, 0) << headless.errors;
     EXPECT_EQ(headless.lines.size(), 2u) << headless.errors;
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -309,6 +312,44 @@ TEST(DesktopRatingService, BrokenStateFileStartsTheCountAfresh) {
     ASSERT_FALSE(run.log.lines.empty());
     EXPECT_NE(run.log.lines[0].find("counting launches afresh"), std::string::npos);
     EXPECT_EQ(run.launch(dir.path)->launches(), 2);
+}
+
+// Whatever stands at the state file's name is read without blocking and never written through:
+// a FIFO, an endless device or a folder costs the count, a link at the temporary name is
+// removed, and its target keeps its bytes.
+TEST(DesktopRatingService, AStateFileThatIsNoFileIsNeitherWaitedOnNorWrittenThrough) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir)> plant;
+        int firstCount;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [](const fs::path& d) { ::mkfifo((d / DesktopRating::kStateFile).c_str(), 0600); }, 1},
+        {"a link to an endless device",
+         [](const fs::path& d) { fs::create_symlink("/dev/zero", d / DesktopRating::kStateFile); },
+         1},
+        {"a link at the temporary name",
+         [](const fs::path& d) {
+             std::ofstream(d / DesktopRating::kStateFile) << "{\"launches\": 3}";
+             fs::create_symlink(d / "victim",
+                                d / (std::string(DesktopRating::kStateFile) + ".tmp"));
+         },
+         4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir("rating-planted");
+        std::ofstream(dir.path / "victim") << "theirs";
+        k.plant(dir.path);
+        RatingRun run;
+        EXPECT_EQ(run.launch(dir.path)->launches(), k.firstCount);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path / DesktopRating::kStateFile)));
+        EXPECT_EQ(run.launch(dir.path)->launches(), k.firstCount + 1);
+        std::ifstream victim(dir.path / "victim");
+        std::string bytes((std::istreambuf_iterator<char>(victim)), {});
+        EXPECT_EQ(bytes, "theirs");
+    }
 }
 
 // Whatever count the file holds, the count read is one from 0 to the cap, and a launch adds one

@@ -13,8 +13,8 @@ using platform::FolderLock;
 namespace {
 
 fs::path freshFolder(const std::string& name) {
-    fs::path folder = fs::temp_directory_path() /
-                      ("lectern-lock-" + name + "-" + std::to_string(getpid()));
+    fs::path folder =
+        fs::temp_directory_path() / ("lectern-lock-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     return folder;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -385,6 +387,58 @@ TEST_F(StoreTest, AFileThatCannotBeWrittenIsReadAndItsChangesWaitForAWrite) {
         EXPECT_EQ(SqliteStore::readFromDisk(file(), "arrBookMe"), "[false,true,true,true]");
         EXPECT_EQ(SqliteStore::readFromDisk(file(), "lastPage"), "2");
         EXPECT_TRUE(others().empty());
+    }
+}
+
+// A data folder deleted during a run is made again by the next save, which writes every value,
+// not only the last change, to the file that takes the old one's place.
+TEST_F(StoreTest, ADeletedDataFolderIsMadeAgainWithEveryValue) {
+    const fs::path data = _dir / "data";
+    SqliteStoreService service(data.string(), &_log);
+    auto store = service.open("shelf");
+    const std::string path = service.fileFor("shelf");
+    store->set("arrBookMe", "[false,true]");
+    store->set("lastPage", "1");
+    ASSERT_TRUE(store->flush());
+    fs::remove_all(data);
+    store->set("lastPage", "2");
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(SqliteStore::readFromDisk(path, "arrBookMe"), "[false,true]");
+    EXPECT_EQ(SqliteStore::readFromDisk(path, "lastPage"), "2");
+}
+
+// Whatever else stands at the store's name is no store and no one's to move: each write fails
+// at once with a line in the log, and the thing is left as it was.
+TEST_F(StoreTest, ANameThatIsNoFileFailsEveryWriteAtOnceAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& f)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+        {"a dangling link", [&](const std::string& f) { fs::create_symlink(_dir / "nowhere", f); }},
+        {"a looping link", [](const std::string& f) { fs::create_symlink(f, f); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        startOver();
+        k.make(file());
+        const auto started = std::chrono::steady_clock::now();
+        SqliteStoreService service(dir(), &_log);
+        auto store = service.open("shelf");
+        EXPECT_FALSE(store->hasRead());
+        store->set("k", "1");
+        EXPECT_FALSE(store->flush());
+        EXPECT_FALSE(store->readStored("k").read);
+        EXPECT_FALSE(SqliteStore::readFromDisk(file(), "k"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(store->get("k"), "1");
+        ASSERT_FALSE(_log.lines.empty());
+        EXPECT_NE(_log.lines.back().find("cannot open"), std::string::npos) << _log.lines.back();
+        EXPECT_TRUE(others().empty());
+        EXPECT_FALSE(fs::exists(_dir / "nowhere"));
     }
 }
 
