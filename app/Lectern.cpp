@@ -285,6 +285,8 @@ void Lectern::openPagePopup(rt::Event&) {
     rt::Node* dialog = childByName("mcPageDialog");
     if (!dialog) return;
     dialog->setVisible(!dialog->visible());
+    // The dialog's backdrop, which closes it, now lies under the finger that opened it.
+    _session.taps.hold(*this);
     // The page number is typed at once: on a phone the keyboard comes up with the dialog.
     if (auto* field = dialog->child<rt::TextField>("txtPage"); field && dialog->visible())
         if (rt::Stage* s = stage()) s->setFocus(field);
@@ -373,6 +375,7 @@ void Lectern::backKey(bool fromBackKey) {
     }
     if (rt::Node* dialog = childByName("mcPageDialog"); dialog && dialog->visible()) {
         dialog->setVisible(false);
+        _session.taps.hold(*this);
         return;
     }
     auto* con = child<rt::Clip>("mcCon");

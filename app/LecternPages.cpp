@@ -25,6 +25,8 @@ void Lectern::refreshPage() {
     // Whatever the page before was saying ends with it; not every page's own script says so.
     const int shown = con->currentFrame();
     if (shown != _refreshedPage && shown != _silencedPage) stopAllSound();
+    // The new page's cards stand where the finger tapped the old page's control.
+    if (shown != _refreshedPage) _session.taps.hold(*con);
     _refreshedPage = shown;
     _silencedPage = 0;
     showPageControls();

@@ -163,10 +163,13 @@ void BookmarkControl::flipMarkerAndSave() {
 void BookmarkControl::showBookListHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(!w->visible());
     refreshWindow();
+    // Opening or closing, the window changes what stands under the finger.
+    if (_app) _app->holdTaps();
 }
 
 void BookmarkControl::closeHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(false);
+    if (_app) _app->holdTaps();
 }
 
 void BookmarkControl::addBookmarkHandler(rt::Event& e) {

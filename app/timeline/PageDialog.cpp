@@ -68,11 +68,17 @@ void PageDialog::go() {
     if (!input || !content) return;
     std::optional<long long> page = parsePage(input->text());
     if (!page || *page < 1 || *page > _totalFrames) return;
-    setVisible(false);
+    close();
     static_cast<rt::Clip*>(content.get())->gotoAndStop(static_cast<int>(*page));
     if (context()) context()->refreshPage();
 }
 
-void PageDialog::closeHandler(rt::Event&) { setVisible(false); }
+void PageDialog::closeHandler(rt::Event&) { close(); }
+
+void PageDialog::close() {
+    setVisible(false);
+    // What the dialog covered is under the finger now; a second tap is not for it.
+    if (context()) context()->holdTaps();
+}
 
 }  // namespace app

@@ -27,6 +27,8 @@ class PageDialog : public rt::Clip, public AppBound {
 
   private:
     void go();
+    // Hides the dialog; the finger that closed it taps nothing beneath for a moment.
+    void close();
     std::weak_ptr<rt::Node> _content;
     int _totalFrames = 0;
 };
