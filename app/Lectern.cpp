@@ -25,6 +25,12 @@ namespace {
 constexpr double kTrackingDelayMs = 250;
 constexpr double kPlayDelayMs = 400;
 constexpr double kReaderDelayMs = 700;
+// Below the exit cross, over the title art rather than the start screen's buttons.
+constexpr double kStatusClearY = 120;
+
+bool overlap(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 }  // namespace
 
@@ -192,6 +198,10 @@ void Lectern::showCarryOn() {
         if (at != std::string::npos) caption.replace(at, 2, std::to_string(_carryOnPage));
         label->setText(caption);
     }
+    // The diagnostic panel is for a grown-up to read; it never hides the child's way back in.
+    auto* status = child<rt::TextField>("txtStatus");
+    if (status && _carryOnPage && overlap(status->stageBounds(), button->stageBounds()))
+        status->setY(kStatusClearY);
 }
 
 void Lectern::wireStartButtons() {

@@ -51,7 +51,8 @@ void Lectern::showPageControls() {
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(pageLabel(page, total));
-    _session.bookmarks.rememberPage(page);
+    // The index is only the way to a lesson and back: the lesson read last is where the child was.
+    if (page > 1) _session.bookmarks.rememberPage(page);
 }
 
 std::string Lectern::pageLabel(int page, int) {
