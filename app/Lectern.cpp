@@ -26,6 +26,12 @@ namespace {
 constexpr double kTrackingDelayMs = 250;
 constexpr double kPlayDelayMs = 400;
 constexpr double kReaderDelayMs = 700;
+// Below the exit cross, over the title art rather than the start screen's buttons.
+constexpr double kStatusClearY = 120;
+
+bool overlap(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 }  // namespace
 
@@ -194,6 +200,10 @@ void Lectern::showCarryOn() {
         if (at != std::string::npos) caption.replace(at, 2, std::to_string(_carryOnPage));
         label->setText(caption);
     }
+    // The diagnostic panel is for a grown-up to read; it never hides the child's way back in.
+    auto* status = child<rt::TextField>("txtStatus");
+    if (status && _carryOnPage && overlap(status->stageBounds(), button->stageBounds()))
+        status->setY(kStatusClearY);
 }
 
 void Lectern::wireStartButtons() {
@@ -287,6 +297,8 @@ void Lectern::openPagePopup(rt::Event&) {
     rt::Node* dialog = childByName("mcPageDialog");
     if (!dialog) return;
     dialog->setVisible(!dialog->visible());
+    // The dialog's backdrop, which closes it, now lies under the finger that opened it.
+    _session.taps.hold(*this);
     // The page number is typed at once: on a phone the keyboard comes up with the dialog.
     if (auto* field = dialog->child<rt::TextField>("txtPage"); field && dialog->visible())
         if (rt::Stage* s = stage()) s->setFocus(field);
@@ -375,6 +387,7 @@ void Lectern::backKey(bool fromBackKey) {
     }
     if (rt::Node* dialog = childByName("mcPageDialog"); dialog && dialog->visible()) {
         dialog->setVisible(false);
+        _session.taps.hold(*this);
         return;
     }
     auto* con = child<rt::Clip>("mcCon");

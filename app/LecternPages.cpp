@@ -25,6 +25,8 @@ void Lectern::refreshPage() {
     // Whatever the page before was saying ends with it; not every page's own script says so.
     const int shown = con->currentFrame();
     if (shown != _refreshedPage && shown != _silencedPage) stopAllSound();
+    // The new page's cards stand where the finger tapped the old page's control.
+    if (shown != _refreshedPage) _session.taps.hold(*con);
     _refreshedPage = shown;
     _silencedPage = 0;
     showPageControls();
@@ -49,7 +51,8 @@ void Lectern::showPageControls() {
     if (prev) prev->setVisible(showPrev);
     if (next) next->setVisible(showNext);
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(pageLabel(page, total));
-    _session.bookmarks.rememberPage(page);
+    // The index is only the way to a lesson and back: the lesson read last is where the child was.
+    if (page > 1) _session.bookmarks.rememberPage(page);
 }
 
 std::string Lectern::pageLabel(int page, int) {

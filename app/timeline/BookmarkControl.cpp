@@ -40,10 +40,7 @@ BookmarkControl::BookmarkControl() {
     addFrameScript(1, [this] { setUp(); });
 }
 
-BookmarkControl::~BookmarkControl() {
-    // Leaving the reader closes the window with it: the deletion is meant.
-    if (_setUp) _app->bookmarks().commitRemoval();
-}
+BookmarkControl::~BookmarkControl() = default;
 
 rt::Clip* BookmarkControl::marker() const { return child<rt::Clip>("mcBookMark"); }
 rt::Clip* BookmarkControl::window() const { return child<rt::Clip>("mcWinBookList"); }
@@ -119,8 +116,7 @@ void BookmarkControl::setUpFlags() {
 void BookmarkControl::checkMarker() {
     if (!book) return;
     // However the window was closed, a deletion it still offered to undo is now meant.
-    if (rt::Clip* w = window(); w && !w->visible() && _app->bookmarks().heldRemoval())
-        commitRemoval();
+    if (rt::Clip* w = window(); w && !w->visible() && _undoPage) endUndo();
     // Not only when the page changes: a page turned while the marker was still moving, or a
     // flag changed under a moving marker, would leave it standing on the wrong label. Whenever
     // it stands still it is brought to the flag of the page shown.
@@ -163,10 +159,13 @@ void BookmarkControl::flipMarkerAndSave() {
 void BookmarkControl::showBookListHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(!w->visible());
     refreshWindow();
+    // Opening or closing, the window changes what stands under the finger.
+    if (_app) _app->holdTaps();
 }
 
 void BookmarkControl::closeHandler(rt::Event&) {
     if (rt::Clip* w = window()) w->setVisible(false);
+    if (_app) _app->holdTaps();
 }
 
 void BookmarkControl::addBookmarkHandler(rt::Event& e) {
@@ -234,18 +233,19 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
     BookmarkStore& store = _app->bookmarks();
     int page = row->page;
     store.setFlag(page, false);
-    // Kept on disk until the undo has gone, so a slip of the finger loses nothing; a window
-    // without an undo keeps the deletion at once.
+    // Written at once, as the undo will be: whenever the app is killed, the disk holds what the
+    // child last saw.
     int serial = ++_undoSerial;
+    _undoPage = 0;
     if (windowChild("mcUndo")) {
-        store.holdRemoval(page);
+        _undoPage = page;
         showUndo(true);
     }
-    if (rt::Stage* st = stage(); st && store.heldRemoval() == page) {
+    if (rt::Stage* st = stage(); st && _undoPage == page) {
         std::weak_ptr<BookmarkControl> weak = std::static_pointer_cast<BookmarkControl>(self());
         st->setTimeout(kUndoMs, weak, [weak, serial] {
             auto control = weak.lock();
-            if (control && control->_undoSerial == serial) control->commitRemoval();
+            if (control && control->_undoSerial == serial) control->endUndo();
         });
     }
     rt::Clip* m = marker();
@@ -261,10 +261,10 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
 
 void BookmarkControl::undoHandler(rt::Event&) {
     if (!_app) return;
-    int page = _app->bookmarks().undoRemoval();
-    ++_undoSerial;
-    showUndo(false);
+    int page = _undoPage;
+    endUndo();
     if (!page) return;
+    _app->bookmarks().setFlag(page, true);
     rt::Clip* m = marker();
     // Straight to red, even if the marker is still on its way to gray.
     if (page == shownPage && m) m->gotoAndStop(kRed);
@@ -272,10 +272,10 @@ void BookmarkControl::undoHandler(rt::Event&) {
     refreshWindow();
 }
 
-void BookmarkControl::commitRemoval() {
+void BookmarkControl::endUndo() {
     ++_undoSerial;
+    _undoPage = 0;
     showUndo(false);
-    if (_app) _app->bookmarks().commitRemoval();
 }
 
 void BookmarkControl::showUndo(bool shown) {

@@ -50,7 +50,8 @@ class BookmarkControl : public rt::Clip, public AppBound {
     void setUp();
     void checkMarker();
     void showUndo(bool shown);
-    void commitRemoval();
+    // Ends the offer to undo; the deletion is on disk already.
+    void endUndo();
     void setUpListScrolling(rt::Clip* list);
     rt::Clip* marker() const;
     rt::Clip* window() const;
@@ -66,6 +67,8 @@ class BookmarkControl : public rt::Clip, public AppBound {
     bool _setUp = false;
     bool _mouseOver = false;
     int _undoSerial = 0;
+    // The page the undo would bring back (0: none offered).
+    int _undoPage = 0;
     std::shared_ptr<rt::KineticScroller> _scroller;
 };
 

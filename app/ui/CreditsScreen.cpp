@@ -115,10 +115,16 @@ void CreditsScreen::addListeners() {
 
 void CreditsScreen::showHandler() {
     setAlpha(0);
-    if (rt::Stage* st = stage())
-        st->tween(self(), rt::TweenProp::Alpha, 1, kFadeMs, rt::Ease::ElasticIn);
-    else
-        setAlpha(1);
+    rt::Stage* st = stage();
+    if (!st) return setAlpha(1);
+    // Nearly invisible for most of its fade, the overlay lets its controls take a tap only once
+    // it is seen: a second tap on help, or a tap aimed at the reader, lands on the overlay as a
+    // whole, which does nothing with it.
+    setMouseChildren(false);
+    std::weak_ptr<rt::Node> weak = weak_from_this();
+    st->tween(self(), rt::TweenProp::Alpha, 1, kFadeMs, rt::Ease::ElasticIn, [weak] {
+        if (auto self = weak.lock()) self->setMouseChildren(true);
+    });
 }
 
 void CreditsScreen::pinTaps() {

@@ -38,7 +38,8 @@ class CreditsScreen : public rt::Clip {
     CreditsScreen();
     ~CreditsScreen() override;
 
-    // Fade-in from opacity 0; the opener calls it right after placing the overlay.
+    // Fade-in from opacity 0, taking no tap until it ends; the opener calls it right after placing
+    // the overlay.
     void showHandler();
     // Fade-out from the current opacity; ends in removal and an empty creditWindow, once.
     void closeHandler();

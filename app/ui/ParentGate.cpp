@@ -62,6 +62,8 @@ bool ParentGate::ask(Session& session, const std::string& what, std::function<vo
     gate->_cancelled = std::move(cancelled);
     root->addChild(gate);
     gate->enterFirstFrame();
+    // The gate's keys now stand where the finger asked for it.
+    session.taps.hold(*root);
     session.gate = gate;
     session.log("parent gate: asked for " + what);
     return true;
@@ -154,6 +156,8 @@ void ParentGate::close() {
     _cancelled = nullptr;
     auto keep = self();
     if (parent()) removeFromParent();
+    if (_session)
+        if (rt::Clip* root = _session->mainTimeline()) _session->taps.hold(*root);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/ui/TapGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Clip.h"
 #include "runtime/Shape.h"
@@ -27,6 +28,7 @@ void TapGuard::hold(rt::Clip& root, double ms) {
 
 void TapGuard::pin(rt::Clip& root) {
     ++_pins;
+    _pinRoot = root.weak();
     apply(root);
 }
 
@@ -36,8 +38,12 @@ void TapGuard::release(rt::Clip& root, double holdMs) {
     apply(root);
 }
 
-void TapGuard::apply(rt::Clip& root) {
+void TapGuard::apply(rt::Clip& held) {
     if (_shield && _shield->parent()) _shield->removeFromParent();
+    rt::Clip* target = &held;
+    if (auto pinned = _pinRoot.lock(); pinned && _pins > 0 && pinned->asClip())
+        target = pinned->asClip();
+    rt::Clip& root = *target;
     rt::Stage* stage = root.stage();
     if (!holding() || !stage) return;
     if (!_shield) {
@@ -46,14 +52,21 @@ void TapGuard::apply(rt::Clip& root) {
     }
     // No paint: the shield is never seen, only hit.
     rt::ShapeItem area;
+    // The shield lies in the held clip's own coordinates, which a safe area may shift.
     if (_pins > 0) {
-        area.w = stage->width();
-        area.h = stage->height();
+        const rt::Point from = root.globalToLocal({0, 0});
+        const rt::Point to = root.globalToLocal({stage->width(), stage->height()});
+        area.x = std::min(from.x, to.x);
+        area.y = std::min(from.y, to.y);
+        area.w = std::abs(to.x - from.x);
+        area.h = std::abs(to.y - from.y);
     } else {
+        const rt::Point finger = root.globalToLocal({stage->pointerX(), stage->pointerY()});
+        const rt::Point reach = root.globalToLocal({stage->pointerX() + kReach, stage->pointerY()});
         area.type = rt::ShapeItem::Type::Circle;
-        area.x = stage->pointerX();
-        area.y = stage->pointerY();
-        area.r = kReach;
+        area.x = finger.x;
+        area.y = finger.y;
+        area.r = std::hypot(reach.x - finger.x, reach.y - finger.y);
     }
     _shield->setItems({area});
     // Topmost, over whatever the change has just added.

@@ -3,6 +3,7 @@
 
 namespace rt {
 class Clip;
+class Node;
 class Shape;
 }  // namespace rt
 
@@ -22,7 +23,8 @@ class TapGuard {
     static constexpr double kReach = 88;
 
     // Around the last tap, no control of `root` takes a tap for `ms` from now (or until a longer
-    // hold ends).
+    // hold ends). `root` may be a clip inside the tree: only its controls are held, those drawn
+    // over it stay free (a page turn holds the page, not the reader's own buttons).
     void hold(rt::Clip& root, double ms = kGuardMs);
     // No control anywhere takes a tap until release(), e.g. while an overlay fades.
     void pin(rt::Clip& root);
@@ -34,6 +36,8 @@ class TapGuard {
     void apply(rt::Clip& root);
 
     int _pins = 0;
+    // Where a pin covers the display: the clip pinned last.
+    std::weak_ptr<rt::Node> _pinRoot;
     bool _holding = false;
     double _until = 0;
     std::shared_ptr<rt::Shape> _shield;

@@ -1,5 +1,5 @@
-// A bookmark deleted from the window can be brought back for a few seconds, and reaches the disk
-// only once its undo has gone: on the primer's own bundle, with the real store.
+// A bookmark deleted from the window can be brought back for a few seconds; the deletion and its
+// undo each reach the disk at once: on the primer's own bundle, with the real store.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,27 +76,30 @@ class BookmarkUndo : public ::testing::Test {
     std::unique_ptr<AppHarness> app;
 };
 
-TEST_F(BookmarkUndo, UndoBringsTheBookmarkBackAndTheDiskNeverLostIt) {
+TEST_F(BookmarkUndo, UndoBringsTheBookmarkBackAndWritesItBack) {
     bookmark(3);
     bookmark(9);
+    bookmark(12);
+    turnTo(9);
     openWindow();
     deleteRow(1);  // page 9, the page on show
     EXPECT_TRUE(app->shown(kUndo));
-    EXPECT_EQ(inMemory(), (std::vector<int>{3}));
-    EXPECT_EQ(onDisk(), (std::vector<int>{3, 9}));
+    EXPECT_EQ(inMemory(), (std::vector<int>{3, 12}));
+    EXPECT_EQ(onDisk(), (std::vector<int>{3, 12}));
     app->frames(20);
     EXPECT_EQ(app->clip(kMarker)->currentFrameLabel(), "gray");
-    // A bookmark made while the undo stands is saved, still with page 9 on disk.
+    // A bookmark made while the undo stands is saved at once too.
     app->click("mcCon.mcBookMe.mcWinBookList.btnAddBookMark");
     app->frames(20);
-    EXPECT_EQ(onDisk(), (std::vector<int>{3, 9}));
+    EXPECT_EQ(onDisk(), (std::vector<int>{3, 9, 12}));
     app->click("mcCon.mcBookMe.mcWinBookList.btnRemoveBookmark");
     app->frames(20);
+    EXPECT_EQ(onDisk(), (std::vector<int>{3, 12}));
     app->click(std::string(kUndo) + ".btnUndo");
     EXPECT_FALSE(app->shown(kUndo));
-    EXPECT_EQ(inMemory(), (std::vector<int>{3, 9}));
+    EXPECT_EQ(inMemory(), (std::vector<int>{3, 9, 12}));
     EXPECT_EQ(app->clip(kMarker)->currentFrameLabel(), "red");
-    EXPECT_EQ(onDisk(), (std::vector<int>{3, 9}));
+    EXPECT_EQ(onDisk(), (std::vector<int>{3, 9, 12}));
 }
 
 TEST_F(BookmarkUndo, TheDeletionIsKeptOnceTheUndoHasGoneOrTheWindowCloses) {
@@ -119,7 +122,7 @@ TEST_F(BookmarkUndo, TheDeletionIsKeptOnceTheUndoHasGoneOrTheWindowCloses) {
         openWindow();
         deleteRow(0);
         app->advance(BookmarkControl::kUndoMs - 500);
-        EXPECT_EQ(onDisk(), (std::vector<int>{5})) << "still undoable";
+        EXPECT_EQ(onDisk(), std::vector<int>{}) << "written while still undoable";
         c.leave(*this);
         EXPECT_EQ(onDisk(), std::vector<int>{});
         EXPECT_FALSE(app->shown(kUndo));
@@ -130,19 +133,26 @@ TEST_F(BookmarkUndo, TheDeletionIsKeptOnceTheUndoHasGoneOrTheWindowCloses) {
     EXPECT_EQ(inMemory(), std::vector<int>{});
 }
 
-TEST_F(BookmarkUndo, AKillWhileTheUndoStandsLosesNothing) {
+// The process ends without closing anything, while the undo stands: what is on disk is what the
+// next start finds, and it is what the child last saw.
+TEST_F(BookmarkUndo, AKillWhileTheUndoStandsLosesNothingAndResurrectsNothing) {
     bookmark(7);
+    bookmark(8);
     openWindow();
     deleteRow(0);
-    // The process ends here without closing anything: what is on disk is what the next start
-    // finds.
-    std::vector<int> left = onDisk();
-    EXPECT_EQ(left, (std::vector<int>{7}));
-    // A killed process commits nothing on its way out; this one would as its control dies.
-    app->session().bookmarks.undoRemoval();
+    EXPECT_EQ(onDisk(), (std::vector<int>{8}));
     start();
     turnTo(2);
-    EXPECT_EQ(inMemory(), (std::vector<int>{7}));
+    EXPECT_EQ(inMemory(), (std::vector<int>{8}));
+
+    openWindow();
+    deleteRow(0);
+    app->advance(TapGuard::kGuardMs);
+    app->click(std::string(kUndo) + ".btnUndo");
+    EXPECT_EQ(onDisk(), (std::vector<int>{8}));
+    start();
+    turnTo(2);
+    EXPECT_EQ(inMemory(), (std::vector<int>{8}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/BookmarkStore.h"
 #include "platform/common/SqliteStore.h"
@@ -75,15 +76,55 @@ TEST_F(CarryOn, LeftOnAPageTheNextStartOffersItAndOpensTheReaderThere) {
     EXPECT_TRUE(a.session().bookmarks.flag(14));
     EXPECT_EQ(text(a, "txtPage"), "14");
 
-    // Play still starts at the index, and leaving the book there offers nothing next time.
+    // Play still starts at the index, and the way back through it keeps the page offered.
     a.click("btnBack");
     a.click("btnBack");
     EXPECT_EQ(a.state().mainLabel, "play");
-    EXPECT_FALSE(a.shown("btnCarryOn"));
+    EXPECT_EQ(onDisk(BookmarkStore::kLastPageKey), "14");
     AppHarness& b = start();
-    EXPECT_FALSE(b.shown("btnCarryOn"));
+    EXPECT_TRUE(b.shown("btnCarryOn"));
     b.click("btnPlay");
     EXPECT_EQ(page(b), 1);
+}
+
+// Every way back to the start screen passes the index; none of them forgets the lesson.
+TEST_F(CarryOn, EveryWayBackOffersTheLessonReadLast) {
+    const struct {
+        const char* way;
+        std::function<void(AppHarness&)> back;
+    } ways[] = {
+        {"back arrow", [](AppHarness& a) { a.click("btnBack"); }},
+        {"back key", [](AppHarness& a) { a.namedKey("back"); }},
+        {"escape", [](AppHarness& a) { a.namedKey("escape"); }},
+        {"home, then back",
+         [](AppHarness& a) { a.namedKey(a.clip("mcCon")->currentFrame() > 1 ? "home" : "back"); }},
+    };
+    int lesson = 5;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        AppHarness& a = start();
+        openWiredReader(a);
+        goToPage(a, lesson);
+        a.advance(400);
+        for (int step = 0; step < 2; ++step) {
+            w.back(a);
+            a.advance(400);
+        }
+        ASSERT_EQ(a.state().mainLabel, "play");
+        a.advance(kFrameMs + 420);
+        ASSERT_TRUE(a.shown("btnCarryOn"));
+        EXPECT_EQ(text(a, "btnCarryOn.txtCarryOn"), "Carry on at page " + std::to_string(lesson));
+        // The diagnostic panel, shown, neither hides the button nor takes its tap.
+        a.click("btnBlank");
+        ASSERT_TRUE(a.shown("txtStatus"));
+        const rt::Rect panel = a.node("txtStatus")->stageBounds();
+        const rt::Rect button = a.node("btnCarryOn")->stageBounds();
+        EXPECT_TRUE(panel.y >= button.y + button.h || button.y >= panel.y + panel.h);
+        a.click("btnCarryOn");
+        EXPECT_EQ(a.state().mainLabel, "main");
+        EXPECT_EQ(page(a), lesson);
+        lesson += 7;
+    }
 }
 
 TEST_F(CarryOn, CarryOnIsDeadUntilPlayIsWired) {

@@ -79,7 +79,7 @@ TEST_F(CreditsOverlay, RepeatedCloseTapsRemoveOnceAfterTheLastFade) {
 TEST_F(CreditsOverlay, CloseDuringFadeInFadesOutFromTheOpacityReached) {
     CreditsScreen* o = open();
     app.advance(100);
-    tapChild(app, "pic2");
+    app.namedKey("escape");
     app.advance(480);
     EXPECT_EQ(overlay(app), o);
     app.advance(60);
@@ -91,23 +91,28 @@ struct DelayedButton {
     Kind kind;
 };
 
-TEST_F(CreditsOverlay, MainButtonsWorkOnlyAfterTheDelayMailAndCloseAtOnce) {
-    open();
+TEST_F(CreditsOverlay, ButtonsWorkOnlyOnceTheOverlayIsShown) {
+    CreditsScreen* o = open();
     app.advance(150);
     const DelayedButton delayed[] = {{"btnShareToFriends", Kind::Share},
                                      {"btnRateUs", Kind::Rate},
                                      {"btnSendFeedback", Kind::Mail},
                                      {"btnOurWork", Kind::Url}};
     for (auto& b : delayed) tapChild(app, b.name);
+    // Mail is wired from the start, yet takes no tap while the overlay fades in.
+    tapChild(app, "btnMail");
+    EXPECT_TRUE(opened(app).empty());
+    app.advance(60);
+    EXPECT_TRUE(o->listenersAdded());
+    for (auto& b : delayed) tapChild(app, b.name);
     EXPECT_TRUE(opened(app).empty());
 
+    app.advance(CreditsScreen::kFadeMs);
     tapChild(app, "btnMail");
     auto events = opened(app);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].url, "mailto:" + app.session().constants.strEmail);
     EXPECT_EQ(events[0].window, "_blank");
-
-    app.advance(60);
     for (auto& b : delayed) {
         tapChild(app, b.name);
         events = opened(app);
@@ -120,18 +125,28 @@ TEST_F(CreditsOverlay, MainButtonsWorkOnlyAfterTheDelayMailAndCloseAtOnce) {
     EXPECT_DOUBLE_EQ(overlay(app)->alpha(), 1);
 }
 
-TEST_F(CreditsOverlay, CloseTargetWorksBeforeTheDelay) {
+TEST_F(CreditsOverlay, ATapBeforeItIsShownIsSwallowedAndEscapeClosesIt) {
     CreditsScreen* o = open();
     app.advance(50);
     EXPECT_FALSE(o->listenersAdded());
     tapChild(app, "mcBg");
     app.advance(550);
+    EXPECT_EQ(overlay(app), o);
+    tapChild(app, "mcBg");
+    app.advance(550);
+    EXPECT_EQ(app.session().creditWindow, nullptr);
+    // A key is no stray tap: it closes an overlay still fading in.
+    CreditsScreen* second = open();
+    app.advance(50);
+    app.namedKey("escape");
+    app.advance(550);
+    EXPECT_NE(overlay(app), second);
     EXPECT_EQ(app.session().creditWindow, nullptr);
 }
 
 TEST_F(CreditsOverlay, OurWorkAndFeedbackUseTheSettings) {
     open();
-    app.advance(250);
+    app.advance(CreditsScreen::kFadeMs + 20);
     tapChild(app, "btnOurWork");
     tapChild(app, "btnSendFeedback");
     auto events = opened(app);
@@ -171,7 +186,7 @@ TEST_F(CreditsOverlay, SnapshotShowsTheReaderAndIsSentUnchanged) {
 
     // The page beneath changes; both shares carry this opening's picture.
     app.clip("mcCon")->gotoAndStop(1);
-    app.advance(250);
+    app.advance(CreditsScreen::kFadeMs + 20);
     tapChild(app, "btnShareToFriends");
     tapChild(app, "btnShareToFriends");
     auto events = opened(app);

@@ -63,7 +63,7 @@ TEST(LinkPress, WholeClipScalesAndStaysUntilAReleaseOnIt) {
     AppHarness app(fixture());
     openWiredReader(app);
     app.click("btnHelp");
-    app.frames(1);
+    app.advance(CreditsScreen::kFadeMs + 20);
     rt::Node* clip = overlay(app)->childByName("islamicApps");
     // A press on the clip's plain part, not its control.
     rt::Rect b = clip->stageBounds();

@@ -65,9 +65,13 @@ TEST_F(Gate, EveryWayOutWaitsForTheAnswer) {
     std::string overlay = openCredits();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
+        // Clear of the guard the last gate's closing left.
+        app->advance(TapGuard::kGuardMs);
         app->click(overlay + "." + c.control);
         auto gate = ParentGate::current(app->session());
         ASSERT_NE(gate, nullptr);
+        // The finger that asked for the gate leaves its keys alone for a moment.
+        app->advance(TapGuard::kGuardMs);
         EXPECT_TRUE(app->shown("parentGate.txtQuestion"));
         EXPECT_TRUE(opened(*app).empty());
         // The gate covers the overlay: a tap where the control stands reaches the gate.

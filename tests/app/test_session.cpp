@@ -31,6 +31,7 @@ void bookmark(AppHarness& app, int page) {
     app.clip("mcCon")->gotoAndStop(page);
     app.lectern()->refreshPage();
     app.frames(kSettle);
+    app.advance(TapGuard::kGuardMs);
     ASSERT_EQ(app.clip(kMarker)->currentFrameLabel(), "gray") << "page " << page;
     app.click(kMarker);
     app.frames(kSettle);

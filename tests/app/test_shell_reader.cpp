@@ -103,6 +103,7 @@ TEST(ShellNavigation, PageButtonFlipsTheDialogAndKeepsItsText) {
     openWiredReader(app);
     app.click("btnPage");
     EXPECT_TRUE(visible(app, "mcPageDialog"));
+    app.advance(TapGuard::kGuardMs);
     app.click("mcPageDialog.txtPage");
     app.type("12");
     app.click("btnPage");

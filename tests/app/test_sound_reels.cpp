@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ui/TapGuard.h"
 #include "test_sound_fixture.h"
 
 using app::Lectern;
@@ -241,7 +242,8 @@ TEST(SoundReel, ALoopingSegmentDrawsNothing) {
     SoundReader app;
     app.page(2);
     app.click("mcCon.mcPanel.btnCon1.btn3");
-    app.frames(5);
+    // Past the page turn's guard, whose end changes the tree.
+    app.advance(app::TapGuard::kGuardMs);
     app.sounds();
     uint64_t draws = app.stage().draws();
     uint64_t frames = app.stage().frameCount();

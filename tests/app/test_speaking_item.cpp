@@ -19,6 +19,7 @@ class Speaking : public ::testing::Test {
         app->clip("mcCon")->gotoAndStop(p);
         app->lectern()->refreshPage();
         app->frames(2);
+        app->advance(TapGuard::kGuardMs);
     }
     bool latched(const std::string& path) {
         auto* b = app->at<rt::Button>(path);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "app/ui/ParentGate.h"
 #include "test_shell_support.h"
 
 namespace app::testing {
@@ -59,6 +62,94 @@ TEST_F(TapGuard, TappingTheCreditsCloseTwiceNeverQuits) {
     }
 }
 
+TEST_F(TapGuard, TheFadingInCreditsTakeNoTap) {
+    openWiredReader(*app);
+    const rt::Point help = app->centre("btnHelp");
+    for (double gap : {0.0, 100.0, 300.0, 450.0}) {
+        for (const char* aim : {"", ".btnRateUs"}) {
+            SCOPED_TRACE(std::to_string(gap) + aim);
+            app->click("btnHelp");
+            app->advance(gap);
+            const rt::Point at = *aim ? app->centre(overlayPath() + aim) : help;
+            app->tapAt(at.x, at.y);
+            app->advance(1000);
+            // Neither closed before it was seen nor pressed through to a way out.
+            EXPECT_TRUE(app->session().creditWindow);
+            EXPECT_FALSE(ParentGate::current(app->session()));
+            // Once shown, the same tap is taken.
+            app->tapAt(at.x, at.y);
+            app->advance(1000);
+            EXPECT_TRUE(*aim ? ParentGate::current(app->session()) != nullptr
+                             : !app->session().creditWindow);
+            if (auto gate = ParentGate::current(app->session())) gate->cancel();
+            if (app->session().creditWindow) app->namedKey("escape");
+            app->advance(1000);
+            ASSERT_FALSE(app->session().creditWindow);
+        }
+    }
+}
+
+TEST_F(TapGuard, ADoubleTapOpensAWindowAndLeavesItOpen) {
+    openWiredReader(*app);
+    goToPage(*app, 2);
+    for (int p : {3, 9, 12, 20, 30, 40}) app->session().bookmarks.setFlag(p, true);
+    app->advance(500);
+    const struct {
+        const char* control;
+        const char* window;
+    } cases[] = {{"btnPage", "mcPageDialog"},
+                 {"mcCon.mcBookMe.btnBookmarks", "mcCon.mcBookMe.mcWinBookList"}};
+    for (const auto& c : cases) {
+        for (double gap : {0.0, 150.0, 250.0}) {
+            SCOPED_TRACE(std::string(c.control) + " " + std::to_string(gap));
+            const rt::Point at = app->centre(c.control);
+            app->tapAt(at.x, at.y);
+            app->advance(gap);
+            app->tapAt(at.x, at.y);
+            app->advance(500);
+            EXPECT_TRUE(visible(*app, c.window));
+            EXPECT_EQ(page(*app), 2);
+            app->namedKey("escape");
+            app->advance(500);
+            ASSERT_FALSE(visible(*app, c.window));
+        }
+    }
+}
+
+TEST_F(TapGuard, WhatAPageTurnPutsUnderTheFingerTakesNoTap) {
+    openWiredReader(*app);
+    auto plays = [&] {
+        auto events = app->takeSounds();
+        return std::count_if(events.begin(), events.end(),
+                             [](auto& e) { return e.kind == platform::SoundEvent::Kind::Play; });
+    };
+    long late = 0;
+    for (int chapter = 1; chapter <= 7; ++chapter) {
+        SCOPED_TRACE(chapter);
+        const rt::Point at = app->centre("mcCon.clip.mcBtnCon.btn_" + std::to_string(chapter));
+        app->tapAt(at.x, at.y);
+        const int opened = page(*app);
+        ASSERT_GT(opened, 1);
+        plays();
+        app->tapAt(at.x, at.y);
+        EXPECT_EQ(plays(), 0);
+        EXPECT_EQ(page(*app), opened);
+        // The reader's own buttons stand over the page and are not held.
+        app->click("btnBack");
+        ASSERT_EQ(page(*app), 1);
+        app->advance(app::TapGuard::kGuardMs + 20);
+        // Past the guard, the same spot on that page is the child's to tap.
+        goToPage(*app, opened);
+        app->advance(app::TapGuard::kGuardMs + 20);
+        app->tapAt(at.x, at.y);
+        late += plays();
+        app->click("btnBack");
+        app->advance(app::TapGuard::kGuardMs + 20);
+    }
+    // Some of those spots hold a card, which the guard alone kept quiet.
+    EXPECT_GT(late, 0);
+}
+
 TEST_F(TapGuard, ARepeatedEscapeClosesTheCreditsOnce) {
     openWiredReader(*app);
     app->click("btnHelp");
@@ -104,26 +195,65 @@ TEST_F(TapGuard, EscapeOnTheStartScreenStaysAndTheBackKeyLeaves) {
     EXPECT_TRUE(exited());
 }
 
+// Every window's way out against every control beneath it that ends the app or leaves the
+// screen: none stands over or within a fingertip of another.
 TEST_F(TapGuard, NoCloseOrCancelStandsNearTheExit) {
     openWiredReader(*app);
-    const rt::Rect exitBox = app->node("btnClose")->stageBounds();
-    auto gapTo = [&](const rt::Rect& b) {
-        double dx = std::max({0.0, exitBox.x - (b.x + b.w), b.x - (exitBox.x + exitBox.w)});
-        double dy = std::max({0.0, exitBox.y - (b.y + b.h), b.y - (exitBox.y + exitBox.h)});
+    goToPage(*app, 2);
+    app->advance(800);
+    auto gap = [&](const std::string& a, const std::string& b) {
+        const rt::Rect p = app->node(a)->stageBounds();
+        const rt::Rect q = app->node(b)->stageBounds();
+        double dx = std::max({0.0, p.x - (q.x + q.w), q.x - (p.x + p.w)});
+        double dy = std::max({0.0, p.y - (q.y + q.h), q.y - (p.y + p.h)});
         return std::hypot(dx, dy);
     };
-    app->click("btnHelp");
-    app->advance(700);
-    EXPECT_GE(gapTo(app->node(overlayPath() + ".btnCloseCredits")->stageBounds()), 88);
-    app->namedKey("escape");
-    app->advance(1000);
-    goToPage(*app, 2);
-    app->advance(100);
-    app->click("mcCon.mcBookMe.btnBookmarks");
-    app->advance(700);
-    rt::Node* listClose = app->node("mcCon.mcBookMe.mcWinBookList.btnCloseBookMarkWin");
-    ASSERT_TRUE(listClose);
-    EXPECT_GE(gapTo(listClose->stageBounds()), 88);
+    const std::vector<std::string> beneath = {"btnClose", "btnBack"};
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        std::function<std::vector<std::string>()> closers;
+    };
+    const Case cases[] = {
+        {"credits", [&] { app->click("btnHelp"); },
+         [&] { return std::vector<std::string>{overlayPath() + ".btnCloseCredits"}; }},
+        {"bookmarks", [&] { app->click("mcCon.mcBookMe.btnBookmarks"); },
+         [] {
+             return std::vector<std::string>{"mcCon.mcBookMe.mcWinBookList.btnCloseBookMarkWin"};
+         }},
+        {"go to page", [&] { app->click("btnPage"); },
+         [] { return std::vector<std::string>{"mcPageDialog.btnCancel"}; }},
+        {"gate over the credits",
+         [&] {
+             app->click("btnHelp");
+             app->advance(700);
+             app->click(overlayPath() + ".btnRateUs");
+         },
+         [&] {
+             return std::vector<std::string>{"parentGate.btnGateBack",
+                                             overlayPath() + ".btnCloseCredits"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        app->advance(700);
+        const std::vector<std::string> closers = c.closers();
+        std::vector<std::string> all = beneath;
+        all.insert(all.end(), closers.begin(), closers.end());
+        for (const std::string& closer : closers) {
+            ASSERT_TRUE(app->shown(closer)) << closer;
+            for (const std::string& other : all) {
+                if (other != closer) {
+                    EXPECT_GE(gap(closer, other), 88) << closer << " / " << other;
+                }
+            }
+        }
+        if (auto gate = ParentGate::current(app->session())) gate->cancel();
+        app->namedKey("escape");
+        app->advance(1000);
+        ASSERT_EQ(page(*app), 2);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ from .library import place
 from .pages import BOOKMARK_LEFT, BOTTOM, TOP, W, H, englishFit
 
 
+CLOSE_X = 236  # a window's close: 88 units right of the back arrow, left of the title
 RIBBON_W = 85  # the bookmark ribbon: with its edge, a finger wide and tall
 
 
@@ -44,7 +45,7 @@ class Overlays:
             return lib.clip(name, [place(look.english(text, size, w, h, color=colour, bold=bold, on=on), frm=1, to=1)],
                             labels={"en": 1}, actions={"1": ["stop"]})
 
-        top = caption("bookmarkTopBorder", b["heading"], 470, 64, 40, look.inkOn(c["accent"], 40), on=c["accent"])
+        top = caption("bookmarkTopBorder", b["heading"], 360, 64, 40, look.inkOn(c["accent"], 40), on=c["accent"])
         thisPage = caption("lblBookmarkThisPage", b["this_page"], 300, 80, 28, c["ink"], on=c["paper"])
         # Rows stack without gaps, so each row keeps its buttons clear of the next row's.
         rowH = 112
@@ -65,7 +66,7 @@ class Overlays:
             place(lib.shape([art.rect(0, TOP, W, BOTTOM - TOP, "#2b1d0e66")])),
             place(look.panel(W - 40, BOTTOM - TOP - 40, c["paper"], c["accent"]), x=20, y=TOP + 20),
             place(lib.shape([art.rect(20, TOP + 20, W - 40, 96, c["accent"], 22)])),
-            place(top, name="bookmarkTopBorder", x=140, y=TOP + 36),
+            place(top, name="bookmarkTopBorder", x=CLOSE_X + 110, y=TOP + 36),
             place(lib.clip("BookList", []), name="mcCon", y=TOP - 40),
             place(lib.shape([art.rect(40, 920, W - 80, 4, c["cellEdge"])])),
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
@@ -79,9 +80,10 @@ class Overlays:
                   name="btnAddBookMark", x=400, y=956),
             place(look.pillButton("BtnRemoveBookmark", b["remove"], w=300, h=88, fill=c["rose"]),
                   name="btnRemoveBookmark", x=400, y=956),
-            # Top left, far from the exit cross at the top right: a second tap never ends the app.
+            # Between the back arrow and the exit cross, a fingertip clear of both: a second tap
+            # neither ends the app nor leaves the page.
             place(look.iconButton("BtnCloseBookMarkWin", art.iconClose(c["white"]), fill=c["rose"],
-                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=32, y=TOP + 24),
+                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=CLOSE_X, y=TOP + 20),
         ])
         return lib.clip("mcBookMe", [
             # Hung below the top bar, clear of the exit cross above it and the list button beside it.
@@ -170,8 +172,8 @@ class Overlays:
         t = self.text["credits"]
         bg = lib.clip("CreditsBg", [place(lib.shape([art.rect(0, 0, W, H, art.vgradient(0, H, c["skyTop"], c["skyBottom"]))]))])
         head = lib.clip("CreditsHead", [place(lib.shape([art.rect(0, 0, W, 150, art.vgradient(0, 150, c["teal"], c["tealDark"]))])),
-                                        place(look.english(t["heading"], 48, 510, 100, color=c["white"], bold=True,
-                                                           on=c["teal"]), x=120, y=30)])
+                                        place(look.english(t["heading"], 44, 370, 100, color=c["white"], bold=True,
+                                                           on=c["teal"]), x=CLOSE_X + 104, y=30)])
         pic1 = lib.clip("CreditsPic1", [place(lib.shape(art.crescent(70, 70, 64, c["moon"], c["skyTop"]) +
                                                         [art.star(110, 40, 16, c["star"])]))])
         pic2 = lib.clip("CreditsPic2", [place(lib.shape([art.rect(10, 20, 150, 110, c["paper"], 18, c["paperEdge"], 4),
@@ -183,9 +185,10 @@ class Overlays:
                     place(pic1, name="pic1", x=40, y=170), place(pic2, name="pic2", x=540, y=170),
                     place(look.english(t["about"], 28, 640, 140, multiline=True, color=c["ink"], on=c["skyBottom"]),
                           x=55, y=304),
-                    # Opposite the exit cross, so that a second tap on it cannot end the app.
+                    # A fingertip clear of the back arrow and the exit cross beneath, so that a second
+                    # tap neither ends the app nor leaves the page.
                     place(look.iconButton("BtnCloseCredits", art.iconClose(c["white"]), fill=c["roseDark"],
-                                          pressedFill=c["ink"]), name="btnCloseCredits", x=20, y=31)]
+                                          pressedFill=c["ink"]), name="btnCloseCredits", x=CLOSE_X, y=31)]
         for i, (name, label, colour) in enumerate(buttons):
             sym = look.pillButton("Btn" + name[3:], label, w=560, h=84, fill=colour)
             children.append(place(sym, name=name, x=95, y=450 + i * 104))
