@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/TextField.h"
-#include "test_shell_support.h"
+#include "test_real_reader.h"
 
 namespace app::testing {
 namespace {
@@ -39,24 +39,7 @@ std::pair<double, double> inkSpan(const rt::TextField& t) {
     return {mid - t.textWidth() / 2, mid + t.textWidth() / 2};
 }
 
-class PageHeader : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
-        app = std::make_unique<AppHarness>(AppHarness::realBundle());
-        app->advance(500);
-        app->click("btnPlay");
-        app->advance(800);
-    }
-    rt::Clip& toPage(int p) {
-        rt::Clip* con = app->clip("mcCon");
-        con->gotoAndStop(p);
-        app->lectern()->refreshPage();
-        app->advance(200);
-        return *con;
-    }
-    std::unique_ptr<AppHarness> app;
-};
+using PageHeader = RealReader;
 
 TEST_F(PageHeader, AShortTitleStandsOnThePagesMiddle) {
     struct Case {
@@ -74,7 +57,7 @@ TEST_F(PageHeader, AShortTitleStandsOnThePagesMiddle) {
 }
 
 TEST_F(PageHeader, NoHeaderRunsUnderTheBookmarkControl) {
-    int total = app->clip("mcCon")->totalFrames(), moved = 0;
+    int total = pages(), moved = 0;
     for (int p = 2; p <= total; ++p) {
         rt::Clip& con = toPage(p);
         rt::Node* control = app->node("mcCon.mcBookMe");
@@ -85,8 +68,7 @@ TEST_F(PageHeader, NoHeaderRunsUnderTheBookmarkControl) {
             EXPECT_LT(right, edge) << "page " << p << ": " << t->text();
             EXPECT_GT(left, 12) << "page " << p << ": " << t->text();
         }
-        if (rt::TextField* t = title(con); t && t->x() + t->width() / 2 > kPageCentre - 80)
-            ++moved;
+        if (rt::TextField* t = title(con); t && t->x() + t->width() / 2 > kPageCentre - 80) ++moved;
     }
     // Most titles are short enough to reach the middle, or near it.
     EXPECT_GT(moved, total / 2);
