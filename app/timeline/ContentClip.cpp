@@ -1,11 +1,14 @@
 #include "app/timeline/ContentClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/KineticScroller.h"
 #include "runtime/Stage.h"
+#include "runtime/TextField.h"
 
 namespace app {
 
@@ -13,6 +16,7 @@ namespace {
 constexpr double kScrollDelayMs = 50;
 constexpr int kDragSlop = 50;
 const char* const kChapterPrefix = "btn_";
+constexpr double kPageCentre = 375;
 
 int whole(double v) { return rt::wholeUnits(v); }
 }  // namespace
@@ -31,6 +35,7 @@ void ContentClip::indexSetUp() {
     if (!_pageScriptsAttached) {
         _pageScriptsAttached = true;
         int last = totalFrames();
+        if (last >= 2) addFrameScript(2, [this] { centreHeader(); });
         for (int f = 3; f < last; ++f) addFrameScript(f, [this] { pageScript(); });
         if (last >= 3) addFrameScript(last, [this] { lastPageScript(); });
     }
@@ -120,6 +125,28 @@ void ContentClip::gotoChapter(rt::Event& e) {
 void ContentClip::pageScript() {
     stop();
     if (context()) context()->stopAllSound();
+    centreHeader();
+}
+
+// A page's title and instruction are set in the room beside the bookmark control, so centred in
+// it they stand off the page's middle, under art that is centred on the page. Each moves towards
+// the middle as far as it stays in that room.
+void ContentClip::centreHeader() {
+    rt::Node* control = childByName("mcBookMe");
+    if (!control) return;
+    const rt::Rect beside = control->boundsInParent();
+    for (const auto& child : children()) {
+        if (child->kind() != rt::NodeKind::Clip || !child->name().empty()) continue;
+        for (const auto& node : child->children()) {
+            auto* text = dynamic_cast<rt::TextField*>(node.get());
+            if (!text || text->style().align != rt::TextStyle::Align::Center) continue;
+            rt::Rect box = text->boundsInParent();
+            if (box.y >= beside.y + beside.h || box.x + box.w > beside.x) continue;
+            double slack = std::max(0.0, (box.w - text->textWidth()) / 2);
+            double shift = std::min(kPageCentre - (box.x + box.w / 2), slack);
+            if (shift > 0) text->setX(text->x() + shift);
+        }
+    }
 }
 
 void ContentClip::lastPageScript() {

@@ -33,6 +33,7 @@ class ContentClip : public rt::Clip, public AppBound {
   private:
     void indexSetUp();
     void pageScript();
+    void centreHeader();
     void lastPageScript();
     rt::Node* list() const;
 

@@ -30,10 +30,20 @@ std::string DonationForm::donationRequest(const Constants& settings, const std::
 void DonationForm::firstFrame() {
     amount = kDefaultAmount;
     _group = std::make_unique<rt::RadioGroup>("colorGrp");
+    // The form opens with its default amount shown chosen (the first, where no button has it),
+    // so what it sends is always the amount it shows.
+    rt::Clip* chosen = nullptr;
     for (int i = 1; i <= kAmounts; ++i) {
         rt::Node* node = childByName("rb" + std::to_string(i));
-        if (auto* button = dynamic_cast<rt::Clip*>(node))
-            _group->addButton(std::static_pointer_cast<rt::Clip>(button->self()));
+        auto* button = dynamic_cast<rt::Clip*>(node);
+        if (!button) continue;
+        _group->addButton(std::static_pointer_cast<rt::Clip>(button->self()));
+        bool isDefault = button->prop("value") == kDefaultAmount;
+        if (!chosen || (isDefault && chosen->prop("value") != kDefaultAmount)) chosen = button;
+    }
+    if (chosen) {
+        _group->setSelection(chosen);
+        amount = _group->selectedValue();
     }
     // The group dies with the form, so its relay may hold the form plainly.
     _group->onClick = [this](rt::Event&) { amount = _group->selectedValue(); };

@@ -143,6 +143,30 @@ void colourPasses(PangoLayout* layout, const MarkColours& marks, TextField::Layo
     if (any) cache.passes = std::move(passes);
 }
 
+// The narrowest wrap width, in pango units, that keeps the text on as many lines as `width`
+// gives it, so that its lines come out even: a last line of one short word reads as an
+// afterthought, and a row's text wrapped at run time cannot be balanced by hand.
+int balancedWidth(PangoLayout* layout, int width) {
+    const int lines = pango_layout_get_line_count(layout);
+    if (lines < 2) return width;
+    // Pango cuts a word only on a line of its own, which would take one more line: a narrower
+    // width on as many lines breaks between words alone.
+    auto keeps = [&](int w) {
+        pango_layout_set_width(layout, w);
+        return pango_layout_get_line_count(layout) == lines;
+    };
+    int lo = width / lines, hi = width;  // lines no wider than `lo` need more of them
+    while (hi - lo > PANGO_SCALE / 4) {
+        int mid = lo + (hi - lo) / 2;
+        if (keeps(mid))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    pango_layout_set_width(layout, hi);
+    return hi;
+}
+
 void build(const TextField& field, RenderContext& context, TextField::LayoutCache& cache) {
     const TextStyle& st = field.style();
     // pango refuses text that is not UTF-8; a stray byte becomes U+FFFD instead.
@@ -171,12 +195,18 @@ void build(const TextField& field, RenderContext& context, TextField::LayoutCach
                                                        : 2;
     double boxW = std::isfinite(st.width) ? std::clamp(st.width, 0.0, kMaxExtent) : 0;
     double boxH = std::isfinite(st.height) ? std::clamp(st.height, 0.0, kMaxExtent) : 0;
+    double wrapW = boxW;
     if (st.multiline && boxW > 0) {
         pango_layout_set_width(layout, static_cast<int>(boxW * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, align == 0   ? PANGO_ALIGN_LEFT
                                            : align == 1 ? PANGO_ALIGN_CENTER
                                                         : PANGO_ALIGN_RIGHT);
+        // Text being typed keeps its breaks where the typist expects them.
+        if (!st.input)
+            wrapW =
+                static_cast<double>(balancedWidth(layout, static_cast<int>(boxW * PANGO_SCALE))) /
+                PANGO_SCALE;
     } else {
         pango_layout_set_single_paragraph_mode(layout, !st.multiline);
     }
@@ -187,8 +217,10 @@ void build(const TextField& field, RenderContext& context, TextField::LayoutCach
     cache.height = static_cast<double>(logical.height) / PANGO_SCALE;
     double lx = static_cast<double>(logical.x) / PANGO_SCALE;
     double ly = static_cast<double>(logical.y) / PANGO_SCALE;
-    // A wrapped layout is already aligned inside its width; a single line is placed here.
-    cache.originX = st.multiline && boxW > 0 ? 0 : (boxW - cache.width) * factor(align) - lx;
+    // A wrapped layout is already aligned inside its wrap width, which is placed in the box as a
+    // single line is.
+    cache.originX = st.multiline && boxW > 0 ? (boxW - wrapW) * factor(align)
+                                             : (boxW - cache.width) * factor(align) - lx;
     int valign = st.valign == TextStyle::VAlign::Top      ? 0
                  : st.valign == TextStyle::VAlign::Middle ? 1
                                                           : 2;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "runtime/Button.h"
-#include "test_shell_support.h"
+#include "test_real_reader.h"
 
 namespace app::testing {
 namespace {
@@ -66,32 +66,18 @@ std::string segmentOf(const rt::Button& b) {
     return ":_" + number;
 }
 
-class CardHits : public ::testing::Test {
+class CardHits : public RealReader {
   protected:
-    void SetUp() override {
-        if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
-        app = std::make_unique<AppHarness>(AppHarness::realBundle());
-        app->advance(500);
-        app->click("btnPlay");
-        app->advance(800);
-    }
-    void toPage(int p) {
-        app->clip("mcCon")->gotoAndStop(p);
-        app->lectern()->refreshPage();
-        app->advance(400);
-        app->takeSounds();
-    }
     std::vector<std::string> played() {
         std::vector<std::string> out;
         for (const auto& e : app->takeSounds())
             if (e.kind == platform::SoundEvent::Kind::Play) out.push_back(e.id);
         return out;
     }
-    std::unique_ptr<AppHarness> app;
 };
 
 TEST_F(CardHits, EveryAimOnACardPlaysItsOwnItem) {
-    int total = app->clip("mcCon")->totalFrames(), items = 0, taps = 0, misses = 0;
+    int total = pages(), items = 0, taps = 0, misses = 0;
     for (int p = 1; p <= total; ++p) {
         toPage(p);
         std::vector<Item> found;
@@ -119,7 +105,7 @@ TEST_F(CardHits, EveryAimOnACardPlaysItsOwnItem) {
 }
 
 TEST_F(CardHits, NeighbouringCardsTakeTapsApart) {
-    int total = app->clip("mcCon")->totalFrames();
+    int total = pages();
     for (int p = 1; p <= total; ++p) {
         toPage(p);
         std::vector<Item> found;

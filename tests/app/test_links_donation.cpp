@@ -159,6 +159,27 @@ TEST_F(Donation, TheLastTappedAmountIsSentEncoded) {
     EXPECT_EQ(decodeRequest(events[0].url).second.at("os0"), "Other & more");
 }
 
+// What the form sends is the amount it shows chosen, from the moment it opens.
+TEST_F(Donation, TheAmountShownChosenIsTheOneSent) {
+    for (const char* tapped : {"", "rb2", "rb5"}) {
+        SCOPED_TRACE(tapped);
+        form()->setVisible(true);
+        if (*tapped) tapNode(app, form()->childByName(tapped));
+        std::vector<rt::Clip*> on;
+        for (int i = 1; i <= DonationForm::kAmounts; ++i)
+            if (auto* rb = form()->child<rt::Clip>("rb" + std::to_string(i));
+                rb && rb->currentFrameLabel() == "on")
+                on.push_back(rb);
+        ASSERT_EQ(on.size(), 1u);
+        if (*tapped) {
+            EXPECT_EQ(on[0]->name(), tapped);
+        }
+        auto events = submit();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(decodeRequest(events[0].url).second.at("os0"), on[0]->prop("value"));
+    }
+}
+
 TEST_F(Donation, CloseHidesWithoutSending) {
     tapNode(app, form()->childByName("btnClose"));
     EXPECT_FALSE(form()->visible());

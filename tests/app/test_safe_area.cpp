@@ -77,8 +77,8 @@ class SafeAreaReader : public ::testing::TestWithParam<Insets> {
         rt::Rect b = n.stageBounds();
         EXPECT_TRUE(inside(b, safe)) << n.name() << " " << show(b) << " outside " << show(safe);
         rt::Node* hit = app->stage().hitTest(b.x + b.w / 2, b.y + b.h / 2);
-        EXPECT_TRUE(hit && within(hit, &n)) << n.name() << ": its centre reaches "
-                                           << (hit ? hit->name() : std::string("nothing"));
+        EXPECT_TRUE(hit && within(hit, &n))
+            << n.name() << ": its centre reaches " << (hit ? hit->name() : std::string("nothing"));
     }
     void expectItemsTappable(rt::Node& n) {
         if (!n.visible()) return;

@@ -2,6 +2,7 @@
 #include <pango/pangocairo.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "runtime/TextField.h"
 #include "runtime/render/Renderer.h"
@@ -203,6 +204,86 @@ TEST_F(RenderText, MultilineWrapsAtTheBoxWidth) {
     EXPECT_GT(wrapped->textHeight(), 3 * single->textHeight());
     InkBox ink = inkOf(renderAlone(wrapped, 400, 300));
     EXPECT_LE(ink.x1, 152);
+}
+
+// How wide each line of a wrapped field is laid out.
+std::vector<double> lineWidths(const TextField& t) {
+    std::vector<double> out;
+    for (GSList* l = pango_layout_get_lines_readonly(render::layoutOf(t).layout); l; l = l->next) {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), nullptr, &logical);
+        out.push_back(static_cast<double>(logical.width) / PANGO_SCALE);
+    }
+    return out;
+}
+
+// The words of each line of a wrapped field, as laid out.
+std::vector<std::vector<std::string>> wrappedLines(const TextField& t) {
+    PangoLayout* layout = render::layoutOf(t).layout;
+    const char* text = pango_layout_get_text(layout);
+    std::vector<std::vector<std::string>> lines;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        std::istringstream words(std::string(text + line->start_index, line->length));
+        lines.emplace_back();
+        for (std::string w; words >> w;) lines.back().push_back(w);
+    }
+    return lines;
+}
+
+TEST_F(RenderText, WrappedLinesComeOutEvenWithNoWordAlone) {
+    constexpr double kEven = 0.6;
+    struct Case {
+        const char* text;
+        double size, width;
+        size_t lines;
+        TextStyle::Align align;
+    };
+    // Each would leave its last word alone on a line at the box's width.
+    const Case cases[] = {
+        {"Tap a letter to hear its name. Start at the top right.", 26, 524, 2,
+         TextStyle::Align::Center},
+        {"Tap each word and say it after me.", 26, 380, 2, TextStyle::Align::Left},
+        {"one two three four five six seven eight nine ten", 24, 150, 5, TextStyle::Align::Right},
+        {"Page 12: the nose", 26, 170, 2, TextStyle::Align::Left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto t = field(c.text, "Andika", c.size, c.width, 300);
+        TextStyle st = t->style();
+        st.multiline = true;
+        st.align = c.align;
+        t->setStyle(st);
+        auto lines = wrappedLines(*t);
+        ASSERT_EQ(lines.size(), c.lines);
+        for (const auto& words : lines) EXPECT_GE(words.size(), 2u) << words.front();
+        // no line much shorter than the longest: the last one is no afterthought
+        std::vector<double> widths = lineWidths(*t);
+        double widest = *std::max_element(widths.begin(), widths.end());
+        for (double w : widths) EXPECT_GT(w, kEven * widest) << w << " of " << widest;
+        EXPECT_LE(t->textWidth(), c.width);
+        // The even lines stand where the box's alignment puts them.
+        InkBox ink = inkOf(renderAlone(t, c.width + 40, 300));
+        EXPECT_LE(ink.x1, c.width + 2);
+        double want = c.align == TextStyle::Align::Left     ? ink.x0
+                      : c.align == TextStyle::Align::Center ? (ink.x0 + ink.x1) / 2.0
+                                                            : ink.x1;
+        double at = c.align == TextStyle::Align::Left     ? 0
+                    : c.align == TextStyle::Align::Center ? c.width / 2
+                                                          : c.width;
+        EXPECT_NEAR(want, at, 6);
+    }
+}
+
+TEST_F(RenderText, EvenLinesCutNoWordThatFitsItsLine) {
+    // Narrower lines would come out even only by cutting the long word that fits its own line.
+    double longWord = field("Extraordinarily", "Andika", 24, 1000)->textWidth();
+    auto t = field("Go Extraordinarily", "Andika", 24, longWord + 10, 300);
+    TextStyle st = t->style();
+    st.multiline = true;
+    t->setStyle(st);
+    EXPECT_EQ(wrappedLines(*t),
+              (std::vector<std::vector<std::string>>{{"Go"}, {"Extraordinarily"}}));
 }
 
 TEST_F(RenderText, BackgroundBorderAndCaretOfAFocusedInput) {
