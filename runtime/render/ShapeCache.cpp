@@ -10,6 +10,7 @@
 #include "runtime/Shape.h"
 #include "runtime/render/LargePictures.h"
 #include "runtime/render/Occlusion.h"
+#include "runtime/render/PixelCounts.h"
 #include "runtime/render/RenderContext.h"
 #include "runtime/render/ShapePaint.h"
 
@@ -81,6 +82,7 @@ bool paintPicture(const Shape& shape, Shape::RasterCache& cache, double toleranc
     paintItems(c, shape);
     cairo_destroy(c);
     cairo_surface_flush(s);
+    PixelCounts::rasterised(static_cast<uint64_t>(size.w) * static_cast<uint64_t>(size.h));
     cache.surface = s;
     cache.bytes = static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
     return true;
@@ -193,6 +195,7 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
                 continue;
             }
             if (!occlusion.next()) continue;
+            PixelCounts::rasterisedIn(cr, item.bounds());
             if (auto inner = innerBox(cr, item)) {
                 if (auto shows = occlusion.showing(*inner)) {
                     paintShapeItem(cr, item, *inner, *shows);
@@ -220,6 +223,7 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     LargePictures* pool = context ? &context->largePictures() : nullptr;
     Shape::RasterCache* cache = pictureOf(shape, m, cairo_get_tolerance(cr), pool);
     if (!cache) {
+        PixelCounts::rasterisedIn(cr, b);
         paintItems(cr, shape);
         return;
     }
@@ -237,6 +241,8 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     std::vector<PixelBox> shows = occlusion.showing(whole).value_or(std::vector<PixelBox>{whole});
     std::vector<PixelBox> opaque, rest;
     Occlusion::split(shows, occlusion.ownCovers(), opaque, rest);
+    PixelCounts::copied(rest);
+    PixelCounts::copied(opaque);
     fillBoxes(cr, rest);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     fillBoxes(cr, opaque);

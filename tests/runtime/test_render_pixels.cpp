@@ -1,0 +1,69 @@
+// The renderer's count of its pixel work.
+#include <functional>
+
+#include "runtime/render/Caches.h"
+#include "runtime/render/RenderContext.h"
+#include "runtime/render/Renderer.h"
+#include "tests/runtime/RenderFixture.h"
+
+namespace rt::testing {
+namespace {
+
+// A 40 x 20 tile's picture at one pixel a unit: two pixels around it for antialiasing and one
+// for the rounding.
+constexpr uint64_t kTilePicture = 45 * 25;
+
+std::shared_ptr<Shape> tile(double x, Color c = kRed) {
+    auto s = std::make_shared<Shape>();
+    s->setSymbol("Tile");
+    s->setItems({rectItem(0, 0, 40, 20, c)});
+    s->setX(x);
+    s->setY(30);
+    return s;
+}
+
+// A stage with its own render context, so that nothing drawn elsewhere counts or is kept.
+struct CountedCanvas {
+    std::shared_ptr<render::RenderContext> context = std::make_shared<render::RenderContext>();
+    Stage stage{200, 100};
+    CountedCanvas() {
+        stage.setRenderContext(context);
+        stage.setRoot(std::make_shared<Clip>());
+    }
+    // A page of tiles, made anew as a page is when it is entered.
+    void page(std::vector<std::shared_ptr<Shape>> tiles) {
+        auto page = std::make_shared<Clip>();
+        for (auto& t : tiles) page->addChild(t);
+        stage.root()->removeAllChildren();
+        stage.root()->addChild(page);
+    }
+    struct Work {
+        uint64_t rasterised, copied;
+        Image image;
+    };
+    Work draw(double scale = 1) {
+        const render::PixelCounts& n = context->pixels();
+        uint64_t r = n.rasterised(), c = n.copied();
+        Image image = render::renderStage(stage, scale, {1, 1, 1, 1});
+        return {n.rasterised() - r, n.copied() - c, std::move(image)};
+    }
+};
+
+TEST(RenderPixels, ADrawingCountsWhatItPaintsAndWhatItCopies) {
+    CountedCanvas cv;
+    auto empty = cv.draw();
+    EXPECT_EQ(empty.rasterised, 200u * 100u) << "the background alone";
+    EXPECT_EQ(empty.copied, 0u);
+    EXPECT_EQ(cv.draw(2).rasterised, 400u * 200u);
+
+    cv.page({tile(10)});
+    auto first = cv.draw();
+    auto again = cv.draw();
+    EXPECT_EQ(first.rasterised - again.rasterised, kTilePicture) << "the picture made once";
+    EXPECT_EQ(first.copied, kTilePicture);
+    EXPECT_EQ(again.copied, kTilePicture);
+    EXPECT_LT(again.rasterised, empty.rasterised) << "no background under the opaque tile";
+}
+
+}  // namespace
+}  // namespace rt::testing
