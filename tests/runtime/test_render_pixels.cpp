@@ -1,4 +1,5 @@
-// The renderer's count of its pixel work.
+// The renderer's count of its pixel work, and the shape pictures it keeps by symbol: a page
+// entered again is made of new nodes, and its pictures must not be made again.
 #include <functional>
 
 #include "runtime/render/Caches.h"
@@ -63,6 +64,71 @@ TEST(RenderPixels, ADrawingCountsWhatItPaintsAndWhatItCopies) {
     EXPECT_EQ(first.copied, kTilePicture);
     EXPECT_EQ(again.copied, kTilePicture);
     EXPECT_LT(again.rasterised, empty.rasterised) << "no background under the opaque tile";
+}
+
+TEST(RenderPixels, APageEnteredAgainCopiesItsPicturesWithoutMakingThem) {
+    CountedCanvas cv;
+    cv.page({tile(10), tile(70), tile(130)});
+    auto first = cv.draw();
+    auto again = cv.draw();
+    EXPECT_EQ(first.rasterised - again.rasterised, kTilePicture) << "one picture for three tiles";
+    EXPECT_EQ(again.copied, first.copied);
+    EXPECT_EQ(again.copied, 3 * kTilePicture);
+    EXPECT_EQ(cv.context->symbolPictures().count(), 1u);
+
+    cv.page({tile(10), tile(70), tile(130)});
+    auto entered = cv.draw();
+    EXPECT_EQ(entered.rasterised, again.rasterised) << "new nodes, the kept picture";
+    EXPECT_EQ(entered.copied, again.copied);
+    EXPECT_EQ(entered.image.pixels, first.image.pixels);
+}
+
+TEST(RenderPixels, ASymbolsPictureIsSharedOnlyAtItsScaleAndWithItsItems) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Shape>()> beside;
+        double scale;
+        uint64_t made;  // pixels of pictures made for the page
+    };
+    const std::vector<Case> cases = {
+        {"the same tile", [] { return tile(70); }, 1, 0},
+        {"the symbol drawn over in code", [] { return tile(70, kBlue); }, 1, kTilePicture},
+        {"a tile without a symbol",
+         [] {
+             auto s = tile(70);
+             s->setSymbol("");
+             return s;
+         },
+         1, kTilePicture},
+        // one picture for both tiles: 80 x 40 pixels and the margins
+        {"twice the scale", [] { return tile(70); }, 2, 85 * 45},
+    };
+    for (const Case& c : cases) {
+        CountedCanvas cv;
+        cv.page({tile(10)});
+        cv.draw();
+        cv.page({tile(10), c.beside()});
+        auto entered = cv.draw(c.scale);
+        auto still = cv.draw(c.scale);
+        EXPECT_EQ(entered.rasterised - still.rasterised, c.made) << c.what;
+        EXPECT_EQ(entered.copied, still.copied) << c.what;
+
+        CountedCanvas fresh;
+        fresh.page({tile(10), c.beside()});
+        EXPECT_EQ(entered.image.pixels, fresh.draw(c.scale).image.pixels) << c.what;
+    }
+}
+
+TEST(RenderPixels, LowMemoryLetsTheKeptPicturesGo) {
+    CountedCanvas cv;
+    cv.page({tile(10)});
+    auto first = cv.draw();
+    EXPECT_GT(cv.context->symbolPictures().bytes(), 0u);
+    render::dropCaches(*cv.stage.root());
+    EXPECT_EQ(cv.context->symbolPictures().bytes(), 0u);
+    auto after = cv.draw();
+    EXPECT_EQ(after.rasterised, first.rasterised) << "made again";
+    EXPECT_EQ(after.image.pixels, first.image.pixels);
 }
 
 }  // namespace
