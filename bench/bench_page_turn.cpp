@@ -1,10 +1,15 @@
 // The cost of a page turn in the reader (the goto, the new page's set-up, the page refresh; no
-// drawing), and of one displayed frame while the index list is being flung (with and without
-// drawing). Runs on the real bundle when it is built, else on the shell's fixture bundle.
+// drawing; and with its first frame drawn, against the frame floor), and of one displayed frame
+// while the index list is being flung (with and without drawing). Runs on the real bundle when it
+// is built, else on the shell's fixture bundle.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <vector>
+
 #include "bench_reader.h"
+#include "bench_turns.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/Renderer.h"
 
 namespace {
@@ -40,33 +45,71 @@ void BM_TurnToIndex(benchmark::State& state) {
 BENCHMARK(BM_TurnToIndex)->Unit(benchmark::kMicrosecond);
 
 // A page turn as a phone shows it: the goto and the new page's set-up, its first displayed
-// frame, and that frame drawn whole at the argument's scale (pixels per design unit).
+// frame, and that frame drawn whole at the argument's scale (pixels per design unit); then the
+// same page drawn whole once more, as a resize or an expose would. One iteration turns through
+// the whole book and back; five of them give each page five runs. Reported: the worst page's
+// median and the 95th percentile over all turns, each beside the frame floor F of the same size
+// measured in this process, and the pixel work of a turn in frames. Times are the UI thread's
+// CPU time.
 void BM_PageTurnFirstFrame(benchmark::State& state) {
     Reader reader;
     rt::Clip* con = reader.content();
     rt::Stage& stage = reader.runner->stage();
+    const rt::render::PixelCounts& pixels = reader.runner->renderContext().pixels();
     double scale = static_cast<double>(state.range(0));
-    cairo_surface_t* target =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(stage.width() * scale),
-                                   static_cast<int>(stage.height() * scale));
-    int total = con->totalFrames();
-    int page = 2;
-    for (auto _ : state) {
-        page = page >= total ? 2 : page + 1;
-        con->gotoAndStop(page);
-        reader.lectern()->refreshPage();
-        reader.host->frames(1);
+    int w = static_cast<int>(stage.width() * scale), h = static_cast<int>(stage.height() * scale);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    auto drawWhole = [&] {
         cairo_t* cr = cairo_create(target);
         cairo_scale(cr, scale, scale);
         rt::render::drawStage(cr, stage, reader.runner->library().background());
         cairo_destroy(cr);
         cairo_surface_flush(target);
+    };
+    const double floorMs = bench::frameFloorMs(w, h);
+    std::vector<int> route = bench::bookRoute(con->totalFrames());
+    bench::TurnTimes turns, redraws;
+    uint64_t work = 0;
+    for (auto _ : state) {
+        double round = bench::threadMs();
+        for (int page : route) {
+            uint64_t before = pixels.rasterised() + pixels.copied();
+            double t0 = bench::threadMs();
+            con->gotoAndStop(page);
+            reader.lectern()->refreshPage();
+            reader.host->frames(1);
+            drawWhole();
+            turns.add(page, bench::threadMs() - t0);
+            work += pixels.rasterised() + pixels.copied() - before;
+            t0 = bench::threadMs();
+            drawWhole();
+            redraws.add(page, bench::threadMs() - t0);
+        }
+        state.SetIterationTime((bench::threadMs() - round) / 1000);
         benchmark::ClobberMemory();
     }
     cairo_surface_destroy(target);
-    state.counters["pages"] = total;
+    int worstPage = 0;
+    double worst = turns.worst(&worstPage);
+    state.counters["F_ms"] = floorMs;
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_page"] = worstPage;
+    state.counters["worst_F"] = worst / floorMs;
+    state.counters["p95_ms"] = turns.p95();
+    state.counters["p95_F"] = turns.p95() / floorMs;
+    state.counters["median_ms"] = turns.median();
+    state.counters["redraw_worst_F"] = redraws.worst() / floorMs;
+    state.counters["turns"] = static_cast<double>(turns.turns());
+    state.counters["frames_of_work"] =
+        static_cast<double>(work) / static_cast<double>(turns.turns()) / (w * 1.0 * h);
 }
-BENCHMARK(BM_PageTurnFirstFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurnFirstFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void flingFrames(benchmark::State& state, bool draw) {
     Reader reader;

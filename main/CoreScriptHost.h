@@ -4,6 +4,7 @@
 #include "platform/common/Recorder.h"
 #include "runtime/Geometry.h"
 #include "runtime/Stage.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/Renderer.h"
 
 namespace lectern {
@@ -46,7 +47,9 @@ class CoreScriptHost : public ScriptHost {
         settle();
         const rt::Stage& shown = stage();
         const platform::Audio& audio = *_core.services().audio;
-        return {shown.frameCount(), shown.draws(), audio.decodedBytes(), audio.decodes()};
+        const rt::render::PixelCounts& pixels = shown.renderContext().pixels();
+        return {shown.frameCount(), shown.draws(),       audio.decodedBytes(),
+                audio.decodes(),    pixels.rasterised(), pixels.copied()};
     }
 
   protected:

@@ -346,6 +346,7 @@ Json stats(Call& c) {
     j["audioBytes"] = s.audioBytes;
     j["decodes"] = s.decodes;
     j["rss"] = platform::residentBytes();
+    j["pixels"] = {{"rasterised", s.rasterised}, {"copied", s.copied}};
     return j;
 }
 

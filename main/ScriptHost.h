@@ -25,6 +25,8 @@ struct RunStats {
     uint64_t draws = 0;       // of which drawn
     uint64_t audioBytes = 0;  // decoded sound held now
     uint64_t decodes = 0;     // recordings decoded since start
+    uint64_t rasterised = 0;  // pixels the renderer rasterised since start
+    uint64_t copied = 0;      // pixels the renderer copied since start
 };
 
 // What the automation driver needs of a running app. The headless host answers on its virtual

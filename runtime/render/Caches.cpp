@@ -9,7 +9,10 @@
 namespace rt::render {
 
 void dropCaches(Node& root) {
-    if (RenderContext* context = root.renderContext()) context->largePictures().dropAll();
+    if (RenderContext* context = root.renderContext()) {
+        context->largePictures().dropAll();
+        context->symbolPictures().dropAll();
+    }
     if (auto* shape = dynamic_cast<Shape*>(&root)) shape->setRasterCache(nullptr);
     if (auto* text = dynamic_cast<TextField*>(&root)) text->setLayoutCache(nullptr);
     for (const auto& child : root.children())

@@ -8,6 +8,8 @@
 
 #include "runtime/PictureCache.h"
 #include "runtime/render/LargePictures.h"
+#include "runtime/render/PixelCounts.h"
+#include "runtime/render/SymbolPictures.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
@@ -15,7 +17,8 @@ typedef struct _PangoContext PangoContext;
 namespace rt::render {
 
 // Everything one app's drawing keeps between frames: its fonts, the text contexts made from
-// them, the decoded pictures its bitmaps share and the pictures of its large shapes. The runner
+// them, the decoded pictures its bitmaps share, the pictures of its shapes by symbol and those of
+// its large shapes, and the count of its pixel work. The runner
 // owns one and gives it to its library and its stage; a node reaches it through its stage, or
 // the library that made it until it is placed. Two apps with two contexts share nothing of it,
 // whichever threads they run on. It is bound to no thread: the pictures are locked, because
@@ -50,6 +53,9 @@ class RenderContext {
 
     PictureCache& pictures() { return _pictures; }
     LargePictures& largePictures() { return _large; }
+    SymbolPictures& symbolPictures() { return _symbolPictures; }
+    PixelCounts& pixels() { return _pixels; }
+    const PixelCounts& pixels() const { return _pixels; }
 
   private:
     mutable std::mutex _fontLock;
@@ -65,6 +71,8 @@ class RenderContext {
 
     PictureCache _pictures;
     LargePictures _large;
+    SymbolPictures _symbolPictures;
+    PixelCounts _pixels;
 };
 
 }  // namespace rt::render

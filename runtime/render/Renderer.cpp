@@ -12,6 +12,8 @@
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 #include "runtime/render/Occlusion.h"
+#include "runtime/render/PixelCounts.h"
+#include "runtime/render/RenderContext.h"
 #include "runtime/render/ShapeCache.h"
 #include "runtime/render/ShapePaint.h"
 #include "runtime/render/TextLayout.h"
@@ -83,6 +85,7 @@ void drawBitmap(cairo_t* cr, const Bitmap& b, double alpha) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, b.boxWidth(), b.boxHeight());
     cairo_clip(cr);
+    PixelCounts::copiedIn(cr, {0, 0, b.boxWidth(), b.boxHeight()});
     cairo_scale(cr, b.boxWidth() / sw, b.boxHeight() / sh);
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_pattern_t* p = cairo_get_source(cr);
@@ -130,8 +133,11 @@ void drawContent(cairo_t* cr, const Node& node, Occlusion& occlusion) {
             break;
         case NodeKind::Text: {
             const auto& text = static_cast<const TextField&>(node);
-            if (touchesClip(cr, textBox(text), text.style().size) && textShows(cr, text, occlusion))
+            if (touchesClip(cr, textBox(text), text.style().size) &&
+                textShows(cr, text, occlusion)) {
+                PixelCounts::rasterisedIn(cr, textBox(text));
                 drawText(cr, text);
+            }
             break;
         }
         case NodeKind::Shape: {
@@ -184,6 +190,7 @@ void drawTree(cairo_t* cr, const Node& node, Occlusion& occlusion) {
         cairo_push_group(cr);
         drawContent(cr, node, occlusion);
         cairo_pop_group_to_source(cr);
+        PixelCounts::copiedIn(cr, node.localBounds());
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
@@ -224,11 +231,14 @@ bool usableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 }  // namespace
 
 void drawNode(cairo_t* cr, const Node& node) {
+    PixelCounts::Counting counting(node.renderContext() ? &node.renderContext()->pixels()
+                                                        : nullptr);
     Occlusion off;
     drawTree(cr, node, off);
 }
 
 void drawStage(cairo_t* cr, const Stage& stage, Color background, FrameCounts* counts) {
+    PixelCounts::Counting counting(&stage.renderContext().pixels());
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, stage.width(), stage.height());
     cairo_clip(cr);
@@ -244,10 +254,13 @@ void drawStage(cairo_t* cr, const Stage& stage, Color background, FrameCounts* c
     if (occlusion.next()) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         setColor(cr, background);
-        if (auto shows = occlusion.showing(occlusion.box()))
+        if (auto shows = occlusion.showing(occlusion.box())) {
+            PixelCounts::rasterised(PixelCounts::areaOf(*shows));
             fillBoxes(cr, *shows);
-        else
+        } else {
+            PixelCounts::rasterisedIn(cr, whole);
             cairo_paint(cr);
+        }
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
     if (const Clip* root = stage.root()) drawTree(cr, *root, occlusion);

@@ -10,8 +10,10 @@
 #include "runtime/Shape.h"
 #include "runtime/render/LargePictures.h"
 #include "runtime/render/Occlusion.h"
+#include "runtime/render/PixelCounts.h"
 #include "runtime/render/RenderContext.h"
 #include "runtime/render/ShapePaint.h"
+#include "runtime/render/SymbolPictures.h"
 
 namespace rt {
 
@@ -81,6 +83,7 @@ bool paintPicture(const Shape& shape, Shape::RasterCache& cache, double toleranc
     paintItems(c, shape);
     cairo_destroy(c);
     cairo_surface_flush(s);
+    PixelCounts::rasterised(static_cast<uint64_t>(size.w) * static_cast<uint64_t>(size.h));
     cache.surface = s;
     cache.bytes = static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
     return true;
@@ -134,9 +137,10 @@ bool pictured(cairo_t* cr, const Shape& shape, const cairo_matrix_t& m) {
 }
 
 // The shape's picture at the current scale, made if need be; null when none can be had. A large
-// one is kept only within `pool`'s budget, and not at all without a pool.
+// one is kept only within `pool`'s budget, and not at all without a pool; a smaller one made from
+// a symbol is taken from `shared`, or kept there once made.
 Shape::RasterCache* pictureOf(const Shape& shape, const cairo_matrix_t& m, double tolerance,
-                              LargePictures* pool) {
+                              LargePictures* pool, SymbolPictures* shared) {
     auto* cache = shape.rasterCache();
     if (sameScale(cache, shape, m) && cache->surface) return cache;
     Rect b = shape.localBounds();
@@ -153,9 +157,19 @@ Shape::RasterCache* pictureOf(const Shape& shape, const cairo_matrix_t& m, doubl
         PictureSize size = pictureSize(b, m.xx, m.yy);
         if (!pool || !pool->makeRoom(static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4))
             return nullptr;
+    } else if (shared) {
+        if (auto found = shared->find(shape, m.xx, m.yy, tolerance); found.surface) {
+            cache->surface = found.surface;
+            cache->originX = found.originX;
+            cache->originY = found.originY;
+            return cache;
+        }
     }
     if (!paintPicture(shape, *cache, tolerance)) return nullptr;
-    if (large) pool->hold(shape.rasterCacheRef().lock());
+    if (large)
+        pool->hold(shape.rasterCacheRef().lock());
+    else if (shared)
+        shared->keep(shape, m.xx, m.yy, tolerance, cache->surface, cache->originX, cache->originY);
     return cache;
 }
 
@@ -193,6 +207,7 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
                 continue;
             }
             if (!occlusion.next()) continue;
+            PixelCounts::rasterisedIn(cr, item.bounds());
             if (auto inner = innerBox(cr, item)) {
                 if (auto shows = occlusion.showing(*inner)) {
                     paintShapeItem(cr, item, *inner, *shows);
@@ -218,8 +233,10 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     if (!occlusion.next()) return;
     RenderContext* context = shape.renderContext();
     LargePictures* pool = context ? &context->largePictures() : nullptr;
-    Shape::RasterCache* cache = pictureOf(shape, m, cairo_get_tolerance(cr), pool);
+    SymbolPictures* shared = context ? &context->symbolPictures() : nullptr;
+    Shape::RasterCache* cache = pictureOf(shape, m, cairo_get_tolerance(cr), pool, shared);
     if (!cache) {
+        PixelCounts::rasterisedIn(cr, b);
         paintItems(cr, shape);
         return;
     }
@@ -237,6 +254,8 @@ void drawShape(cairo_t* cr, const Shape& shape, Occlusion& occlusion) {
     std::vector<PixelBox> shows = occlusion.showing(whole).value_or(std::vector<PixelBox>{whole});
     std::vector<PixelBox> opaque, rest;
     Occlusion::split(shows, occlusion.ownCovers(), opaque, rest);
+    PixelCounts::copied(rest);
+    PixelCounts::copied(opaque);
     fillBoxes(cr, rest);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     fillBoxes(cr, opaque);

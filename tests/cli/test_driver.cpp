@@ -68,17 +68,18 @@ std::string run(FakeHost& host, const std::string& command) {
 
 TEST(Driver, StatsAnswerTheHostsCountsAndTheResidentMemory) {
     FakeHost host;
-    host.counts = {120, 7, 96000, 3};
+    host.counts = {120, 7, 96000, 3, 4'000'000, 250'000};
     Json j = Json::parse(run(host, "stats"));
     std::vector<std::string> keys;
     for (auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"ok", "frames", "draws", "audioBytes", "decodes", "rss"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"ok", "frames", "draws", "audioBytes", "decodes",
+                                              "rss", "pixels"}));
     EXPECT_EQ(j["frames"], 120);
     EXPECT_EQ(j["draws"], 7);
     EXPECT_EQ(j["audioBytes"], 96000);
     EXPECT_EQ(j["decodes"], 3);
     EXPECT_GT(j["rss"].get<uint64_t>(), 1u << 20);
+    EXPECT_EQ(j["pixels"], Json::parse(R"({"rasterised":4000000,"copied":250000})"));
     EXPECT_EQ(Json::parse(run(host, "stats now"))["ok"], false);
 }
 
