@@ -6,8 +6,8 @@
 namespace platform::sdl {
 
 std::unique_ptr<SdlPlatformServices> makePlatformServices(const SdlServiceContext& context) {
-    return std::make_unique<StoreServices>(context, InstallerStore::GooglePlay,
-                                           AppIdKind::Android, "the activity's Java side");
+    return std::make_unique<StoreServices>(context, InstallerStore::GooglePlay, AppIdKind::Android,
+                                           "the activity's Java side");
 }
 
 }  // namespace platform::sdl

@@ -170,9 +170,12 @@ TEST(PhoneWindow, ARendererResetEventDrawsThePageAgain) {
         SDL_Event event{};
         event.type = type;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
-        h.host->runUntil([] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT,
-                                                    SDL_LASTEVENT) == 0; },
-                         h.host->now() + 500);
+        h.host->runUntil(
+            [] {
+                return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) ==
+                       0;
+            },
+            h.host->now() + 500);
         EXPECT_NE(pixelAt(h.host->window(), 150, 60), 0x00ff00u);
     }
 }
