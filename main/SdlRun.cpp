@@ -89,19 +89,16 @@ int runSdl(const Options& options) {
     } videoStop{videoEarly};
     std::ostream& faults = platform::sdl::faultStream();
     std::unique_ptr<AppRunner> runner;
-    try {
-        runner = loading.get();
-    } catch (const rt::BundleError& e) {
-        faults << e.what() << '\n';
-        return 1;
-    } catch (const std::exception& e) {
-        // Whatever else the loader thread threw (no memory, a file system fault) is one line too.
-        faults << "lectern: the library could not be read: " << e.what() << '\n';
-        return 1;
-    } catch (...) {
-        faults << "lectern: the library could not be read\n";
-        return 1;
-    }
+    // Whatever the loader thread threw (a bundle's own fault, no memory, a file system fault)
+    // comes back through the future and ends the start with one line.
+    if (const int code = guarded(
+            "the library could not be read: ",
+            [&] {
+                runner = loading.get();
+                return 0;
+            },
+            faults))
+        return code;
     platform::sdl::SdlHostConfig config;
     config.platformKind = options.platform;
     config.dataDir = folders.data;

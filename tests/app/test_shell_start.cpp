@@ -200,5 +200,23 @@ TEST(ShellStart, ExitControlEndsTheAppFromEitherScreen) {
     }
 }
 
+TEST(ShellStart, ExitControlIsShownWhereTheAppMayEndItself) {
+    for (std::string kind : {"Android", "Linux", "iOS"}) {
+        SCOPED_TRACE(kind);
+        const bool shown = kind != "iOS";
+        for (bool onReader : {false, true}) {
+            AppHarness app(shellFixture(), onPlatform(kind));
+            app.frames(1);
+            if (onReader) openWiredReader(app);
+            EXPECT_EQ(visible(app, "btnClose"), shown);
+            // A tap where the control stands, shown or not.
+            const rt::Rect at = app.node("btnClose")->stageBounds();
+            app.tapAt(at.x + at.w / 2, at.y + at.h / 2);
+            EXPECT_EQ(app.host().device().exitRequested(), shown);
+            EXPECT_EQ(app.clip("mcCon") != nullptr, onReader) << "the tap changed the screen";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace app::testing

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,6 +34,45 @@ TEST(Fault, AnythingEscapingTheLoopIsOneLineAndExitCodeOne) {
         SCOPED_TRACE(c.name);
         std::ostringstream err;
         EXPECT_EQ(lectern::guarded("the app stopped: ", c.body, err), c.code);
+        EXPECT_EQ(err.str(), c.line);
+    }
+}
+
+// The window's start reads the library on a thread of its own: whatever that thread throws
+// comes back through its future and is one line, as the start takes it.
+TEST(Fault, AnythingTheLoaderThreadThrowsIsOneLine) {
+    struct LoaderCase {
+        const char* name;
+        std::function<void()> load;
+        std::string line;
+    };
+    const LoaderCase cases[] = {
+        {"a bundle's message", [] { throw rt::BundleError("lectern: library.json: missing"); },
+         "lectern: library.json: missing\n"},
+        {"no memory", [] { throw std::bad_alloc(); },
+         "lectern: the library could not be read: std::bad_alloc\n"},
+        {"a file system fault",
+         [] {
+             throw std::filesystem::filesystem_error(
+                 "cannot open", "/x", std::make_error_code(std::errc::permission_denied));
+         },
+         "lectern: the library could not be read: filesystem error: cannot open: Permission "
+         "denied [/x]\n"},
+        {"a text of two lines", [] { throw std::runtime_error("bad\nsymbol"); },
+         "lectern: the library could not be read: bad symbol\n"},
+        {"not an exception class", [] { throw 7; },
+         "lectern: the library could not be read: a fault that names nothing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loading = std::async(std::launch::async, [&] {
+            c.load();
+            return 0;
+        });
+        std::ostringstream err;
+        EXPECT_EQ(lectern::guarded(
+                      "the library could not be read: ", [&] { return loading.get(); }, err),
+                  1);
         EXPECT_EQ(err.str(), c.line);
     }
 }
