@@ -60,6 +60,8 @@ std::string dataFolder() {
 TEST(SdlHostAlone, RunsWithThePlatformServicesItIsGiven) {
     auto library = emptyLibrary();
     GivenServices* given = nullptr;
+    // Made before the host, so that it outlives the host, which lets go of it as it ends.
+    rt::Stage stage(library->stageWidth(), library->stageHeight());
     platform::sdl::SdlHostConfig config;
     config.dataDir = dataFolder();
     config.platformServices = [&](const platform::sdl::SdlServiceContext& context) {
@@ -73,7 +75,6 @@ TEST(SdlHostAlone, RunsWithThePlatformServicesItIsGiven) {
     EXPECT_EQ(given->dataDir, config.dataDir);
     std::string error;
     ASSERT_TRUE(host.open(error)) << error;
-    rt::Stage stage(library->stageWidth(), library->stageHeight());
     stage.setRoot(library->instantiateClip("Root"));
     host.attach(stage);
     EXPECT_EQ(given->attached, &stage);
@@ -92,6 +93,7 @@ TEST(SdlHostAlone, RunsWithThePlatformServicesItIsGiven) {
 // sends it, giving no more time after), before the loop turns again.
 TEST(SdlHostAlone, GoesToTheBackgroundAsTheEventIsQueued) {
     auto library = emptyLibrary();
+    rt::Stage stage(library->stageWidth(), library->stageHeight());
     platform::sdl::SdlHostConfig config;
     config.dataDir = dataFolder();
     config.platformServices = [](const platform::sdl::SdlServiceContext&) {
@@ -100,7 +102,6 @@ TEST(SdlHostAlone, GoesToTheBackgroundAsTheEventIsQueued) {
     platform::sdl::SdlHost host(config, *library);
     std::string error;
     ASSERT_TRUE(host.open(error)) << error;
-    rt::Stage stage(library->stageWidth(), library->stageHeight());
     stage.setRoot(library->instantiateClip("Root"));
     host.attach(stage);
     host.showFirstFrame();
