@@ -183,9 +183,11 @@ def _rows(tool, conf, text, font):
     kind, path = tool
     if kind == "pango-view":
         return _pngRows(_draw(path, conf, text, font))
-    if (path, conf) not in _drawers:
-        _drawers[path, conf] = _Drawer(path, conf)
-    return _drawers[path, conf].rows(text, font)
+    # a worker forked from a process that draws has its own: the two would share one pipe
+    key = (os.getpid(), path, conf)
+    if key not in _drawers:
+        _drawers[key] = _Drawer(path, conf)
+    return _drawers[key].rows(text, font)
 
 
 def _measure(tool, conf, text, font):

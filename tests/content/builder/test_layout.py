@@ -43,6 +43,14 @@ class InkDrawing(unittest.TestCase):
                 self.assertEqual([built.box(text, font), built.marks(text, font), built.below(text, font)],
                                  [viewed.box(text, font), viewed.marks(text, font), viewed.below(text, font)])
 
+    def test_workers_started_after_a_drawing_here_draw_their_own(self):
+        fonts = readToml(CONTENT / "bundle.toml")["fonts"]
+        built, viewed = Ink(fonts, tool=INK_TOOL), Ink(fonts)
+        built.box("بَ")  # this process's own drawing program, before the workers are forked
+        texts = ["تُ", "ثَ", "جِ", "حُ", "خَ", "دِ", "ذُ", "رَ", "زِ", "سُ"]
+        built.prepare([(t, "Amiri") for t in texts], workers=3)
+        self.assertEqual([built.box(t) for t in texts], [viewed.box(t) for t in texts])
+
 
 class Layout(unittest.TestCase):
     @classmethod
