@@ -36,7 +36,8 @@ std::optional<platform::FolderLock> lockBook(const std::string& dataDir) {
         case platform::FolderLock::State::Taken:
             break;
     }
-    faults << "lectern: " << kAlreadyOpen << " (data folder " << dataDir << ")\n";
+    faults << "lectern: the book is already open in another window (data folder " << dataDir
+           << ")\n";
     if (!screenless())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Lectern", kAlreadyOpen, nullptr);
     return std::nullopt;

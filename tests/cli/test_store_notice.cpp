@@ -67,6 +67,37 @@ TEST_F(StoreNotice, ShowsWhileSavesFailAndGoesWhenOneWorks) {
     EXPECT_EQ(app.finish(), 0) << app.errors();
 }
 
+// A store whose log cannot be made (a full disk, a read-only folder) still shows its bookmarks;
+// a bookmark made meanwhile is saved with them once the disk takes writes again.
+TEST_F(StoreNotice, AStoreThatCannotBeWrittenStillShowsItsBookmarks) {
+    {
+        cli::LecternProcess app(args());
+        openReader(app);
+        turnAndLook(app);
+        app.ask("tap 700 150");  // the bookmark ribbon of page 2
+        app.ask("quit");
+        ASSERT_EQ(app.finish(), 0) << app.errors();
+    }
+    const fs::path blocker = _store.string() + "-wal";
+    fs::create_directory(blocker);
+    cli::LecternProcess app(args());
+    openReader(app);
+    EXPECT_EQ(turnAndLook(app), kNotice);
+    Json state = Json::parse(app.ask("state"), nullptr, false);
+    ASSERT_TRUE(state["arrBookMe"].is_array()) << state;
+    EXPECT_EQ(state["arrBookMe"][2], true) << state;
+    EXPECT_EQ(turnAndLook(app), kNotice);
+    app.ask("tap 700 150");  // page 3's ribbon, while nothing can be written
+    fs::remove(blocker);
+    EXPECT_EQ(turnAndLook(app), Json());
+    Json stored = Json::parse(app.ask("store"), nullptr, false);
+    ASSERT_TRUE(stored["arrBookMe"].is_array()) << stored;
+    EXPECT_EQ(stored["arrBookMe"][2], true) << stored;
+    EXPECT_EQ(stored["arrBookMe"][3], true) << stored;
+    app.ask("quit");
+    EXPECT_EQ(app.finish(), 0) << app.errors();
+}
+
 // A data folder deleted while the book is open is made again by the next save, with the whole
 // list of bookmarks, and nothing needs saying.
 TEST_F(StoreNotice, ADeletedDataFolderIsMadeAgainByTheNextSave) {
