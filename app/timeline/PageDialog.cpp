@@ -1,5 +1,6 @@
 #include "app/timeline/PageDialog.h"
 
+#include <iterator>
 #include <limits>
 
 #include "runtime/Stage.h"
@@ -10,6 +11,10 @@ namespace app {
 namespace {
 constexpr double kWiringDelayMs = 100;
 constexpr int kEnter = 13;
+// A refused digit shakes the field: side to side, each swing this far from its place and this
+// long, the last one home.
+constexpr double kShakeSwings[] = {18, -18, 12, -8, 0};
+constexpr double kSwingMs = 60;
 }  // namespace
 
 PageDialog::PageDialog() {
@@ -28,8 +33,18 @@ void PageDialog::wireDialog() {
         _totalFrames = content->totalFrames();
     }
     if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(_totalFrames));
-    // No page number has more digits than the last one; more would only run out of the field.
-    if (input) input->setMaxChars(static_cast<int>(std::to_string(_totalFrames).size()));
+    if (auto* hint = child<rt::TextField>("txtPageHint")) {
+        std::string text = hint->text();
+        if (auto at = text.find("{}"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(_totalFrames));
+        hint->setText(text);
+    }
+    if (input) _inputX = input->x();
+    // No page number has more digits than the last one. A longer one is cut back before it is
+    // drawn, however it was typed, and the dialog says why.
+    if (rt::Stage* s = stage())
+        s->addEnterFrame("PageDialog.digits." + std::to_string(serial()), weak(),
+                         [this] { refuseLongNumbers(); });
     // The backdrop closes the dialog, and so does its cancel button, the way out one can see.
     for (const char* name : {"mcPopBg", "btnCancel"})
         if (rt::Node* node = childByName(name))
@@ -66,6 +81,8 @@ void PageDialog::go() {
     auto* input = child<rt::TextField>("txtPage");
     auto content = _content.lock();
     if (!input || !content) return;
+    // Typed since the last displayed frame: cut back first, as the child will see it.
+    refuseLongNumbers();
     std::optional<long long> page = parsePage(input->text());
     if (!page || *page < 1 || *page > _totalFrames) return;
     close();
@@ -74,6 +91,33 @@ void PageDialog::go() {
 }
 
 void PageDialog::closeHandler(rt::Event&) { close(); }
+
+void PageDialog::refuseLongNumbers() {
+    auto* input = child<rt::TextField>("txtPage");
+    auto* hint = child<rt::TextField>("txtPageHint");
+    if (!visible()) {
+        if (hint) hint->setVisible(false);
+        return;
+    }
+    const size_t most = std::to_string(_totalFrames).size();
+    if (!input || _totalFrames < 1 || input->text().size() <= most) return;
+    input->setText(input->text().substr(0, most));
+    if (hint) hint->setVisible(true);
+    input->setX(_inputX);
+    shake(0);
+}
+
+void PageDialog::shake(size_t swing) {
+    auto* input = child<rt::TextField>("txtPage");
+    rt::Stage* s = stage();
+    if (!input || !s || swing >= std::size(kShakeSwings)) return;
+    std::weak_ptr<rt::Node> weak = this->weak();
+    s->tween(input->self(), rt::TweenProp::X, _inputX + kShakeSwings[swing], kSwingMs,
+             rt::Ease::ExpoOut, [weak, swing] {
+                 if (auto self = std::dynamic_pointer_cast<PageDialog>(weak.lock()))
+                     self->shake(swing + 1);
+             });
+}
 
 void PageDialog::close() {
     setVisible(false);

@@ -29,6 +29,12 @@ class PageDialog : public rt::Clip, public AppBound {
     void go();
     // Hides the dialog; the finger that closed it taps nothing beneath for a moment.
     void close();
+    // Cuts a number longer than the last page's back, shakes the field and says how many
+    // pages the book has.
+    void refuseLongNumbers();
+    // One swing of the field's shake, then the next.
+    void shake(size_t swing);
+    double _inputX = 0;
     std::weak_ptr<rt::Node> _content;
     int _totalFrames = 0;
 };

@@ -89,6 +89,37 @@ TEST_F(ShellOnThePrimer, TheDialogGoesToATypedPage) {
     EXPECT_FALSE(visible(a, "mcPageDialog"));
 }
 
+TEST_F(ShellOnThePrimer, ANumberLongerThanTheBooksIsRefusedVisibly) {
+    AppHarness& a = *app;
+    const std::string field = "mcPageDialog.txtPage", hint = "mcPageDialog.txtPageHint";
+    for (const char* typed : {"123", "7500"}) {
+        SCOPED_TRACE(typed);
+        a.click("btnPage");
+        a.advance(TapGuard::kGuardMs);
+        ASSERT_TRUE(visible(a, "mcPageDialog"));
+        EXPECT_FALSE(a.shown(hint));
+        a.click(field);
+        // The dialog keeps what was typed before: cleared as a child would, key by key.
+        a.key(8);
+        a.key(8);
+        const double home = a.node(field)->x();
+        a.type(typed);
+        a.frames(1);
+        // Cut back before it is ever drawn, with the reason and a shake.
+        EXPECT_EQ(text(a, field), std::string(typed).substr(0, 2));
+        EXPECT_TRUE(a.shown(hint));
+        EXPECT_EQ(text(a, hint), "This book has 75 pages.");
+        a.frames(3);
+        EXPECT_NE(a.node(field)->x(), home);
+        a.advance(600);
+        EXPECT_DOUBLE_EQ(a.node(field)->x(), home);
+        a.click("mcPageDialog.btnGo");
+        EXPECT_EQ(page(a), typed[0] == '1' ? 12 : 75);
+        EXPECT_FALSE(visible(a, "mcPageDialog"));
+        a.advance(TapGuard::kGuardMs);
+    }
+}
+
 TEST_F(ShellOnThePrimer, AFlickScrollsTheIndexWithinItsRange) {
     AppHarness& a = *app;
     a.swipe(375, 1100, 375, 500, 4);

@@ -138,6 +138,9 @@ class Screens:
                            restrict="0-9", background="#ffffff", border=c["accent"]), name="txtPage", x=170, y=560),
             place(look.english(d["of"], 34, 70, 96), x=345, y=560),
             place(lib.text("75", "Andika", 56, c["ink"], 140, 96, align="center"), name="txtMax", x=415, y=560),
+            # Said when a page number longer than the book's is typed; the app fills in the count.
+            place(lib.text(d["too_long"], "Andika", 26, c["roseDark"], 480, 44, align="center", bold=True),
+                  name="txtPageHint", x=135, y=514, visible=False),
             place(look.pillButton("BtnCancel", d["cancel"], w=220, h=92, fill=c["tealDark"]), name="btnCancel",
                   x=145, y=690),
             place(look.pillButton("BtnGo", d["go"], w=220, h=92, fill=c["accent"]), name="btnGo", x=385, y=690),
