@@ -290,6 +290,34 @@ TEST_F(Gate, TheServicesOwnRatingPromptWaitsForTheAnswer) {
     }
 }
 
+// A prompt the launch count has made due never covers the start screen: it comes, behind the
+// gate, once the credits have opened, and once a run.
+TEST_F(Gate, TheDuePromptWaitsForTheCredits) {
+    if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    app = std::make_unique<AppHarness>(AppHarness::realBundle());
+    app->host().rating().setLaunchesUntilPrompt(1);
+    app->advance(3000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    openWiredReader(*app);
+    app->advance(2000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    app->click("btnHelp");
+    app->advance(CreditsScreen::kFadeMs + 100);
+    auto gate = ParentGate::current(app->session());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: asked for the rating prompt"));
+    app->advance(TapGuard::kGuardMs);
+    answer(gate->answer());
+    auto events = opened(*app);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Rate);
+    app->namedKey("escape");
+    app->advance(1000);
+    app->click("btnHelp");
+    app->advance(1000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+}
+
 TEST(GateWords, NumbersAreWrittenOut) {
     const std::pair<int, const char*> cases[] = {{0, "zero"},          {7, "seven"},
                                                  {13, "thirteen"},     {20, "twenty"},
