@@ -54,6 +54,9 @@ class Session {
     std::shared_ptr<rt::Clip> creditWindow;
     // The parent gate that was asked last (see ParentGate::current).
     std::weak_ptr<ParentGate> gate;
+    // Wrong answers in a row at the gate, and until when (host clock, ms) its keys rest.
+    int gateMisses = 0;
+    double gateRestUntil = 0;
     // Keeps taps off what a change has just put under the finger.
     TapGuard taps;
     // What the clips of this app may ask of it.

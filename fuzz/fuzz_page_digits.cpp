@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.click("mcPageDialog.txtPage");
     while (!field->text().empty()) app.key(kBackspace);
     app.type(typed);
+    // What the next displayed frame shows: a number too long is cut back before it is drawn.
+    app.frames(1);
 
     const std::string last = app.at<rt::TextField>("mcPageDialog.txtMax")->text();
     std::string kept;

@@ -175,6 +175,10 @@ class Rating {
     using PromptGate =
         std::function<void(std::function<void()> show, std::function<void()> declined)>;
     virtual void setPromptGate(const PromptGate& /*gate*/) {}
+    // A grown-up is at the app now (the credits have just been opened): the moment for a
+    // prompt that the launches have made due, which never comes up over the start screen by
+    // itself. A service that prompts on its own schedule ignores it.
+    virtual void grownUpPresent() {}
 };
 
 using Image = rt::Image;

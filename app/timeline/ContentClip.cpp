@@ -15,6 +15,8 @@ namespace app {
 namespace {
 constexpr double kScrollDelayMs = 50;
 constexpr int kDragSlop = 50;
+// How far the finger moves before the index follows it.
+constexpr double kScrollHold = 10;
 const char* const kChapterPrefix = "btn_";
 constexpr double kPageCentre = 375;
 
@@ -66,10 +68,25 @@ void ContentClip::wireIndexScrolling() {
                                   if (_dragging || !_scroller) return;
                                   _scroller->startDrag(e.stageX, e.stageY);
                                   _dragging = true;
+                                  _dragFrom = {e.stageX, e.stageY};
+                                  _dragSettled = false;
                                   if (rt::Node* c = list()) _stY = whole(std::abs(c->y()));
                               });
     content->addEventListener(rt::EventType::PointerMove, "ContentClip.drag", [this](rt::Event& e) {
-        if (_dragging && _scroller) _scroller->drag(e.stageX, e.stageY);
+        if (!_dragging || !_scroller) return;
+        // Which gesture this is shows once the finger has left the hold: mostly sideways is a
+        // page turn, taken at the same angle as on a lesson page, and the list stays put.
+        if (!_dragSettled) {
+            const double dx = std::abs(e.stageX - _dragFrom.x),
+                         dy = std::abs(e.stageY - _dragFrom.y);
+            if (std::max(dx, dy) < kScrollHold) return;
+            _dragSettled = true;
+            if (dx > dy) {
+                _dragging = false;
+                return;
+            }
+        }
+        _scroller->drag(e.stageX, e.stageY);
     });
     content->addEventListener(rt::EventType::Wheel, "ContentClip.wheel", [this](rt::Event& e) {
         if (_scroller) _scroller->wheel(e.wheel);
@@ -90,7 +107,7 @@ void ContentClip::wireIndexScrolling() {
     config.viewportHeight = 1334;
     config.ease = rt::Ease::ExpoOut;
     config.durationMs = 500;
-    config.holdDistance = 10;
+    config.holdDistance = kScrollHold;
     config.stickToEdges = false;
     _scroller->setContent(content->self(), config);
     _scroller->setPositionPercent(0);

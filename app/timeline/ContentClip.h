@@ -40,6 +40,9 @@ class ContentClip : public rt::Clip, public AppBound {
     int _stY = 0;
     bool _dragging = false;
     int _pressX = 0, _pressY = 0;
+    // Where the index's drag began, and whether it has shown itself a scroll or a swipe.
+    rt::Point _dragFrom;
+    bool _dragSettled = false;
     bool _pageScriptsAttached = false;
     std::shared_ptr<rt::KineticScroller> _scroller;
 };

@@ -123,7 +123,11 @@ void CreditsScreen::showHandler() {
     setMouseChildren(false);
     std::weak_ptr<rt::Node> weak = weak_from_this();
     st->tween(self(), rt::TweenProp::Alpha, 1, kFadeMs, rt::Ease::ElasticIn, [weak] {
-        if (auto self = weak.lock()) self->setMouseChildren(true);
+        auto self = std::static_pointer_cast<CreditsScreen>(weak.lock());
+        if (!self) return;
+        self->setMouseChildren(true);
+        // Whoever opened the credits may be asked to rate, never the child at the start screen.
+        if (self->_session) offerDuePrompt(*self->_session);
     });
 }
 

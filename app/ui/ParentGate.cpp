@@ -1,9 +1,11 @@
 #include "app/ui/ParentGate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Session.h"
 #include "runtime/Library.h"
+#include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
 namespace app {
@@ -11,6 +13,7 @@ namespace app {
 namespace {
 
 constexpr const char* kKey = "ParentGate";
+constexpr const char* kRestHint = "Too many wrong answers. Wait a moment.";
 
 // A whole number in [low, high] from the app's random source.
 int randomIn(const Session* session, int low, int high) {
@@ -98,17 +101,69 @@ void ParentGate::wire() {
         on("btnKey" + std::to_string(d), [d](ParentGate& g) { g.digit(d); });
     on("btnClear", [](ParentGate& g) { g.clear(); });
     on("btnGateBack", [](ParentGate& g) { g.cancel(); });
-    newQuestion();
+    if (auto* h = child<rt::TextField>("txtHint")) _firstHint = h->text();
+    // A rest begun at an earlier gate is not ended by asking again.
+    if (restLeftMs() > 0)
+        rest();
+    else
+        newQuestion();
 }
 
 void ParentGate::newQuestion() {
-    int a = randomIn(_session, 11, 19);
-    int b = randomIn(_session, 3, 9);
-    _answer = a + b;
-    _question = "What is " + numberWords(a) + " plus " + numberWords(b) + "?";
+    // Either a product from the times tables past the first few rows, or a sum of two two-digit
+    // numbers; both written out, so a child who can read digits cannot read them.
+    if (randomIn(_session, 0, 1) == 0) {
+        int a = randomIn(_session, 2, 9);
+        int b = randomIn(_session, std::max(2, (kLeastProduct + a - 1) / a), 9);
+        _answer = a * b;
+        _question = "What is " + numberWords(a) + " times " + numberWords(b) + "?";
+    } else {
+        int a = randomIn(_session, 11, 48);
+        int b = randomIn(_session, 11, 48);
+        _answer = a + b;
+        _question = "What is " + numberWords(a) + " plus " + numberWords(b) + "?";
+    }
     if (auto* q = child<rt::TextField>("txtQuestion")) q->setText(_question);
     _typed.clear();
     showTyped();
+}
+
+double ParentGate::now() const {
+    const rt::Clip* root = _session ? _session->mainTimeline() : nullptr;
+    const rt::Stage* stage = root ? root->stage() : nullptr;
+    return stage ? stage->now() : 0;
+}
+
+double ParentGate::restLeftMs() const {
+    return _session ? std::max(0.0, _session->gateRestUntil - now()) : 0;
+}
+
+bool ParentGate::resting() const { return restLeftMs() > 0; }
+
+void ParentGate::rest() {
+    _typed.clear();
+    showTyped();
+    const double left = restLeftMs();
+    if (left <= 0) {
+        hint(_firstHint);
+        newQuestion();
+        return;
+    }
+    const int seconds = static_cast<int>(std::ceil(left / 1000));
+    _question =
+        "Please wait " + std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.");
+    if (auto* q = child<rt::TextField>("txtQuestion")) q->setText(_question);
+    hint(kRestHint);
+    // The count is shown again on each whole second of the host's clock.
+    const double step = left - (seconds - 1) * 1000.0;
+    rt::Clip* root = _session->mainTimeline();
+    if (rt::Stage* stage = root ? root->stage() : nullptr) {
+        std::weak_ptr<rt::Node> weak = weak_from_this();
+        stage->setTimeout(step, weak, [weak] {
+            auto self = std::static_pointer_cast<ParentGate>(weak.lock());
+            if (self && !self->_closed) self->rest();
+        });
+    }
 }
 
 void ParentGate::showTyped() {
@@ -120,19 +175,27 @@ void ParentGate::hint(const std::string& text) {
 }
 
 void ParentGate::digit(int d) {
-    if (_closed || d < 0 || d > 9) return;
+    if (_closed || d < 0 || d > 9 || resting()) return;
     _typed += static_cast<char>('0' + d);
     showTyped();
     std::string want = std::to_string(_answer);
     if (_typed.size() < want.size()) return;
     if (_typed == want) {
         log("parent gate: passed for " + _what);
+        if (_session) _session->gateMisses = 0;
         auto action = std::move(_action);
         close();
         if (action) action();
         return;
     }
     log("parent gate: wrong answer");
+    if (_session && ++_session->gateMisses >= kMissesBeforeRest) {
+        _session->gateMisses = 0;
+        _session->gateRestUntil = now() + kRestMs;
+        log("parent gate: resting");
+        rest();
+        return;
+    }
     hint("Not quite. Here is a new one.");
     newQuestion();
 }

@@ -71,6 +71,14 @@ void setUpRating(Session& session) {
     }
 }
 
+void offerDuePrompt(const Session& session) {
+    try {
+        ratingService(session).grownUpPresent();
+    } catch (const std::exception& e) {
+        session.log(std::string("ERROR offerDuePrompt::") + e.what());
+    }
+}
+
 void showRateUs(const Session& session) {
     try {
         platform::Rating& rating = ratingService(session);

@@ -14,6 +14,10 @@ inline constexpr int kDaysUntilReminding = 7;
 // the host keeps for the whole run.
 void setUpRating(Session& session);
 
+// Tells the rating service that a grown-up is there (the credits are open), the moment for a
+// prompt its launch count has made due; failures are logged.
+void offerDuePrompt(const Session& session);
+
 // Shows the rating dialog when the service reports itself supported.
 void showRateUs(const Session& session);
 

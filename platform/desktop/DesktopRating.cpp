@@ -97,13 +97,18 @@ void DesktopRating::onIdError(std::function<void(const std::string&, const std::
 void DesktopRating::applicationLaunched() {
     if (_launches < kMaxLaunches) ++_launches;
     save();
-    bool due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
-               now() >= _remindAfter;
-    // After the rest of start-up, so the window shows beneath the prompt.
-    if (due) _post([this] { promptDue(); });
+    // Not over the start screen, where only a child may be: it waits for a grown-up.
+    _due = !_finished && _launchesUntilPrompt > 0 && _launches >= _launchesUntilPrompt &&
+           now() >= _remindAfter;
 }
 
-void DesktopRating::promptDue() {
+void DesktopRating::grownUpPresent() {
+    if (!_due || _prompting) return;
+    _due = false;
+    askBehindTheGate();
+}
+
+void DesktopRating::askBehindTheGate() {
     if (!_gate) return showRatingDialog();
     _gate([this] { showRatingDialog(); }, [this] { answered(Choice::Later); });
 }

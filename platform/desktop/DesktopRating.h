@@ -53,6 +53,9 @@ class DesktopRating : public Rating {
     void applicationLaunched() override;
     void showRatingDialog() override;
     void setPromptGate(const PromptGate& gate) override { _gate = gate; }
+    // A prompt the launches made due comes now, once in the run, behind the gate.
+    void grownUpPresent() override;
+    bool promptDue() const { return _due; }
 
     // The store page of an application id: the iOS store for an iOS id, else the Android one.
     static std::string storePage(const std::string& id, AppIdKind kind);
@@ -66,7 +69,7 @@ class DesktopRating : public Rating {
     void save();
     std::int64_t now() const;
     void answered(Choice choice);
-    void promptDue();
+    void askBehindTheGate();
 
     Log& _log;
     Post _post;
@@ -75,6 +78,8 @@ class DesktopRating : public Rating {
     rt::Stage* _stage = nullptr;
     PromptGate _gate;
     bool _prompting = false;
+    // The launches have made a prompt due in this run, and no grown-up has been there yet.
+    bool _due = false;
     std::string _id;
     AppIdKind _kind = AppIdKind::None;
     std::function<void(const std::string&)> _onId;

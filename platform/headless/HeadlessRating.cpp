@@ -65,6 +65,16 @@ void HeadlessRating::applicationLaunched() {
     ++_launches;
 }
 
+void HeadlessRating::grownUpPresent() {
+    require();
+    if (_prompted || _launchesUntilPrompt <= 0 || _launches < _launchesUntilPrompt) return;
+    _prompted = true;
+    if (_promptGate)
+        _promptGate([this] { showRatingDialog(); }, [] {});
+    else
+        showRatingDialog();
+}
+
 void HeadlessRating::showRatingDialog() {
     require();
     ExternalEvent e;

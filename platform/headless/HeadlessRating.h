@@ -27,8 +27,10 @@ class HeadlessRating : public Rating {
     void setDaysUntilReminding(int days) override;
     void applicationLaunched() override;
     void showRatingDialog() override;
-    // Prompts come only when the app asks here, so the gate is kept for a look, not used.
+    // The prompt the launches make due (this run's, counted from none) shows behind the gate
+    // when a grown-up is first there, once a run.
     void setPromptGate(const PromptGate& gate) override { _promptGate = gate; }
+    void grownUpPresent() override;
     const PromptGate& promptGate() const { return _promptGate; }
 
     const std::string& applicationId() const { return _appId; }
@@ -48,6 +50,7 @@ class HeadlessRating : public Rating {
     AppIdKind _appIdKind = AppIdKind::None;
     int _launchesUntilPrompt = 0, _daysUntilReminding = 0, _launches = 0;
     PromptGate _promptGate;
+    bool _prompted = false;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The parent gate in front of everything that leaves the book, on the primer's own bundle.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "platform/common/Recorder.h"
@@ -159,6 +161,77 @@ TEST_F(Gate, OffTheActionsRunAtOnce) {
     EXPECT_EQ(opened(*app).size(), 1u);
 }
 
+// Products from the times tables past their first rows, or sums of two two-digit numbers,
+// always in words.
+TEST_F(Gate, AsksProductsAndTwoDigitSumsInWords) {
+    start();
+    std::string overlay = openCredits();
+    std::set<std::string> kinds;
+    for (int ask = 0; ask < 40; ++ask) {
+        app->click(overlay + ".btnOurWork");
+        auto gate = ParentGate::current(app->session());
+        ASSERT_NE(gate, nullptr);
+        const std::string q = gate->question();
+        SCOPED_TRACE(q);
+        EXPECT_EQ(q.find_first_of("0123456789"), std::string::npos);
+        const bool product = q.find(" times ") != std::string::npos;
+        const bool sum = q.find(" plus ") != std::string::npos;
+        ASSERT_NE(product, sum);
+        kinds.insert(product ? "times" : "plus");
+        if (product) {
+            EXPECT_GE(gate->answer(), 12);
+            EXPECT_LE(gate->answer(), 81);
+        } else {
+            EXPECT_GE(gate->answer(), 22);
+            EXPECT_LE(gate->answer(), 98);
+        }
+        gate->cancel();
+        app->advance(TapGuard::kGuardMs);
+    }
+    EXPECT_EQ(kinds.size(), 2u);
+}
+
+// Three wrong answers in a row rest the keys for 30 s of the host's clock, counted down on the
+// card; asking again does not end the rest; once it is over a right answer passes.
+TEST_F(Gate, ThreeWrongAnswersRestTheGateWithACountdown) {
+    start();
+    std::string overlay = openCredits();
+    app->click(overlay + ".btnOurWork");
+    app->advance(TapGuard::kGuardMs);
+    auto gate = ParentGate::current(app->session());
+    ASSERT_NE(gate, nullptr);
+    for (int miss = 0; miss < ParentGate::kMissesBeforeRest; ++miss) {
+        EXPECT_FALSE(gate->resting());
+        answer(gate->answer() == 98 ? 97 : gate->answer() + 1);
+    }
+    ASSERT_TRUE(gate->resting());
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: resting"));
+    EXPECT_EQ(text(*app, "parentGate.txtQuestion"), "Please wait 30 seconds.");
+    // Even the answer asked before is refused while the keys rest.
+    const int before = gate->answer();
+    answer(before);
+    EXPECT_EQ(ParentGate::current(app->session()), gate);
+    EXPECT_TRUE(gate->typed().empty());
+    app->advance(10000);
+    EXPECT_EQ(text(*app, "parentGate.txtQuestion"), "Please wait 20 seconds.");
+    gate->cancel();
+    app->advance(TapGuard::kGuardMs);
+    app->click(overlay + ".btnOurWork");
+    gate = ParentGate::current(app->session());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->resting());
+    EXPECT_EQ(text(*app, "parentGate.txtQuestion"), "Please wait 20 seconds.");
+    app->advance(19000);
+    EXPECT_EQ(text(*app, "parentGate.txtQuestion"), "Please wait 1 second.");
+    app->advance(1000);
+    EXPECT_FALSE(gate->resting());
+    EXPECT_EQ(text(*app, "parentGate.txtQuestion"), gate->question());
+    EXPECT_NE(gate->question().find("What is"), std::string::npos);
+    answer(gate->answer());
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    ASSERT_EQ(opened(*app).size(), 1u);
+}
+
 TEST_F(Gate, TheDonationFormOpensOnlyPastTheGate) {
     start();
     app->clip("mcCon")->gotoAndStop(75);
@@ -215,6 +288,34 @@ TEST_F(Gate, TheServicesOwnRatingPromptWaitsForTheAnswer) {
         EXPECT_EQ(declined, 2);
         app.reset();
     }
+}
+
+// A prompt the launch count has made due never covers the start screen: it comes, behind the
+// gate, once the credits have opened, and once a run.
+TEST_F(Gate, TheDuePromptWaitsForTheCredits) {
+    if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    app = std::make_unique<AppHarness>(AppHarness::realBundle());
+    app->host().rating().setLaunchesUntilPrompt(1);
+    app->advance(3000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    openWiredReader(*app);
+    app->advance(2000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
+    app->click("btnHelp");
+    app->advance(CreditsScreen::kFadeMs + 100);
+    auto gate = ParentGate::current(app->session());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(logHas(app->takeLog(), "parent gate: asked for the rating prompt"));
+    app->advance(TapGuard::kGuardMs);
+    answer(gate->answer());
+    auto events = opened(*app);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Rate);
+    app->namedKey("escape");
+    app->advance(1000);
+    app->click("btnHelp");
+    app->advance(1000);
+    EXPECT_EQ(ParentGate::current(app->session()), nullptr);
 }
 
 TEST(GateWords, NumbersAreWrittenOut) {

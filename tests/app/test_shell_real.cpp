@@ -120,6 +120,29 @@ TEST_F(ShellOnThePrimer, ANumberLongerThanTheBooksIsRefusedVisibly) {
     }
 }
 
+// The index takes the swipes a lesson page takes, drift and all (up to the same angle), and a
+// drag that is mostly vertical still scrolls it.
+TEST_F(ShellOnThePrimer, SwipesWithDriftTurnFromTheIndexAndVerticalDragsScrollIt) {
+    AppHarness& a = *app;
+    for (double drift : {0.0, 20.0, 60.0, 150.0, -150.0, 280.0}) {
+        SCOPED_TRACE(drift);
+        ASSERT_EQ(page(a), 1);
+        a.swipe(100, 700, 400, 700 + drift);
+        EXPECT_EQ(page(a), 2);
+        // The same swipe on a lesson page, for comparison.
+        a.swipe(100, 700, 400, 700 + drift);
+        EXPECT_EQ(page(a), 3);
+        goToPage(a, 1);
+        a.advance(1000);
+    }
+    rt::Node* list = a.node("mcCon.clip");
+    const double top = list->y();
+    a.swipe(375, 1000, 395, 600);
+    a.advance(1000);
+    EXPECT_EQ(page(a), 1);
+    EXPECT_LT(list->y(), top);
+}
+
 TEST_F(ShellOnThePrimer, AFlickScrollsTheIndexWithinItsRange) {
     AppHarness& a = *app;
     a.swipe(375, 1100, 375, 500, 4);

@@ -223,6 +223,7 @@ struct RatingRun {
 
     // One launch of the app as RateApplication makes it, on the state in `dir`.
     std::unique_ptr<DesktopRating> launch(const fs::path& dir) {
+        const int promptsBefore = prompts, gatedBefore = gated;
         DesktopRating::Options o;
         o.dataDir = dir.string();
         o.prompt = [this](const std::function<void(DesktopRating::Choice)>& choose) {
@@ -244,8 +245,14 @@ struct RatingRun {
         r->applicationLaunched();
         for (size_t i = 0; i < posted.size(); ++i) posted[i]();
         posted.clear();
+        // Nothing comes up over the start screen by itself.
+        if (prompts != promptsBefore || gated != gatedBefore) ++promptedAtStart;
+        if (creditsOpened) r->grownUpPresent();
         return r;
     }
+    // Whether each run opens the credits, where a grown-up is.
+    bool creditsOpened = true;
+    int promptedAtStart = 0;
 };
 
 TEST(DesktopRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnce) {
@@ -275,6 +282,23 @@ TEST(DesktopRatingService, PromptsAfterFiveLaunchesRemindsAfterSevenDaysRatesOnc
     // On request the prompt always shows.
     later->showRatingDialog();
     EXPECT_EQ(run.prompts, 3);
+    EXPECT_EQ(run.promptedAtStart, 0);
+}
+
+// A due prompt waits for the credits: a run that never opens them is never prompted, and the
+// next one that does is, once however often they are opened.
+TEST(DesktopRatingService, ADuePromptWaitsForTheCredits) {
+    TempDir dir("rating-credits");
+    RatingRun run;
+    run.creditsOpened = false;
+    for (int i = 1; i <= 7; ++i) run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 0);
+    run.creditsOpened = true;
+    auto r = run.launch(dir.path);
+    EXPECT_EQ(run.prompts, 1);
+    r->grownUpPresent();
+    EXPECT_EQ(run.prompts, 1);
+    EXPECT_EQ(run.promptedAtStart, 0);
 }
 
 // The prompt the service shows by itself waits behind the app's gate; going back there is
@@ -301,6 +325,7 @@ TEST(DesktopRatingService, ItsOwnPromptWaitsBehindTheGate) {
     rated->showRatingDialog();
     EXPECT_EQ(run.gated, 2);
     EXPECT_EQ(run.prompts, 2);
+    EXPECT_EQ(run.promptedAtStart, 0);
 }
 
 TEST(DesktopRatingService, BrokenStateFileStartsTheCountAfresh) {
