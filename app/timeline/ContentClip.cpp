@@ -17,6 +17,7 @@ constexpr double kScrollDelayMs = 50;
 constexpr int kDragSlop = 50;
 const char* const kChapterPrefix = "btn_";
 constexpr double kPageCentre = 375;
+constexpr double kNumberClearance = 8;
 
 int whole(double v) { return rt::wholeUnits(v); }
 }  // namespace
@@ -152,10 +153,35 @@ void ContentClip::centreHeader() {
 void ContentClip::lastPageScript() {
     pageScript();
     // The donation form starts closed; its button, for grown-ups, opens it through the gate.
-    if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(false);
+    if (rt::Node* popup = childByName("mcPopup")) {
+        popup->setVisible(false);
+        clearPageNumber(*popup);
+    }
     if (rt::Node* paypal = childByName("btnPaypal"))
         paypal->addEventListener(rt::EventType::Click, "payPalHandler",
                                  [this](rt::Event& e) { donateHandler(e); });
+}
+
+// An open form over the page's foot cuts no text of the page in half, the page's number least
+// of all: it stands above the number, and above any text its top edge would cross.
+void ContentClip::clearPageNumber(rt::Node& popup) {
+    const std::string number = std::to_string(currentFrame());
+    std::vector<rt::Rect> texts;
+    double numberTop = -1;
+    for (const auto& child : children())
+        for (const auto& node : child->children()) {
+            auto* text = dynamic_cast<rt::TextField*>(node.get());
+            if (!text || !text->visible()) continue;
+            rt::Rect box = child->localTransform().apply(text->boundsInParent());
+            if (text->text() == number) numberTop = box.y;
+            texts.push_back(box);
+        }
+    rt::Rect form = popup.boundsInParent();
+    if (numberTop < 0 || form.y + form.h + kNumberClearance <= numberTop) return;
+    double top = numberTop - kNumberClearance - form.h;
+    for (const rt::Rect& box : texts)
+        if (box.y < top && top < box.y + box.h) top = std::min(top, box.y - kNumberClearance);
+    if (top > 0) popup.setY(popup.y() + top - form.y);
 }
 
 void ContentClip::donateHandler(rt::Event&) {

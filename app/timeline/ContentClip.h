@@ -34,6 +34,7 @@ class ContentClip : public rt::Clip, public AppBound {
     void indexSetUp();
     void pageScript();
     void centreHeader();
+    void clearPageNumber(rt::Node& popup);
     void lastPageScript();
     rt::Node* list() const;
 
