@@ -18,6 +18,7 @@ constexpr int kDragSlop = 50;
 const char* const kChapterPrefix = "btn_";
 constexpr double kPageCentre = 375;
 constexpr double kNumberClearance = 8;
+constexpr double kHeadingDrop = 24;
 
 int whole(double v) { return rt::wholeUnits(v); }
 }  // namespace
@@ -46,6 +47,7 @@ void ContentClip::indexSetUp() {
     _dragging = false;
     _pressX = _pressY = 0;
     if (rt::Node* mask = childByName("mcMask")) mask->setVisible(false);
+    if (rt::Node* content = list()) arrangeIndex(*content);
     if (rt::Node* content = list())
         if (rt::Node* buttons = content->childByName("mcBtnCon"))
             for (const auto& button : buttons->children()) {
@@ -56,6 +58,31 @@ void ContentClip::indexSetUp() {
             }
     if (rt::Stage* s = stage())
         s->setTimeout(kScrollDelayMs, weak(), [this] { wireIndexScrolling(); });
+}
+
+// The hint on how to use the list is read before the list, not found at its end; the heading's
+// marks keep clear of the top bar above it.
+void ContentClip::arrangeIndex(rt::Node& content) {
+    rt::Node* buttons = content.childByName("mcBtnCon");
+    if (!buttons) return;
+    const double listTop = buttons->boundsInParent().y;
+    std::vector<rt::TextField*> heading, hints;
+    for (const auto& node : content.children())
+        if (auto* text = dynamic_cast<rt::TextField*>(node.get()))
+            (text->y() < listTop ? heading : hints).push_back(text);
+    // Once arranged, the list has no hint below it.
+    if (hints.empty()) return;
+    double below = 0;
+    for (rt::TextField* text : heading) {
+        text->setY(text->y() + kHeadingDrop);
+        below = std::max(below, text->y() + text->height());
+    }
+    double hintsHeight = 0;
+    for (rt::TextField* text : hints) {
+        text->setY(below + hintsHeight);
+        hintsHeight += text->height();
+    }
+    buttons->setY(buttons->y() + kHeadingDrop + hintsHeight);
 }
 
 void ContentClip::wireIndexScrolling() {

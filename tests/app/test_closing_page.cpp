@@ -30,8 +30,8 @@ TEST_F(ClosingPage, TheOpenFormLeavesThePageNumberInSight) {
         rt::Rect n = t->stageBounds();
         if (t->text() == std::to_string(last)) {
             ++numbers;
-            EXPECT_LT(f.y + f.h, n.y) << "the form reaches " << f.y + f.h << ", the number at "
-                                      << n.y;
+            EXPECT_LT(f.y + f.h, n.y)
+                << "the form reaches " << f.y + f.h << ", the number at " << n.y;
         }
         // no text of the page is cut by the form's top edge
         EXPECT_FALSE(n.y < f.y && f.y < n.y + n.h) << t->text();
