@@ -19,6 +19,8 @@ constexpr int kDragSlop = 50;
 constexpr double kScrollHold = 10;
 const char* const kChapterPrefix = "btn_";
 constexpr double kPageCentre = 375;
+constexpr double kNumberClearance = 8;
+constexpr double kHeadingDrop = 24;
 
 int whole(double v) { return rt::wholeUnits(v); }
 }  // namespace
@@ -47,6 +49,7 @@ void ContentClip::indexSetUp() {
     _dragging = false;
     _pressX = _pressY = 0;
     if (rt::Node* mask = childByName("mcMask")) mask->setVisible(false);
+    if (rt::Node* content = list()) arrangeIndex(*content);
     if (rt::Node* content = list())
         if (rt::Node* buttons = content->childByName("mcBtnCon"))
             for (const auto& button : buttons->children()) {
@@ -57,6 +60,31 @@ void ContentClip::indexSetUp() {
             }
     if (rt::Stage* s = stage())
         s->setTimeout(kScrollDelayMs, weak(), [this] { wireIndexScrolling(); });
+}
+
+// The hint on how to use the list is read before the list, not found at its end; the heading's
+// marks keep clear of the top bar above it.
+void ContentClip::arrangeIndex(rt::Node& content) {
+    rt::Node* buttons = content.childByName("mcBtnCon");
+    if (!buttons) return;
+    const double listTop = buttons->boundsInParent().y;
+    std::vector<rt::TextField*> heading, hints;
+    for (const auto& node : content.children())
+        if (auto* text = dynamic_cast<rt::TextField*>(node.get()))
+            (text->y() < listTop ? heading : hints).push_back(text);
+    // Once arranged, the list has no hint below it.
+    if (hints.empty()) return;
+    double below = 0;
+    for (rt::TextField* text : heading) {
+        text->setY(text->y() + kHeadingDrop);
+        below = std::max(below, text->y() + text->height());
+    }
+    double hintsHeight = 0;
+    for (rt::TextField* text : hints) {
+        text->setY(below + hintsHeight);
+        hintsHeight += text->height();
+    }
+    buttons->setY(buttons->y() + kHeadingDrop + hintsHeight);
 }
 
 void ContentClip::wireIndexScrolling() {
@@ -169,10 +197,35 @@ void ContentClip::centreHeader() {
 void ContentClip::lastPageScript() {
     pageScript();
     // The donation form starts closed; its button, for grown-ups, opens it through the gate.
-    if (rt::Node* popup = childByName("mcPopup")) popup->setVisible(false);
+    if (rt::Node* popup = childByName("mcPopup")) {
+        popup->setVisible(false);
+        clearPageNumber(*popup);
+    }
     if (rt::Node* paypal = childByName("btnPaypal"))
         paypal->addEventListener(rt::EventType::Click, "payPalHandler",
                                  [this](rt::Event& e) { donateHandler(e); });
+}
+
+// An open form over the page's foot cuts no text of the page in half, the page's number least
+// of all: it stands above the number, and above any text its top edge would cross.
+void ContentClip::clearPageNumber(rt::Node& popup) {
+    const std::string number = std::to_string(currentFrame());
+    std::vector<rt::Rect> texts;
+    double numberTop = -1;
+    for (const auto& child : children())
+        for (const auto& node : child->children()) {
+            auto* text = dynamic_cast<rt::TextField*>(node.get());
+            if (!text || !text->visible()) continue;
+            rt::Rect box = child->localTransform().apply(text->boundsInParent());
+            if (text->text() == number) numberTop = box.y;
+            texts.push_back(box);
+        }
+    rt::Rect form = popup.boundsInParent();
+    if (numberTop < 0 || form.y + form.h + kNumberClearance <= numberTop) return;
+    double top = numberTop - kNumberClearance - form.h;
+    for (const rt::Rect& box : texts)
+        if (box.y < top && top < box.y + box.h) top = std::min(top, box.y - kNumberClearance);
+    if (top > 0) popup.setY(popup.y() + top - form.y);
 }
 
 void ContentClip::donateHandler(rt::Event&) {

@@ -32,8 +32,10 @@ class ContentClip : public rt::Clip, public AppBound {
 
   private:
     void indexSetUp();
+    void arrangeIndex(rt::Node& content);
     void pageScript();
     void centreHeader();
+    void clearPageNumber(rt::Node& popup);
     void lastPageScript();
     rt::Node* list() const;
 

@@ -237,7 +237,7 @@ TEST_F(GesturesOnThePrimer, TheReadersControlsShowThePageShownHoweverItWasReache
              a.advance(400);
              a.tapAt(play.x, play.y);
          },
-         34},
+         22},
         {"a swipe at once", [](AppHarness& a, rt::Point) { a.swipe(100, 700, 500, 700); }, 2},
         {"two swipes",
          [](AppHarness& a, rt::Point) {

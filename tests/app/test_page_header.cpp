@@ -1,8 +1,12 @@
 // A page's title stands on the page's middle, as its art does, wherever the bookmark control at
 // the top right leaves it the room; no title or instruction runs under that control.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
+
+#include <sstream>
 
 #include "runtime/TextField.h"
+#include "runtime/render/TextLayout.h"
 #include "test_real_reader.h"
 
 namespace app::testing {
@@ -72,6 +76,44 @@ TEST_F(PageHeader, NoHeaderRunsUnderTheBookmarkControl) {
     }
     // Most titles are short enough to reach the middle, or near it.
     EXPECT_GT(moved, total / 2);
+}
+
+void wrappedFields(rt::Node& n, std::vector<rt::TextField*>& out) {
+    if (!n.visible()) return;
+    if (auto* t = dynamic_cast<rt::TextField*>(&n); t && t->style().multiline && !t->isInput())
+        out.push_back(t);
+    for (auto& c : n.children()) wrappedFields(*c, out);
+}
+
+// How many words each laid-out line of a field holds.
+std::vector<int> wordsPerLine(const rt::TextField& t) {
+    std::vector<int> out;
+    PangoLayout* layout = rt::render::layoutOf(t).layout;
+    if (!layout) return out;
+    const char* text = pango_layout_get_text(layout);
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        std::istringstream words(std::string(text + line->start_index, line->length));
+        int count = 0;
+        for (std::string w; words >> w;) ++count;
+        out.push_back(count);
+    }
+    return out;
+}
+
+TEST_F(PageHeader, NoWrappedLineOfAnyPageHoldsALoneWord) {
+    int wrapped = 0;
+    for (int p = 2; p <= pages(); ++p) {
+        std::vector<rt::TextField*> fields;
+        wrappedFields(toPage(p), fields);
+        for (rt::TextField* t : fields) {
+            std::vector<int> counts = wordsPerLine(*t);
+            if (counts.size() < 2) continue;
+            ++wrapped;
+            for (int c : counts) EXPECT_GE(c, 2) << "page " << p << ": " << t->text();
+        }
+    }
+    EXPECT_GT(wrapped, 20);
 }
 
 }  // namespace
