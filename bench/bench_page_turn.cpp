@@ -89,17 +89,8 @@ void BM_PageTurnFirstFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     cairo_surface_destroy(target);
-    int worstPage = 0;
-    double worst = turns.worst(&worstPage);
-    state.counters["F_ms"] = floorMs;
-    state.counters["worst_ms"] = worst;
-    state.counters["worst_page"] = worstPage;
-    state.counters["worst_F"] = worst / floorMs;
-    state.counters["p95_ms"] = turns.p95();
-    state.counters["p95_F"] = turns.p95() / floorMs;
-    state.counters["median_ms"] = turns.median();
+    bench::reportTurns(state, turns, floorMs);
     state.counters["redraw_worst_F"] = redraws.worst() / floorMs;
-    state.counters["turns"] = static_cast<double>(turns.turns());
     state.counters["frames_of_work"] =
         static_cast<double>(work) / static_cast<double>(turns.turns()) / (w * 1.0 * h);
 }

@@ -2,6 +2,7 @@
 // The yardsticks of the drawing benchmarks: the frame floor F (the cost of touching one frame
 // once, measured in the same process, so a figure is read against this machine as it is now),
 // and the worst and the 95th percentile of a set of timed turns rather than their mean.
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
@@ -24,6 +25,14 @@ inline double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Wall-clock milliseconds, for what other threads do on the turn's behalf (a software GL's own
+// threads composing and presenting the window).
+inline double wallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // F: a memset and a memcpy of one frame of w x h 32-bit pixels, the median of 21 runs, in the
@@ -76,6 +85,21 @@ class TurnTimes {
     std::map<int, std::vector<double>> _byPage;
     std::vector<double> _all;
 };
+
+// The turns' worst page, 95th percentile and median beside the frame floor, as the state's
+// counters.
+inline void reportTurns(benchmark::State& state, const TurnTimes& turns, double floorMs) {
+    int worstPage = 0;
+    double worst = turns.worst(&worstPage);
+    state.counters["F_ms"] = floorMs;
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_page"] = worstPage;
+    state.counters["worst_F"] = worst / floorMs;
+    state.counters["p95_ms"] = turns.p95();
+    state.counters["p95_F"] = turns.p95() / floorMs;
+    state.counters["median_ms"] = turns.median();
+    state.counters["turns"] = static_cast<double>(turns.turns());
+}
 
 // Every page of a book of `total` frames from 2 to the last and back: each page turned to from
 // both sides.

@@ -156,16 +156,29 @@ void SdlWindow::paint(const SDL_Rect* area) {
     if (area) {
         cairo_rectangle(cr, area->x, area->y, area->w, area->h);
         cairo_clip(cr);
-    } else {
-        cairo_set_source_rgb(cr, kBorder.r, kBorder.g, kBorder.b);
-        cairo_paint(cr);
     }
+    // Each pixel is written once where it can be: the borders only beside the design area (the
+    // pixels it covers whole excepted), and the design area by the stage's own drawing, which
+    // paints its background under the tree. An edge pixel the area covers only in part gets
+    // the border and then the area's edge over it.
     rt::Rect c = _box.content();
+    const double x0 = std::ceil(c.x), y0 = std::ceil(c.y);
+    const double x1 = std::floor(c.x + c.w), y1 = std::floor(c.y + c.h);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, _pixelW, _pixelH);
+    if (x1 > x0 && y1 > y0) cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_set_source_rgb(cr, kBorder.r, kBorder.g, kBorder.b);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_rectangle(cr, c.x, c.y, c.w, c.h);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, _background.r, _background.g, _background.b);
-    cairo_paint(cr);
-    if (_paint) _paint(cr, _box);
+    if (_paint) {
+        _paint(cr, _box);
+    } else {
+        cairo_set_source_rgb(cr, _background.r, _background.g, _background.b);
+        cairo_paint(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(_surface);
 }

@@ -24,10 +24,9 @@ bool samePaint(const Paint& a, const Paint& b) {
 }
 
 bool sameItem(const ShapeItem& a, const ShapeItem& b) {
-    return a.type == b.type && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
-           a.r == b.r && a.rx == b.rx && a.ry == b.ry && a.points == b.points &&
-           a.closed == b.closed && a.lineWidth == b.lineWidth && samePaint(a.fill, b.fill) &&
-           samePaint(a.stroke, b.stroke);
+    return a.type == b.type && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.r == b.r &&
+           a.rx == b.rx && a.ry == b.ry && a.points == b.points && a.closed == b.closed &&
+           a.lineWidth == b.lineWidth && samePaint(a.fill, b.fill) && samePaint(a.stroke, b.stroke);
 }
 
 bool sameItems(const std::vector<ShapeItem>& a, const std::vector<ShapeItem>& b) {

@@ -124,6 +124,29 @@ TEST_F(Cli, EveryCommandAnswersInItsShape) {
     EXPECT_EQ(app.finish(), 0);
 }
 
+// The headless host draws only for a screenshot, and each drawing adds its pixel work. A large
+// still shape is kept as a picture from its second drawing on, so from the third the display
+// drawn again unchanged does the same work each time, less than the first.
+TEST_F(Cli, StatsCountThePixelsOfEachDrawing) {
+    const std::string png = (data / "screen.png").string();
+    auto pixels = [&] { return ask("stats")["pixels"]; };
+    EXPECT_EQ(pixels(), Json::parse(R"({"rasterised":0,"copied":0})"));
+    ask("frames 10");
+    EXPECT_EQ(pixels()["rasterised"], 0) << "nothing drawn without a screenshot";
+    std::vector<Json> after = {pixels()};
+    for (int k = 0; k < 4; ++k) {
+        ask("shot " + png);
+        after.push_back(pixels());
+    }
+    auto step = [&](int k, const char* key) {
+        return after[k + 1][key].get<uint64_t>() - after[k][key].get<uint64_t>();
+    };
+    EXPECT_GT(step(0, "rasterised"), step(3, "rasterised"));
+    EXPECT_GT(step(3, "rasterised"), 0u) << "text and fills are drawn every time";
+    EXPECT_EQ(step(2, "rasterised"), step(3, "rasterised"));
+    EXPECT_EQ(step(2, "copied"), step(3, "copied"));
+}
+
 TEST_F(Cli, NodesAreReportedByPathWithUnnamedChildrenByIndex) {
     Json backdrop = ask("get #0");
     EXPECT_EQ(backdrop["exists"], true);
