@@ -29,6 +29,7 @@ class VoiceShelf : public OwnVoices {
     Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                  int rate) override;
     Held held(const std::string& soundId) const override;
+    std::string itemText(const std::string& soundId) const override { return bookText(soundId); }
     void remove(const std::string& soundId) override;
     void removeAll() override;
     uint64_t bytesUsed() const override;
