@@ -83,6 +83,8 @@ class OwnVoices {
     virtual Held held(const std::string& soundId) const = 0;
     // The item's text as the book shows it now (empty when the book does not say).
     virtual std::string itemText(const std::string& soundId) const = 0;
+    // Whether the book's own voice cannot say the item as taught, so that it waits for a human.
+    virtual bool awaiting(const std::string& soundId) const = 0;
     // The book's own voice again for the item, at once.
     virtual void remove(const std::string& soundId) = 0;
     virtual void removeAll() = 0;

@@ -60,10 +60,11 @@ void findItems(rt::Node& node, std::vector<std::pair<rt::Node*, std::string>>& o
     for (const auto& child : node.children()) findItems(*child, out);
 }
 
-std::shared_ptr<rt::Shape> mark(platform::OwnVoices::Held held) {
+std::shared_ptr<rt::Shape> mark(platform::OwnVoices::Held held, bool needed) {
     using Held = platform::OwnVoices::Held;
     auto shape = std::make_shared<rt::Shape>();
     rt::Color ring = held == Held::Stale ? rt::Color{0.85, 0.55, 0.10, 1} : controls::kAccent;
+    if (needed) shape->drawCircle(0, 0, 25, {0.98, 0.78, 0.20, 1});
     rt::Color face = held == Held::None ? rt::Color{1, 1, 1, 1} : ring;
     rt::Color body = held == Held::None ? ring : rt::Color{1, 1, 1, 1};
     shape->drawCircle(0, 0, 19, ring);
@@ -126,8 +127,7 @@ bool VoiceMode::enter(Session& session) {
     if (session.voiceMode) return true;
     const platform::Services& s = session.services;
     rt::Clip* root = session.mainTimeline();
-    if (!s.capture || !s.capture->available() || !s.voices || !s.audio || !root ||
-        !root->stage()) {
+    if (!s.capture || !s.capture->available() || !s.voices || !s.audio || !root || !root->stage()) {
         session.log("voice: no microphone on this device; recording is off");
         return false;
     }
@@ -179,8 +179,8 @@ void VoiceMode::install() {
     auto banner = std::make_shared<rt::Clip>();
     banner->setName("mcVoiceBanner");
     banner->addChild(panel(228, top, 406, 92, {1, 1, 1, 1}));
-    banner->addChild(label("txtVoiceBanner", "Recording mode:\ntap an item", 240, top, 250, 92,
-                           22, kAccent, false, true));
+    banner->addChild(label("txtVoiceBanner", "Recording mode:\ntap an item", 240, top, 250, 92, 22,
+                           kAccent, false, true));
     auto done = button("btnVoiceModeDone", "Done", 496, top + 2, 130, 88, kAccent);
     onTap(*done, kTapKey, [weak] {
         if (auto mode = weak.lock()) leave(mode->_session);
@@ -257,14 +257,14 @@ void VoiceMode::showBar() {
         _bar->addChild(label("txtVoiceStatus", "", 40, y + 150, 670, 50, 22, kAccent, false, true));
         _bar->addChild(wire(button("btnVoiceRecord", "Record", 40, y + 210, 210, 88, kAccent),
                             &VoiceMode::record));
-        _bar->addChild(wire(button("btnVoiceStop", "Stop", 270, y + 210, 210, 88, kInk),
-                            &VoiceMode::stop));
-        _bar->addChild(wire(button("btnVoiceListen", "Listen", 500, y + 210, 210, 88),
-                            &VoiceMode::listen));
-        _bar->addChild(wire(button("btnVoiceKeep", "Keep", 40, y + 310, 210, 88, kCalm),
-                            &VoiceMode::keep));
-        _bar->addChild(wire(button("btnVoiceRedo", "Redo", 270, y + 310, 210, 88, kCalm),
-                            &VoiceMode::record));
+        _bar->addChild(
+            wire(button("btnVoiceStop", "Stop", 270, y + 210, 210, 88, kInk), &VoiceMode::stop));
+        _bar->addChild(
+            wire(button("btnVoiceListen", "Listen", 500, y + 210, 210, 88), &VoiceMode::listen));
+        _bar->addChild(
+            wire(button("btnVoiceKeep", "Keep", 40, y + 310, 210, 88, kCalm), &VoiceMode::keep));
+        _bar->addChild(
+            wire(button("btnVoiceRedo", "Redo", 270, y + 310, 210, 88, kCalm), &VoiceMode::record));
         _bar->addChild(wire(button("btnVoiceBook", "Book's voice", 500, y + 310, 210, 88, kMuted),
                             &VoiceMode::useBooksVoice));
         _layer->addChild(_bar);
@@ -323,8 +323,8 @@ void VoiceMode::keep() {
     if (_take.empty()) return say("Record first, then Keep");
     auto outcome = voices->keep(_item, _take, _rate);
     _take.clear();
-    _status = outcome.kept ? "Kept: this item now plays your voice"
-                           : "Not kept (" + outcome.reason + ")";
+    _status =
+        outcome.kept ? "Kept: this item now plays your voice" : "Not kept (" + outcome.reason + ")";
     refreshBar();
     refreshMarks();
 }
@@ -350,8 +350,8 @@ void VoiceMode::frame() {
         if (!part.empty()) {
             double sum = 0;
             for (int16_t s : part) sum += static_cast<double>(s) * s;
-            double db = 20 * std::log10(std::sqrt(sum / static_cast<double>(part.size())) / 32767 +
-                                        1e-9);
+            double db =
+                20 * std::log10(std::sqrt(sum / static_cast<double>(part.size())) / 32767 + 1e-9);
             _level = std::clamp((db + 60) / 60, 0.0, 1.0);  // -60 dBFS empty, 0 dBFS full
         }
         _take.insert(_take.end(), part.begin(), part.end());
@@ -387,7 +387,8 @@ void VoiceMode::refreshBar() {
         field->setText(_status);
     if (rt::Node* level = _bar->childByName("mcVoiceLevel"))
         level->setScaleX(_recording ? _level : 0);
-    if (rt::Node* record = _bar->childByName("btnVoiceRecord")) record->setAlpha(_recording ? 0.4 : 1);
+    if (rt::Node* record = _bar->childByName("btnVoiceRecord"))
+        record->setAlpha(_recording ? 0.4 : 1);
     if (rt::Node* stopControl = _bar->childByName("btnVoiceStop"))
         stopControl->setAlpha(_recording ? 1 : 0.4);
 }
@@ -404,9 +405,14 @@ void VoiceMode::refreshMarks() {
         rt::Rect box = node->stageBounds();
         if (box.w <= 0 || box.h <= 0) continue;
         auto held = voices && !id.empty() ? voices->held(id) : platform::OwnVoices::Held::None;
+        // An item the book's voice cannot say as taught, and not recorded yet, stands out.
+        const bool needed = held == platform::OwnVoices::Held::None && voices && !id.empty() &&
+                            voices->awaiting(id);
         auto m = std::make_shared<rt::Clip>();
-        m->addChild(mark(held));
-        m->setName(held == platform::OwnVoices::Held::None ? "mic" : "micRecorded");
+        m->addChild(mark(held, needed));
+        m->setName(needed                                    ? "micNeeded"
+                   : held == platform::OwnVoices::Held::None ? "mic"
+                                                             : "micRecorded");
         m->setX(box.x + box.w - 16);
         m->setY(box.y + 16);
         // A mark lies over its item, and over a neighbour's edge on a crowded page: a tap on it

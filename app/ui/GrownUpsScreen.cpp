@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "app/Session.h"
+#include "app/record/AwaitingItems.h"
 #include "app/record/Controls.h"
 #include "app/record/VoiceMode.h"
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/ParentGate.h"
+#include "runtime/Library.h"
 
 namespace app {
 
@@ -33,6 +35,37 @@ std::string spaceLine(const platform::OwnVoices& voices) {
            std::to_string(voices.bytesCap() >> 20) + " MB";
 }
 
+constexpr size_t kAwaitingRows = 7;
+constexpr double kRow = 42;
+
+// "Items that need your voice": the items the book's voice cannot say as taught, in the order of
+// the book, each with its page and whether the grown-up has recorded it.
+void addAwaiting(rt::Clip& screen, const rt::Library& library, const platform::OwnVoices& voices,
+                 double y) {
+    using namespace controls;
+    auto items = itemsAwaitingVoice(library, voices);
+    if (items.empty()) return;
+    screen.addChild(
+        label("txtAwaitingTitle", "Items that need your voice", 60, y, 630, 44, 26, kAccent));
+    for (size_t k = 0; k < items.size() && k < kAwaitingRows; ++k) {
+        const double rowY = y + 48 + kRow * static_cast<double>(k);
+        const bool done = voices.held(items[k].soundId) == platform::OwnVoices::Held::Current;
+        std::string page = "Page " + std::to_string(items[k].page) + (done ? ": recorded" : "");
+        screen.addChild(label("txtAwaitingPage" + std::to_string(k), page, 60, rowY, 250, kRow, 22,
+                              done ? kCalm : kInk));
+        auto arabic = label("txtAwaitingItem" + std::to_string(k),
+                            voices.itemText(items[k].soundId), 320, rowY - 4, 370, kRow + 8, 30);
+        rt::TextStyle style = arabic->style();
+        style.font = "Amiri";
+        arabic->setStyle(style);
+        screen.addChild(arabic);
+    }
+    if (items.size() > kAwaitingRows)
+        screen.addChild(label("txtAwaitingMore",
+                              "and " + std::to_string(items.size() - kAwaitingRows) + " more", 60,
+                              y + 48 + kRow * kAwaitingRows, 630, kRow, 22, kInk));
+}
+
 }  // namespace
 
 void GrownUpsScreen::addEntry(Session& session, rt::Clip& credits) {
@@ -56,8 +89,8 @@ void GrownUpsScreen::open(Session& session) {
     screen->addChild(label("txtGrownUpsTitle", "For grown-ups", 40, top, 670, 70, 44, kInk, true));
     const bool microphone = s.capture && s.capture->available() && s.voices;
     if (microphone) {
-        auto record = button("btnVoiceRecordMode", "Record my voice", 135, top + 106, 480, 88,
-                             kAccent);
+        auto record =
+            button("btnVoiceRecordMode", "Record my voice", 135, top + 106, 480, 88, kAccent);
         onTap(*record, kTapKey, [&session] {
             close(session);
             if (auto* credits = dynamic_cast<CreditsScreen*>(session.creditWindow.get()))
@@ -79,8 +112,8 @@ void GrownUpsScreen::open(Session& session) {
     std::weak_ptr<rt::Node> spaceField = space->weak();
     screen->addChild(space);
     if (s.voices) {
-        auto wipe = button("btnVoiceDeleteAll", "Delete all my recordings", 135, top + 376, 480,
-                           88, kInk);
+        auto wipe =
+            button("btnVoiceDeleteAll", "Delete all my recordings", 135, top + 376, 480, 88, kInk);
         onTap(*wipe, kTapKey, [&session, spaceField] {
             if (!session.services.voices) return;
             session.services.voices->removeAll();
@@ -90,9 +123,10 @@ void GrownUpsScreen::open(Session& session) {
         });
         screen->addChild(wipe);
     }
-    screen->addChild(label("txtVoicePrivacy", kPrivacy, 60, top + 500, 630, 360, 24, kInk, false,
-                           true));
-    auto shut = button("btnGrownUpsClose", "Close", 235, top + 900, 280, 88, kMuted);
+    if (s.voices && root->library()) addAwaiting(*screen, *root->library(), *s.voices, top + 480);
+    screen->addChild(
+        label("txtVoicePrivacy", kPrivacy, 60, top + 830, 630, 250, 21, kInk, false, true));
+    auto shut = button("btnGrownUpsClose", "Close", 235, top + 1090, 280, 88, kMuted);
     onTap(*shut, kTapKey, [&session] { close(session); });
     screen->addChild(shut);
     root->addChild(screen);

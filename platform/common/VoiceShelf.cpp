@@ -68,8 +68,13 @@ VoiceShelf::VoiceShelf(std::string dataDir, const std::map<std::string, rt::Soun
             auto json = nlohmann::json::parse(*voice, nullptr, false);
             if (json.is_object())
                 for (const auto& [file, entry] : json.items())
-                    if (entry.is_object() && entry.contains("shown") && entry["shown"].is_string())
-                        _shown[file] = entry["shown"].get<std::string>();
+                    if (entry.is_object()) {
+                        if (entry.contains("shown") && entry["shown"].is_string())
+                            _shown[file] = entry["shown"].get<std::string>();
+                        if (entry.contains("awaiting") && entry["awaiting"].is_boolean() &&
+                            entry["awaiting"].get<bool>())
+                            _awaiting.insert(file);
+                    }
         }
     }
     auto manifest = readWhole((fs::path(_folder) / kManifest).string());
@@ -111,6 +116,12 @@ std::string VoiceShelf::bookText(const std::string& soundId) const {
     if (sound == _sounds.end()) return {};
     auto it = _shown.find(fs::path(sound->second.file).filename().string());
     return it == _shown.end() ? std::string() : it->second;
+}
+
+bool VoiceShelf::awaiting(const std::string& soundId) const {
+    auto sound = _sounds.find(soundId);
+    return sound != _sounds.end() &&
+           _awaiting.count(fs::path(sound->second.file).filename().string()) > 0;
 }
 
 void VoiceShelf::say(const std::string& line) const {

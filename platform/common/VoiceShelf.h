@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/Services.h"
@@ -30,6 +31,7 @@ class VoiceShelf : public OwnVoices {
                  int rate) override;
     Held held(const std::string& soundId) const override;
     std::string itemText(const std::string& soundId) const override { return bookText(soundId); }
+    bool awaiting(const std::string& soundId) const override;
     void remove(const std::string& soundId) override;
     void removeAll() override;
     uint64_t bytesUsed() const override;
@@ -52,6 +54,7 @@ class VoiceShelf : public OwnVoices {
     std::string _folder;
     const std::map<std::string, rt::SoundFile>& _sounds;
     std::map<std::string, std::string> _shown;  // the book's text by file name
+    std::set<std::string> _awaiting;            // the file names the voice cannot say
     Log* _log;
     Use _use;
     uint64_t _cap;

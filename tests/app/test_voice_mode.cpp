@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "AppHarness.h"
+#include "app/record/AwaitingItems.h"
 #include "app/record/VoiceMode.h"
 #include "app/ui/CreditsScreen.h"
 #include "app/ui/GrownUpsScreen.h"
@@ -42,8 +43,8 @@ fs::path writeWav(const std::string& name, double voiceMs, double peak) {
     out << "RIFF";
     le(out, 36 + data, 4);
     out << "WAVEfmt ";
-    for (auto [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {16000u, 4}, {32000u, 4}, {2u, 2},
-                        {16u, 2}})
+    for (auto [v, n] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {16000u, 4}, {32000u, 4}, {2u, 2}, {16u, 2}})
         le(out, v, n);
     out << "data";
     le(out, data, 4);
@@ -106,8 +107,7 @@ TEST(VoiceMode, EveryKindOfItemPlaysTheGrownUpsRecordingOnceKept) {
         Reader app(wav);
         app.page(c.page);
         std::string id = c.recording;
-        if (id.empty())
-            id = "mcAlifSnd:_" + std::to_string(app.clip(c.path)->currentFrame());
+        if (id.empty()) id = "mcAlifSnd:_" + std::to_string(app.clip(c.path)->currentFrame());
         const size_t book = app.host().audio().decoded(id)->samples.size();
         ASSERT_TRUE(VoiceMode::enter(app.session()));
         app.plays();
@@ -146,8 +146,8 @@ TEST(VoiceMode, ARefusedTakeSaysWhyAndKeepsTheOldRecording) {
     const auto size = fs::file_size(file);
 
     // The same data folder, now with a microphone that hears only the room.
-    platform::VoiceShelf shelf(first.dataDir(), first.library().sounds(),
-                               &first.library().bundle(), nullptr, {});
+    platform::VoiceShelf shelf(first.dataDir(), first.library().sounds(), &first.library().bundle(),
+                               nullptr, {});
     auto outcome = shelf.keep("sndThree:_2", std::vector<int16_t>(16000, 12), 16000);
     EXPECT_FALSE(outcome.kept);
     EXPECT_EQ(fs::file_size(file), size);
@@ -216,9 +216,9 @@ TEST(VoiceMode, WithoutAMicrophoneThereIsNoModeAndTheScreenSaysSo) {
     EXPECT_TRUE(app.shown("mcGrownUps.txtVoiceNoMic"));
     EXPECT_FALSE(app.node("mcGrownUps.btnVoiceRecordMode"));
     auto log = app.takeLog();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "voice: no microphone on this device; recording is off"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "voice: no microphone on this device; recording is off"),
+        log.end());
     app.namedKey("back");
     EXPECT_FALSE(app.node("mcGrownUps"));
 }
@@ -243,6 +243,39 @@ TEST(VoiceMode, TheGrownUpsScreenShowsTheSpaceUsedAndDeletesEverything) {
     EXPECT_EQ(voices.held("sndThree:_2"), Held::None);
     EXPECT_FALSE(fs::exists(fs::path(app.dataDir()) / "recordings/sndThree_2.opus"));
     EXPECT_EQ(space(), "Your recordings use 0 KB of 30 MB");
+}
+
+// The primer's items that wait for a human come in the order of the book, each on the page that
+// first shows it, and the screen lists them under "Items that need your voice".
+TEST(VoiceMode, TheItemsThatNeedAVoiceAreListedInTheOrderOfTheBook) {
+    if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    const fs::path wav = writeWav("awaiting", 600, 12000);
+    AppHarness app(AppHarness::realBundle(),
+                   [&](platform::HeadlessConfig& c) { c.captureFile = wav.string(); });
+    app.advance(600);
+    app.click("btnPlay");
+    app.advance(1000);
+    ASSERT_NE(app.clip("mcCon"), nullptr);
+    const platform::OwnVoices& voices = *app.session().services.voices;
+    auto items = app::itemsAwaitingVoice(app.library(), voices);
+    ASSERT_FALSE(items.empty());
+    int awaiting = 0;
+    for (const auto& [id, sound] : app.library().sounds()) awaiting += voices.awaiting(id);
+    EXPECT_EQ(static_cast<int>(items.size()), awaiting);
+    for (size_t k = 1; k < items.size(); ++k)
+        EXPECT_LE(items[k - 1].page, items[k].page) << items[k].soundId;
+    // Each stands on its page: that page's recordings hold it.
+    for (const auto& item : items) {
+        app.clip("mcCon")->gotoAndStop(item.page);
+        auto here = app.library().recordingsUnder(*app.clip("mcCon"));
+        EXPECT_NE(std::find(here.begin(), here.end(), item.soundId), here.end()) << item.soundId;
+    }
+    app::GrownUpsScreen::open(app.session());
+    EXPECT_TRUE(app.shown("mcGrownUps.txtAwaitingTitle"));
+    EXPECT_EQ(app.at<rt::TextField>("mcGrownUps.txtAwaitingItem0")->text(),
+              voices.itemText(items[0].soundId));
+    EXPECT_EQ(app.at<rt::TextField>("mcGrownUps.txtAwaitingPage0")->text(),
+              "Page " + std::to_string(items[0].page));
 }
 
 TEST(VoiceMode, TheGrownUpsScreenWaitsBehindTheGate) {
