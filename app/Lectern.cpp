@@ -6,9 +6,11 @@
 #include "app/Session.h"
 #include "app/commons/events/TouchToolEvent.h"
 #include "app/commons/utils/TouchTool.h"
+#include "app/record/VoiceMode.h"
 #include "app/timeline/BookmarkControl.h"
 #include "app/timeline/PageDialog.h"
 #include "app/ui/CreditsScreen.h"
+#include "app/ui/GrownUpsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
 #include "app/ui/StoreNotice.h"
@@ -381,6 +383,7 @@ void Lectern::backKey(bool fromBackKey) {
         gate->cancel();
         return;
     }
+    if (GrownUpsScreen::backKey(_session) || VoiceMode::backKey(_session)) return;
     if (auto* credits = dynamic_cast<CreditsScreen*>(_session.creditWindow.get())) {
         credits->closeHandler();
         return;

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/Lectern.h"
+#include "app/record/VoiceMode.h"
 
 namespace app {
 
@@ -8,6 +9,8 @@ Session::~Session() {
     // Emptied before the members go, so that an overlay dying here finds its record already
     // gone rather than half destroyed.
     creditWindow.reset();
+    voiceMode.reset();
+    grownUps.reset();
 }
 
 rt::Clip* Session::mainTimeline() const { return _instance; }

@@ -22,6 +22,7 @@ namespace app {
 
 class Lectern;
 class ParentGate;
+class VoiceMode;
 
 // Everything one running app keeps beyond a single screen: the host's services, the settings,
 // the bookmarks, what sounds and what stands over the reader. The runner owns one per app and
@@ -52,6 +53,9 @@ class Session {
     std::string lang = "en";
     // The open credits overlay, or null.
     std::shared_ptr<rt::Clip> creditWindow;
+    // The grown-ups' screen while it is open, and the recording mode while it is on.
+    std::shared_ptr<rt::Clip> grownUps;
+    std::shared_ptr<VoiceMode> voiceMode;
     // The parent gate that was asked last (see ParentGate::current).
     std::weak_ptr<ParentGate> gate;
     // Wrong answers in a row at the gate, and until when (host clock, ms) its keys rest.

@@ -81,6 +81,10 @@ class OwnVoices {
     virtual Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                          int rate) = 0;
     virtual Held held(const std::string& soundId) const = 0;
+    // The item's text as the book shows it now (empty when the book does not say).
+    virtual std::string itemText(const std::string& soundId) const = 0;
+    // Whether the book's own voice cannot say the item as taught, so that it waits for a human.
+    virtual bool awaiting(const std::string& soundId) const = 0;
     // The book's own voice again for the item, at once.
     virtual void remove(const std::string& soundId) = 0;
     virtual void removeAll() = 0;

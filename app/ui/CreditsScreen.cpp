@@ -1,6 +1,7 @@
 #include "app/ui/CreditsScreen.h"
 
 #include "app/Session.h"
+#include "app/ui/GrownUpsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/utils/RatingSetup.h"
 #include "app/utils/ShareCoding.h"
@@ -111,6 +112,7 @@ void CreditsScreen::addListeners() {
     });
     onGatedClick(session, *this, "btnOurWork",
                  [&session] { openBlank(session, session.constants.FB_APPS_URL); });
+    GrownUpsScreen::addEntry(session, *this);
 }
 
 void CreditsScreen::showHandler() {

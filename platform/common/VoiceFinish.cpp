@@ -26,7 +26,9 @@ constexpr double kTailMs = 120;
 constexpr double kFadeInMs = 5;
 constexpr double kFadeOutMs = 40;
 
-double db(double amplitude) { return amplitude <= 0 ? -120.0 : 20.0 * std::log10(amplitude / kFull); }
+double db(double amplitude) {
+    return amplitude <= 0 ? -120.0 : 20.0 * std::log10(amplitude / kFull);
+}
 
 double windowRms(const std::vector<int16_t>& s, size_t from, size_t to) {
     double sum = 0;
@@ -115,13 +117,13 @@ FinishedVoice finishVoice(const std::vector<int16_t>& captured, int rate) {
 
 std::string encodeOpus(const std::vector<int16_t>& samples, int rate, uint32_t serial) {
     std::string bytes;
-    OpusEncCallbacks callbacks{
-        [](void* user, const unsigned char* data, opus_int32 length) {
-            static_cast<std::string*>(user)->append(reinterpret_cast<const char*>(data),
-                                                    static_cast<size_t>(length));
-            return 0;
-        },
-        [](void*) { return 0; }};
+    OpusEncCallbacks callbacks{[](void* user, const unsigned char* data, opus_int32 length) {
+                                   static_cast<std::string*>(user)->append(
+                                       reinterpret_cast<const char*>(data),
+                                       static_cast<size_t>(length));
+                                   return 0;
+                               },
+                               [](void*) { return 0; }};
     OggOpusComments* comments = ope_comments_create();
     int error = 0;
     OggOpusEnc* encoder =
@@ -130,9 +132,9 @@ std::string encodeOpus(const std::vector<int16_t>& samples, int rate, uint32_t s
     if (!encoder) return {};
     ope_encoder_ctl(encoder, OPE_SET_SERIALNO(static_cast<opus_int32>(serial & 0x7fffffff)));
     ope_encoder_ctl(encoder, OPUS_SET_BITRATE(32000));
-    bool ok = ope_encoder_write(encoder, samples.data(), static_cast<int>(samples.size())) ==
-                  OPE_OK &&
-              ope_encoder_drain(encoder) == OPE_OK;
+    bool ok =
+        ope_encoder_write(encoder, samples.data(), static_cast<int>(samples.size())) == OPE_OK &&
+        ope_encoder_drain(encoder) == OPE_OK;
     ope_encoder_destroy(encoder);
     return ok ? bytes : std::string();
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,8 +68,13 @@ VoiceShelf::VoiceShelf(std::string dataDir, const std::map<std::string, rt::Soun
             auto json = nlohmann::json::parse(*voice, nullptr, false);
             if (json.is_object())
                 for (const auto& [file, entry] : json.items())
-                    if (entry.is_object() && entry.contains("shown") && entry["shown"].is_string())
-                        _shown[file] = entry["shown"].get<std::string>();
+                    if (entry.is_object()) {
+                        if (entry.contains("shown") && entry["shown"].is_string())
+                            _shown[file] = entry["shown"].get<std::string>();
+                        if (entry.contains("awaiting") && entry["awaiting"].is_boolean() &&
+                            entry["awaiting"].get<bool>())
+                            _awaiting.insert(file);
+                    }
         }
     }
     auto manifest = readWhole((fs::path(_folder) / kManifest).string());
@@ -94,22 +100,36 @@ VoiceShelf::VoiceShelf(std::string dataDir, const std::map<std::string, rt::Soun
     }
 }
 
+// The bundle names each recording's file after its id without the colon (`mcAlifSnd:_7` is
+// `sounds/mcAlifSnd_7.opus`); the name is made from the id the same way rather than read from
+// the bundle, so that two items sharing one file in a small bundle never share a recording,
+// and only letters, digits, `_` and `-` ever reach the file system.
 std::string VoiceShelf::fileName(const std::string& soundId) const {
-    auto it = _sounds.find(soundId);
-    return it == _sounds.end() ? std::string() : fs::path(it->second.file).filename().string();
+    std::string name;
+    for (char c : soundId)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') name += c;
+    return name.empty() ? name : name + ".opus";
 }
 
 std::string VoiceShelf::bookText(const std::string& soundId) const {
-    auto it = _shown.find(fileName(soundId));
+    auto sound = _sounds.find(soundId);
+    if (sound == _sounds.end()) return {};
+    auto it = _shown.find(fs::path(sound->second.file).filename().string());
     return it == _shown.end() ? std::string() : it->second;
+}
+
+bool VoiceShelf::awaiting(const std::string& soundId) const {
+    auto sound = _sounds.find(soundId);
+    return sound != _sounds.end() &&
+           _awaiting.count(fs::path(sound->second.file).filename().string()) > 0;
 }
 
 void VoiceShelf::say(const std::string& line) const {
     if (_log) _log->line(line);
 }
 
-OwnVoices::Outcome VoiceShelf::keep(const std::string& soundId,
-                                    const std::vector<int16_t>& samples, int rate) {
+OwnVoices::Outcome VoiceShelf::keep(const std::string& soundId, const std::vector<int16_t>& samples,
+                                    int rate) {
     if (!_sounds.count(soundId)) return {false, "the book has no such item"};
     FinishedVoice finished = finishVoice(samples, rate);
     if (finished.refused()) {

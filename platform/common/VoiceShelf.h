@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/Services.h"
@@ -29,6 +30,8 @@ class VoiceShelf : public OwnVoices {
     Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                  int rate) override;
     Held held(const std::string& soundId) const override;
+    std::string itemText(const std::string& soundId) const override { return bookText(soundId); }
+    bool awaiting(const std::string& soundId) const override;
     void remove(const std::string& soundId) override;
     void removeAll() override;
     uint64_t bytesUsed() const override;
@@ -51,6 +54,7 @@ class VoiceShelf : public OwnVoices {
     std::string _folder;
     const std::map<std::string, rt::SoundFile>& _sounds;
     std::map<std::string, std::string> _shown;  // the book's text by file name
+    std::set<std::string> _awaiting;            // the file names the voice cannot say
     Log* _log;
     Use _use;
     uint64_t _cap;

@@ -79,7 +79,7 @@ class VirtualScreen:
 class App:
     """lectern in the virtual screen, answering commands through a pipe."""
 
-    def __init__(self, screen, exe, assets, work, audio_file=None):
+    def __init__(self, screen, exe, assets, work, audio_file=None, options=()):
         env = screen.env()
         env["SDL_AUDIODRIVER"] = "disk" if audio_file else "dummy"
         if audio_file:
@@ -87,7 +87,8 @@ class App:
         self.screen = screen
         self.stderr = open(os.path.join(work, "lectern.stderr"), "w")
         self.proc = subprocess.Popen(
-            [exe, "--assets", assets, "--data-dir", os.path.join(work, "data"), "--script", "-"],
+            [exe, "--assets", assets, "--data-dir", os.path.join(work, "data"), "--script", "-",
+             *options],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr, env=env, text=True,
             bufsize=1)
         self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Lectern$").split()[0]

@@ -53,3 +53,11 @@ foreach(case keys wheel place)
   set_tests_properties(e2e.desktop_${case} PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 180
     RUN_SERIAL TRUE)
 endforeach()
+
+# The grown-up's voice recorded in the real window, through SDL's capture device fed by the disk
+# driver, and played from then on.
+add_test(NAME e2e.voice_capture
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_voice_capture.py voice_capture
+          --exe $<TARGET_FILE:lectern> --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/e2e-out)
+set_tests_properties(e2e.voice_capture PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
+  RUN_SERIAL TRUE)

@@ -1,6 +1,8 @@
 // The grown-up's voice: captured from the headless microphone, finished like the book's
 // recordings, kept in the data folder and played instead of the book's.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -29,7 +31,8 @@ constexpr int kRate = 16000;
 std::vector<int16_t> spoken(double ms, double level, double padMs = 300, int rate = kRate) {
     std::mt19937 noise(7);
     std::normal_distribution<double> hiss(0, 20);
-    auto pad = static_cast<size_t>(padMs * rate / 1000), body = static_cast<size_t>(ms * rate / 1000);
+    auto pad = static_cast<size_t>(padMs * rate / 1000),
+         body = static_cast<size_t>(ms * rate / 1000);
     std::vector<int16_t> out(pad * 2 + body);
     const double amplitude = 32767 * std::pow(10, level / 20) / 1.6;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -243,6 +246,36 @@ TEST(OwnVoice, TheCapRefusesARecordingThatWouldPassIt) {
     EXPECT_LE(shelf.bytesUsed(), shelf.bytesCap());
     // A recording replacing its own old one counts only the difference.
     EXPECT_TRUE(shelf.keep("tone", spoken(400, -12), kRate).kept);
+}
+
+// A save cut short at any point (the process killed) leaves a recording that decodes and a
+// manifest that names it: the old one or the new, never a broken one.
+TEST(OwnVoice, AKillDuringASaveLeavesTheOldOrTheNewRecordingWhole) {
+    TempDir dir;
+    Book book(dir.path() / "bundle");
+    const fs::path data = dir.path() / "data";
+    const fs::path file = data / "recordings/tone.opus";
+    {
+        platform::VoiceShelf shelf(data.string(), book.sounds, book.bundle.get(), nullptr, {});
+        ASSERT_TRUE(shelf.keep("tone", spoken(300, -12), kRate).kept);
+    }
+    std::mt19937 timing(11);
+    for (int round = 0; round < 8; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::VoiceShelf shelf(data.string(), book.sounds, book.bundle.get(), nullptr, {});
+            for (int k = 0;; ++k) shelf.keep("tone", spoken(300 + 100 * (k % 5), -12), kRate);
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(2000, 40000)(timing)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_NE(platform::decodeOpus(readFile(file), 48000), nullptr) << round;
+        auto manifest = nlohmann::json::parse(readFile(data / "recordings/manifest.json"));
+        EXPECT_EQ(manifest["recordings"]["tone"]["file"], "tone.opus") << round;
+        platform::VoiceShelf after(data.string(), book.sounds, book.bundle.get(), nullptr, {});
+        EXPECT_EQ(after.held("tone"), OwnVoices::Held::Current) << round;
+    }
 }
 
 // The whole path on the headless host: the WAV arrives as the virtual clock runs, is kept,
