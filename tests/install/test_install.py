@@ -53,6 +53,8 @@ class Installed(unittest.TestCase):
             with self.subTest(path=path.relative_to(self.prefix)):
                 self.assertTrue(path.is_file())
         self.assertTrue(os.access(self.prefix / "bin/lectern", os.X_OK))
+        notes = sorted(str(p.relative_to(share)) for p in (share / "lectern").rglob("*.md"))
+        self.assertEqual(notes, [], "notes for the content's authors are not installed")
         bundle = json.loads((share / "lectern/library.json").read_text(encoding="utf-8"))
         for sound in bundle["sounds"].values():
             self.assertTrue((share / "lectern" / sound["file"]).is_file(), sound["file"])
