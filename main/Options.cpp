@@ -114,7 +114,11 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
 }  // namespace
 
 std::string usageText() {
-    std::string text = "usage: lectern [options]\n";
+    std::string text =
+        "usage: lectern [options]\n"
+        "Lectern teaches children to read the Arabic script of the Quran with an illustrated\n"
+        "primer of 75 pages; a tap on a letter, syllable or word plays its pronunciation.\n"
+        "options:\n";
     if (kAutomation)
         text +=
             "  --headless           run on the deterministic host (needs --script)\n"
@@ -135,6 +139,7 @@ std::string usageText() {
                 text += "  --set " + std::string(setting.key) + "=" + std::string(setting.values) +
                         "  " + std::string(setting.meaning) + "\n";
     text += "  --help               this text\n";
+    text += "  --version            the program's name and version\n";
 #if LECTERN_AUTOMATION
     text += commandList();
 #else
@@ -142,6 +147,8 @@ std::string usageText() {
 #endif
     return text;
 }
+
+std::string versionText() { return std::string("lectern ") + LECTERN_VERSION + "\n"; }
 
 std::string executableDir(const char* argv0) {
     std::error_code ec;
@@ -211,6 +218,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                         "(configured with LECTERN_AUTOMATION=OFF)");
         if (name == "--help" || name == "-h") {
             if (!flag(o.help)) return fail("option " + name + " takes no value");
+        } else if (name == "--version") {
+            if (!flag(o.version)) return fail("option " + name + " takes no value");
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("option " + name + " takes no value");
         } else if (takesValue(name)) {
@@ -221,7 +230,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             return fail("unknown option '" + arg + "'");
         }
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     if (o.headless && o.script.empty()) return fail("option --headless needs --script FILE or -");
     return o;
 }

@@ -9,6 +9,7 @@ namespace lectern {
 // The command line of `lectern`. Empty strings mean "the host's default".
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string script;    // a file, "-" for standard input, empty: none
     std::string assets;    // the bundle folder or archive; empty: the host finds its own
@@ -22,8 +23,12 @@ struct Options {
 // `error` that names the option (without a trailing newline).
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
 
-// The usage text printed by --help.
+// The usage text printed by --help: what the program is, then the options (the man page is made
+// from it).
 std::string usageText();
+
+// The line printed by --version.
+std::string versionText();
 
 // The folder of the running executable ("" when it cannot be found).
 std::string executableDir(const char* argv0);

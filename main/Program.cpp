@@ -20,6 +20,10 @@ int runProgram(int argc, const char* const* argv, WindowRun runWindow) {
         std::cout << usageText();
         return 0;
     }
+    if (options->version) {
+        std::cout << versionText();
+        return 0;
+    }
 #if LECTERN_AUTOMATION
     if (options->headless) return runHeadless(*options);
 #endif

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +24,9 @@
 namespace platform::sdl {
 
 namespace {
+
+// The desktop entry's id (packaging/linux/), which the window's class must equal.
+constexpr const char* kDesktopId = "com.ostrelvane.lectern";
 
 // Even at rest the loop turns this often, so that SDL's own housekeeping (such as keeping the
 // screen saver away on X servers without a session bus) still runs.
@@ -42,6 +48,28 @@ std::string prefFolder(Log& log) {
     return defaultDataDir();
 }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// alsa-lib prints each failed probe of a sound card to stderr, nine lines on a machine without
+// one; the audio service says it once in the log ("audio: no sound device ..."). SDL loads the
+// library at run time, so the handler is set on that same library, loaded here first.
+void quietSoundProbing() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    static void* const alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* entry = dlsym(alsa, "snd_lib_error_set_handler");
+    if (!entry) return;
+    SetHandler set = nullptr;
+    static_assert(sizeof set == sizeof entry);
+    std::memcpy(&set, &entry, sizeof set);
+    set(&ignoreAlsaMessage);
+#endif
+}
+
 }  // namespace
 
 // Each service is decorated as it is made, before another service or the app is given it, so
@@ -50,6 +78,7 @@ std::string prefFolder(Log& log) {
 SdlHost::SdlHost(SdlHostConfig config, const rt::Library& library)
     : HostCore(config.decorator), _config(std::move(config)), _library(library) {
     _tickMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    quietSoundProbing();
     auto poster = [this](std::function<void()> fn) { post(std::move(fn)); };
     _log = std::make_unique<SdlLog>();
     Log& log = decorated<Log>(*_log);
@@ -104,6 +133,11 @@ SdlHost::~SdlHost() {
 void SdlHost::presetHints() {
     // Clicks are handled as mouse events; SDL must not also report them as touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The window's class on X11 and its app id on Wayland name the desktop entry, so that a dock
+    // matches the window to its menu entry. SDL reads them from the environment as the window
+    // system starts; a class the user set stands.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
 }
 
 bool SdlHost::open(std::string& error) {
