@@ -50,8 +50,9 @@ BENCHMARK(BM_TurnToIndex)->Unit(benchmark::kMicrosecond);
 // the whole book and back; five of them give each page five runs. Reported: the worst page's
 // median and the 95th percentile over all turns, each beside the frame floor F of the same size
 // measured in this process, and the pixel work of a turn in frames. Times are the UI thread's
-// CPU time.
-void BM_PageTurnFirstFrame(benchmark::State& state) {
+// CPU time. With `back`, the route is each page, the next one and back, and only the turns back
+// (to a page seen two turns before) are timed.
+void pageTurns(benchmark::State& state, bool back) {
     Reader reader;
     rt::Clip* con = reader.content();
     rt::Stage& stage = reader.runner->stage();
@@ -68,17 +69,24 @@ void BM_PageTurnFirstFrame(benchmark::State& state) {
     };
     const double floorMs = bench::frameFloorMs(w, h);
     std::vector<int> route = bench::bookRoute(con->totalFrames());
+    if (back) {
+        route.clear();
+        for (int p = 2; p < con->totalFrames(); ++p) route.insert(route.end(), {p + 1, p});
+    }
     bench::TurnTimes turns, redraws;
     uint64_t work = 0;
     for (auto _ : state) {
         double round = bench::threadMs();
-        for (int page : route) {
+        for (size_t k = 0; k < route.size(); ++k) {
+            const int page = route[k];
+            const bool timed = !back || k % 2 == 1;
             uint64_t before = pixels.rasterised() + pixels.copied();
             double t0 = bench::threadMs();
             con->gotoAndStop(page);
             reader.lectern()->refreshPage();
             reader.host->frames(1);
             drawWhole();
+            if (!timed) continue;
             turns.add(page, bench::threadMs() - t0);
             work += pixels.rasterised() + pixels.copied() - before;
             t0 = bench::threadMs();
@@ -94,6 +102,9 @@ void BM_PageTurnFirstFrame(benchmark::State& state) {
     state.counters["frames_of_work"] =
         static_cast<double>(work) / static_cast<double>(turns.turns()) / (w * 1.0 * h);
 }
+void BM_PageTurnFirstFrame(benchmark::State& state) { pageTurns(state, false); }
+void BM_PageTurnBack(benchmark::State& state) { pageTurns(state, true); }
+BENCHMARK(BM_PageTurnBack)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageTurnFirstFrame)
     ->Arg(1)
     ->Arg(2)

@@ -12,7 +12,7 @@ namespace {
 
 // A 40 x 20 tile's picture at one pixel a unit: two pixels around it for antialiasing and one
 // for the rounding.
-constexpr uint64_t kTilePicture = 45 * 25;
+constexpr uint64_t kTilePicture = uint64_t{45} * 25;
 
 std::shared_ptr<Shape> tile(double x, Color c = kRed) {
     auto s = std::make_shared<Shape>();
@@ -32,7 +32,7 @@ struct CountedCanvas {
         stage.setRoot(std::make_shared<Clip>());
     }
     // A page of tiles, made anew as a page is when it is entered.
-    void page(std::vector<std::shared_ptr<Shape>> tiles) {
+    void page(const std::vector<std::shared_ptr<Shape>>& tiles) {
         auto page = std::make_shared<Clip>();
         for (auto& t : tiles) page->addChild(t);
         stage.root()->removeAllChildren();
@@ -101,7 +101,7 @@ TEST(RenderPixels, ASymbolsPictureIsSharedOnlyAtItsScaleAndWithItsItems) {
          },
          1, kTilePicture},
         // one picture for both tiles: 80 x 40 pixels and the margins
-        {"twice the scale", [] { return tile(70); }, 2, 85 * 45},
+        {"twice the scale", [] { return tile(70); }, 2, uint64_t{85} * 45},
     };
     for (const Case& c : cases) {
         CountedCanvas cv;
