@@ -84,11 +84,15 @@ TEST(BookmarkCrash, KilledWhileSavingKeepsTheLastReportedStateOrTheOneInFlight) 
             toggleForever(dir.string(), fds[1]);
         }
         ::close(fds[1]);
+        int last = -1, step;
+        // Most kills are timed from the store's opening, so that a loaded machine, slow to start
+        // the child, still has it saving when the kill comes; every fourth from the fork, which
+        // can land inside the first opening.
+        if (run % 4 != 0 && ::read(fds[0], &step, sizeof step) == sizeof step) last = step;
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        int last = -1, step;
         while (::read(fds[0], &step, sizeof step) == sizeof step) last = step;
         ::close(fds[0]);
         totalSaves += std::max(last, 0);
