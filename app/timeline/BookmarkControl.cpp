@@ -93,6 +93,7 @@ void BookmarkControl::setUp() {
     if (rt::Node* undo = windowChild("mcUndo")) {
         wire(undo->childByName("btnUndo"), "undoHandler", &BookmarkControl::undoHandler);
         undo->setVisible(false);
+        if (auto* said = undo->child<rt::TextField>("txtRemoved")) _removedText = said->text();
     }
 }
 
@@ -237,8 +238,11 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
     // child last saw.
     int serial = ++_undoSerial;
     _undoPage = 0;
-    if (windowChild("mcUndo")) {
+    if (rt::Node* undo = windowChild("mcUndo")) {
         _undoPage = page;
+        // Which one went, so that the child knows what Undo brings back.
+        if (auto* said = undo->child<rt::TextField>("txtRemoved"))
+            said->setText(_removedText + " Page " + std::to_string(page) + ".");
         showUndo(true);
     }
     if (rt::Stage* st = stage(); st && _undoPage == page) {

@@ -69,6 +69,8 @@ class BookmarkControl : public rt::Clip, public AppBound {
     int _undoSerial = 0;
     // The page the undo would bring back (0: none offered).
     int _undoPage = 0;
+    // The undo bar's own words, before the page is added to them.
+    std::string _removedText;
     std::shared_ptr<rt::KineticScroller> _scroller;
 };
 

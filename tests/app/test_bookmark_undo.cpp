@@ -84,6 +84,7 @@ TEST_F(BookmarkUndo, UndoBringsTheBookmarkBackAndWritesItBack) {
     openWindow();
     deleteRow(1);  // page 9, the page on show
     EXPECT_TRUE(app->shown(kUndo));
+    EXPECT_EQ(text(*app, std::string(kUndo) + ".txtRemoved"), "Bookmark removed. Page 9.");
     EXPECT_EQ(inMemory(), (std::vector<int>{3, 12}));
     EXPECT_EQ(onDisk(), (std::vector<int>{3, 12}));
     app->frames(20);

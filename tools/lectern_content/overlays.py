@@ -72,7 +72,9 @@ class Overlays:
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
             place(lib.clip("BookmarkUndo", [
                 place(lib.shape([art.rect(40, 0, W - 80, 104, c["tealLight"], 20, c["teal"], 3)])),
-                place(look.english(b["removed"], 28, 380, 104, align="left", on=c["tealLight"]), x=64),
+                # The app adds which page was removed.
+                place(look.english(b["removed"], 28, 390, 104, align="left", on=c["tealLight"]), name="txtRemoved",
+                      x=60),
                 place(look.pillButton("BtnUndoBookmark", b["undo"], w=220, h=88, fill=c["tealDark"]),
                       name="btnUndo", x=470, y=6),
             ]), name="mcUndo", y=1076),
