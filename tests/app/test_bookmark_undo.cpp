@@ -134,6 +134,36 @@ TEST_F(BookmarkUndo, TheDeletionIsKeptOnceTheUndoHasGoneOrTheWindowCloses) {
     EXPECT_EQ(inMemory(), std::vector<int>{});
 }
 
+// A long list shows that it scrolls: a bar beside the rows, which moves as the list does; a
+// short one shows none. The window covers the page's ribbon and list button.
+TEST_F(BookmarkUndo, TheWindowShowsThatItScrollsAndCoversTheRibbon) {
+    const std::string bar = std::string(kWindow) + ".scrollBar";
+    turnTo(20);
+    for (int p : {3, 9}) app->session().bookmarks.setFlag(p, true);
+    openWindow();
+    app->advance(TapGuard::kGuardMs);
+    EXPECT_FALSE(app->shown(bar));
+    for (const char* covered : {kMarker, "mcCon.mcBookMe.btnBookmarks"}) {
+        const rt::Rect r = app->node(covered)->stageBounds();
+        rt::Node* hit = app->stage().hitTest(r.x + r.w / 2, r.y + r.h / 2);
+        ASSERT_NE(hit, nullptr) << covered;
+        EXPECT_EQ(hit->path().rfind(kWindow, 0), 0u)
+            << covered << " shows through at " << hit->path();
+    }
+    app->namedKey("escape");
+    app->advance(TapGuard::kGuardMs);
+
+    for (int p = 2; p <= 40; p += 2) app->session().bookmarks.setFlag(p, true);
+    openWindow();
+    app->advance(TapGuard::kGuardMs);
+    ASSERT_TRUE(app->shown(bar));
+    const rt::Rect before = app->node(bar)->stageBounds();
+    const rt::Rect rows = app->node(std::string(kWindow) + ".mcCon.#2")->stageBounds();
+    app->wheel(rows.x + rows.w / 2, rows.y + rows.h / 2, -3);
+    app->frames(2);
+    EXPECT_GT(app->node(bar)->stageBounds().y, before.y);
+}
+
 // The process ends without closing anything, while the undo stands: what is on disk is what the
 // next start finds, and it is what the child last saw.
 TEST_F(BookmarkUndo, AKillWhileTheUndoStandsLosesNothingAndResurrectsNothing) {

@@ -64,9 +64,11 @@ class Overlays:
         ])
         window = lib.clip("WinBookList", [
             place(lib.shape([art.rect(0, TOP, W, BOTTOM - TOP, "#2b1d0e66")])),
-            place(look.panel(W - 40, BOTTOM - TOP - 40, c["paper"], c["accent"]), x=20, y=TOP + 20),
-            place(lib.shape([art.rect(20, TOP + 20, W - 40, 96, c["accent"], 22)])),
-            place(top, name="bookmarkTopBorder", x=CLOSE_X + 110, y=TOP + 36),
+            # Flush under the top bar and wide enough, so that nothing of the page's ribbon or
+            # list button shows above or beside the window's header.
+            place(look.panel(W - 12, BOTTOM - TOP - 20, c["paper"], c["accent"]), x=6, y=TOP),
+            place(lib.shape([art.rect(6, TOP, W - 12, 96, c["accent"], 22)])),
+            place(top, name="bookmarkTopBorder", x=CLOSE_X + 110, y=TOP + 16),
             place(lib.clip("BookList", []), name="mcCon", y=TOP - 40),
             place(lib.shape([art.rect(40, 920, W - 80, 4, c["cellEdge"])])),
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
@@ -85,7 +87,7 @@ class Overlays:
             # Between the back arrow and the exit cross, a fingertip clear of both: a second tap
             # neither ends the app nor leaves the page.
             place(look.iconButton("BtnCloseBookMarkWin", art.iconClose(c["white"]), fill=c["rose"],
-                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=CLOSE_X, y=TOP + 20),
+                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=CLOSE_X, y=TOP),
         ])
         return lib.clip("mcBookMe", [
             # Hung below the top bar, clear of the exit cross above it and the list button beside it.
