@@ -101,7 +101,6 @@ class Overlays:
     def linkClips(self):
         look, c = self.look, self.c
         o = self.text["outreach"]
-        store = [art.rect(22, 20, 44, 50, c["white"], 10), art.circle(44, 40, 9, c["teal"])]
         video = [art.rect(16, 24, 56, 40, c["white"], 12), art.poly([38, 34, 54, 44, 38, 54], c["rose"])]
         self.lib.clip("islamicApps", [place(look.pillButton("BtnIslamicApps", o["islamic_apps"], w=340, h=88,
                                                             fill=c["teal"], size=26), name="btnIslamicAppsOstrel")])
@@ -109,14 +108,10 @@ class Overlays:
                                                          fill=c["accentDark"], size=26), name="btnParaApps")])
         yt = look.pillClip("BtnYoutubeFace", o["video"], w=340, h=88, fill=c["rose"], icon=video, size=26)
         self.lib.clip("mcYouTube", [place(yt, name="btnYoutube")])
-        badge = [art.rect(0, 0, 340, 88, c["cell"], 44, c["cellEdge"], 3)]
-        # the caption keeps right of the icon, on two lines or in smaller type when it is long
-        textX = 76
-        textW = 340 - textX - 14
-        pt = englishFit(o["badge"], 26, textW, 84, 18, bold=True)
-        self.lib.clip("sprite211", [place(self.lib.shape(badge + [dict(i) for i in store])),
-                                    place(look.english(o["badge"], pt, textW, 88, bold=True, multiline=True),
-                                          x=textX)])
+        # A label, not a control: no pill, no edge and no icon that could pass for a checkbox, on one
+        # line, in smaller type when it is long.
+        pt = englishFit(o["badge"], 26, 340, 40, 16)
+        self.lib.clip("sprite211", [place(look.english(o["badge"], pt, 340, 88, color=c["ink"], on=c["skyBottom"]))])
 
     def strip(self):
         look, lib, c = self.look, self.lib, self.c
@@ -125,7 +120,8 @@ class Overlays:
             place(lib.clip("AppIconBg", [place(lib.shape([art.rect(0, 0, 120, 150, c["cell"], 18, c["cellEdge"], 2)]))]),
                   name="mcBg"),
             place("mcIcon", name="mcIcons", y=4),
-            place(lib.text("", "Andika", 18, c["ink"], 120, 28, align="center"), name="txtLabel", y=124),
+            # Inside the card, clear of the strip's bottom edge.
+            place(lib.text("", "Andika", 18, c["ink"], 120, 28, align="center"), name="txtLabel", y=116),
         ])
         lib.clip("mcApps", [
             place(lib.clip("AppsBg", [place(lib.shape([art.rect(0, 0, 750, 158, c["tealLight"])]))]), name="mcBg"),
