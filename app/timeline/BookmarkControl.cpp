@@ -1,10 +1,13 @@
 #include "app/timeline/BookmarkControl.h"
 
+#include <algorithm>
+
 #include "app/BookmarkStore.h"
 #include "app/Constants.h"
 #include "app/timeline/BookmarkRow.h"
 #include "runtime/KineticScroller.h"
 #include "runtime/Library.h"
+#include "runtime/Shape.h"
 #include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
@@ -14,13 +17,17 @@ namespace {
 
 constexpr const char* kGray = "gray";
 constexpr const char* kRed = "red";
+// The list's view: five rows and most of a sixth, which shows that there is more.
+constexpr double kListViewHeight = 640;
+// The scroll bar beside the rows, inside the window's panel.
+constexpr double kBarX = 716, kBarW = 8;
 
 // The list's window onto its rows, and how the scroller moves it.
 rt::KineticScroller::Config listScrolling() {
     rt::KineticScroller::Config c;
     c.axis = rt::KineticScroller::Axis::Vertical;
     c.viewportWidth = 750;
-    c.viewportHeight = 610;
+    c.viewportHeight = kListViewHeight;
     // The rows begin this far below the list's origin; the view begins with them.
     c.viewportY = BookmarkControl::kFirstRowY;
     c.holdDistance = 10;
@@ -93,6 +100,7 @@ void BookmarkControl::setUp() {
     if (rt::Node* undo = windowChild("mcUndo")) {
         wire(undo->childByName("btnUndo"), "undoHandler", &BookmarkControl::undoHandler);
         undo->setVisible(false);
+        if (auto* said = undo->child<rt::TextField>("txtRemoved")) _removedText = said->text();
     }
 }
 
@@ -113,8 +121,42 @@ void BookmarkControl::setUpFlags() {
     }
 }
 
+void BookmarkControl::showScrollBar() {
+    rt::Clip* w = window();
+    rt::Clip* rows = list();
+    if (!w || !rows) return;
+    if (!_scrollBar) {
+        _scrollBar = std::make_shared<rt::Shape>();
+        _scrollBar->setName("scrollBar");
+        _scrollBar->setMouseEnabled(false);
+    }
+    if (_scrollBar->parent() != w) w->addChild(_scrollBar);
+    const double content = rows->height();
+    const bool more = content > kListViewHeight + 1;
+    if (_scrollBar->visible() != more) _scrollBar->setVisible(more);
+    if (!more || !_scroller) return;
+    // The view's top in the window, where the first row starts at 0 %.
+    const double top = _listTop + kFirstRowY;
+    const double length = std::max(kBarW * 4, kListViewHeight * kListViewHeight / content);
+    const double along = std::clamp(_scroller->positionPercent(), 0.0, 100.0) / 100;
+    rt::ShapeItem bar;
+    bar.x = kBarX;
+    bar.y = top + along * (kListViewHeight - length);
+    bar.w = kBarW;
+    bar.h = length;
+    bar.r = kBarW / 2;
+    bar.fill.kind = rt::Paint::Kind::Solid;
+    rt::Color::parse("#8a5a1ccc", bar.fill.color);
+    if (_barY != bar.y || _barH != bar.h) {
+        _barY = bar.y;
+        _barH = bar.h;
+        _scrollBar->setItems({bar});
+    }
+}
+
 void BookmarkControl::checkMarker() {
     if (!book) return;
+    if (rt::Clip* w = window(); w && w->visible()) showScrollBar();
     // However the window was closed, a deletion it still offered to undo is now meant.
     if (rt::Clip* w = window(); w && !w->visible() && _undoPage) endUndo();
     // Not only when the page changes: a page turned while the marker was still moving, or a
@@ -237,8 +279,11 @@ void BookmarkControl::deleteBookmarkHandler(rt::Event& e) {
     // child last saw.
     int serial = ++_undoSerial;
     _undoPage = 0;
-    if (windowChild("mcUndo")) {
+    if (rt::Node* undo = windowChild("mcUndo")) {
         _undoPage = page;
+        // Which one went, so that the child knows what Undo brings back.
+        if (auto* said = undo->child<rt::TextField>("txtRemoved"))
+            said->setText(_removedText + " Page " + std::to_string(page) + ".");
         showUndo(true);
     }
     if (rt::Stage* st = stage(); st && _undoPage == page) {
@@ -310,6 +355,7 @@ void BookmarkControl::setUpListScrolling(rt::Clip* rows) {
             control->_mouseOver = false;
         },
         weak);
+    _listTop = rows->y();
     if (!_scroller) _scroller = rt::KineticScroller::create(*st);
     _scroller->setContent(rows->self(), listScrolling());
     _scroller->setPositionPercent(0, false);

@@ -8,7 +8,8 @@
 
 namespace rt {
 class KineticScroller;
-}
+class Shape;
+}  // namespace rt
 
 namespace app {
 
@@ -49,6 +50,7 @@ class BookmarkControl : public rt::Clip, public AppBound {
   private:
     void setUp();
     void checkMarker();
+    void showScrollBar();
     void showUndo(bool shown);
     // Ends the offer to undo; the deletion is on disk already.
     void endUndo();
@@ -69,6 +71,11 @@ class BookmarkControl : public rt::Clip, public AppBound {
     int _undoSerial = 0;
     // The page the undo would bring back (0: none offered).
     int _undoPage = 0;
+    // The undo bar's own words, before the page is added to them.
+    std::string _removedText;
+    // Shows how far the list is scrolled, when it holds more than its view.
+    std::shared_ptr<rt::Shape> _scrollBar;
+    double _listTop = 0, _barY = -1, _barH = -1;
     std::shared_ptr<rt::KineticScroller> _scroller;
 };
 

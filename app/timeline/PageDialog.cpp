@@ -15,6 +15,8 @@ constexpr int kEnter = 13;
 // long, the last one home.
 constexpr double kShakeSwings[] = {18, -18, 12, -8, 0};
 constexpr double kSwingMs = 60;
+// What the backdrop's dimming leaves of the exit cross above it.
+constexpr double kDimmedExitAlpha = 0.4;
 }  // namespace
 
 PageDialog::PageDialog() {
@@ -43,8 +45,10 @@ void PageDialog::wireDialog() {
     // No page number has more digits than the last one. A longer one is cut back before it is
     // drawn, however it was typed, and the dialog says why.
     if (rt::Stage* s = stage())
-        s->addEnterFrame("PageDialog.digits." + std::to_string(serial()), weak(),
-                         [this] { refuseLongNumbers(); });
+        s->addEnterFrame("PageDialog.digits." + std::to_string(serial()), weak(), [this] {
+            refuseLongNumbers();
+            dimTheExit();
+        });
     // The backdrop closes the dialog, and so does its cancel button, the way out one can see.
     for (const char* name : {"mcPopBg", "btnCancel"})
         if (rt::Node* node = childByName(name))
@@ -117,6 +121,18 @@ void PageDialog::shake(size_t swing) {
                  if (auto self = std::dynamic_pointer_cast<PageDialog>(weak.lock()))
                      self->shake(swing + 1);
              });
+}
+
+void PageDialog::dimTheExit() {
+    // The exit cross stands above the dialog, so the backdrop cannot dim it: it is dimmed here,
+    // and while dimmed it takes no tap, as nothing else behind the dialog does.
+    rt::Node* parent = this->parent();
+    rt::Node* exit = parent ? parent->childByName("btnClose") : nullptr;
+    if (!exit) return;
+    const bool dimmed = visible();
+    const double alpha = dimmed ? kDimmedExitAlpha : 1;
+    if (exit->alpha() != alpha) exit->setAlpha(alpha);
+    if (exit->mouseEnabled() == dimmed) exit->setMouseEnabled(!dimmed);
 }
 
 void PageDialog::close() {

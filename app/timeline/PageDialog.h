@@ -34,6 +34,7 @@ class PageDialog : public rt::Clip, public AppBound {
     void refuseLongNumbers();
     // One swing of the field's shake, then the next.
     void shake(size_t swing);
+    void dimTheExit();
     double _inputX = 0;
     std::weak_ptr<rt::Node> _content;
     int _totalFrames = 0;

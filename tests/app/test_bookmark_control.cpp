@@ -380,7 +380,7 @@ TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
     openWindow();
     rt::Clip* list = app().clip(kList);
     ASSERT_EQ(rows().size(), 20u);
-    // Swipes inside the list's 610-unit view, which begins with the first row (the window
+    // Swipes inside the list's 640-unit view, which begins with the first row (the window
     // stands at y = 200 on the display).
     for (int i = 0; i < 4; ++i) {
         app().swipe(250, 940, 250, 400);
@@ -388,7 +388,7 @@ TEST_F(BookmarkControlTest, LongListScrollsToItsLastRow) {
     }
     // At the end of its range the last row's bottom meets the bottom of the view.
     rt::Rect last = list->childAt(19)->boundsInParent();
-    EXPECT_NEAR(list->y() + last.y + last.h, 162 + 610, 0.5);
+    EXPECT_NEAR(list->y() + last.y + last.h, 162 + 640, 0.5);
     for (int i = 0; i < 4; ++i) {
         app().swipe(250, 400, 250, 940);
         app().frames(60);

@@ -84,6 +84,7 @@ TEST_F(BookmarkUndo, UndoBringsTheBookmarkBackAndWritesItBack) {
     openWindow();
     deleteRow(1);  // page 9, the page on show
     EXPECT_TRUE(app->shown(kUndo));
+    EXPECT_EQ(text(*app, std::string(kUndo) + ".txtRemoved"), "Bookmark removed. Page 9.");
     EXPECT_EQ(inMemory(), (std::vector<int>{3, 12}));
     EXPECT_EQ(onDisk(), (std::vector<int>{3, 12}));
     app->frames(20);
@@ -131,6 +132,36 @@ TEST_F(BookmarkUndo, TheDeletionIsKeptOnceTheUndoHasGoneOrTheWindowCloses) {
     start();
     turnTo(2);
     EXPECT_EQ(inMemory(), std::vector<int>{});
+}
+
+// A long list shows that it scrolls: a bar beside the rows, which moves as the list does; a
+// short one shows none. The window covers the page's ribbon and list button.
+TEST_F(BookmarkUndo, TheWindowShowsThatItScrollsAndCoversTheRibbon) {
+    const std::string bar = std::string(kWindow) + ".scrollBar";
+    turnTo(20);
+    for (int p : {3, 9}) app->session().bookmarks.setFlag(p, true);
+    openWindow();
+    app->advance(TapGuard::kGuardMs);
+    EXPECT_FALSE(app->shown(bar));
+    for (const char* covered : {kMarker, "mcCon.mcBookMe.btnBookmarks"}) {
+        const rt::Rect r = app->node(covered)->stageBounds();
+        rt::Node* hit = app->stage().hitTest(r.x + r.w / 2, r.y + r.h / 2);
+        ASSERT_NE(hit, nullptr) << covered;
+        EXPECT_EQ(hit->path().rfind(kWindow, 0), 0u)
+            << covered << " shows through at " << hit->path();
+    }
+    app->namedKey("escape");
+    app->advance(TapGuard::kGuardMs);
+
+    for (int p = 2; p <= 40; p += 2) app->session().bookmarks.setFlag(p, true);
+    openWindow();
+    app->advance(TapGuard::kGuardMs);
+    ASSERT_TRUE(app->shown(bar));
+    const rt::Rect before = app->node(bar)->stageBounds();
+    const rt::Rect rows = app->node(std::string(kWindow) + ".mcCon.#2")->stageBounds();
+    app->wheel(rows.x + rows.w / 2, rows.y + rows.h / 2, -3);
+    app->frames(2);
+    EXPECT_GT(app->node(bar)->stageBounds().y, before.y);
 }
 
 // The process ends without closing anything, while the undo stands: what is on disk is what the

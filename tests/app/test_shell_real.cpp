@@ -143,6 +143,22 @@ TEST_F(ShellOnThePrimer, SwipesWithDriftTurnFromTheIndexAndVerticalDragsScrollIt
     EXPECT_LT(list->y(), top);
 }
 
+// The dialog dims everything behind it, the exit cross above it too, which then takes no tap.
+TEST_F(ShellOnThePrimer, TheDialogDimsTheExitWhichTakesNoTapMeanwhile) {
+    AppHarness& a = *app;
+    EXPECT_DOUBLE_EQ(a.node("btnClose")->alpha(), 1);
+    a.click("btnPage");
+    a.advance(TapGuard::kGuardMs);
+    EXPECT_LT(a.node("btnClose")->alpha(), 0.5);
+    a.click("btnClose");
+    a.frames(1);
+    EXPECT_FALSE(a.session().services.device->exitRequested());
+    a.namedKey("escape");
+    a.frames(1);
+    EXPECT_FALSE(visible(a, "mcPageDialog"));
+    EXPECT_DOUBLE_EQ(a.node("btnClose")->alpha(), 1);
+}
+
 TEST_F(ShellOnThePrimer, AFlickScrollsTheIndexWithinItsRange) {
     AppHarness& a = *app;
     a.swipe(375, 1100, 375, 500, 4);

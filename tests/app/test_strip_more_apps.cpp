@@ -210,5 +210,28 @@ TEST_F(Strip, UnreadableOversizedOrBrokenListsBuildNothing) {
     }
 }
 
+// On the primer's iOS credits: every label of the strip stands inside its card, clear of the
+// strip's bottom edge; the "made for young readers" line is a label on one line, drawn with
+// nothing that could pass for a button.
+TEST_F(Strip, LabelsClearTheEdgeAndTheBadgeIsPlainText) {
+    if (!AppHarness::realBundleBuilt()) GTEST_SKIP() << "the primer's bundle is not built";
+    start(AppHarness::realBundle());
+    const rt::Rect edge = strip()->stageBounds();
+    ASSERT_FALSE(items().empty());
+    for (AppIcon* item : items()) {
+        auto* label = item->child<rt::TextField>("txtLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->stageBounds().y + label->stageBounds().h, edge.y + edge.h - 8);
+    }
+    rt::Node* badge = overlay(*app)->childByName("sprite211");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_EQ(badge->numChildren(), 1);
+    auto* words = dynamic_cast<rt::TextField*>(badge->childAt(0));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->text(), "Made for young readers");
+    EXPECT_FALSE(words->style().multiline);
+    EXPECT_LE(words->textWidth(), words->boxWidth());
+}
+
 }  // namespace
 }  // namespace app::testing::credits

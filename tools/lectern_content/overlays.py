@@ -64,15 +64,19 @@ class Overlays:
         ])
         window = lib.clip("WinBookList", [
             place(lib.shape([art.rect(0, TOP, W, BOTTOM - TOP, "#2b1d0e66")])),
-            place(look.panel(W - 40, BOTTOM - TOP - 40, c["paper"], c["accent"]), x=20, y=TOP + 20),
-            place(lib.shape([art.rect(20, TOP + 20, W - 40, 96, c["accent"], 22)])),
-            place(top, name="bookmarkTopBorder", x=CLOSE_X + 110, y=TOP + 36),
+            # Flush under the top bar and wide enough, so that nothing of the page's ribbon or
+            # list button shows above or beside the window's header.
+            place(look.panel(W - 12, BOTTOM - TOP - 20, c["paper"], c["accent"]), x=6, y=TOP),
+            place(lib.shape([art.rect(6, TOP, W - 12, 96, c["accent"], 22)])),
+            place(top, name="bookmarkTopBorder", x=CLOSE_X + 110, y=TOP + 16),
             place(lib.clip("BookList", []), name="mcCon", y=TOP - 40),
             place(lib.shape([art.rect(40, 920, W - 80, 4, c["cellEdge"])])),
             place(thisPage, name="lblBookmarkThisPage", x=50, y=960),
             place(lib.clip("BookmarkUndo", [
                 place(lib.shape([art.rect(40, 0, W - 80, 104, c["tealLight"], 20, c["teal"], 3)])),
-                place(look.english(b["removed"], 28, 380, 104, align="left", on=c["tealLight"]), x=64),
+                # The app adds which page was removed.
+                place(look.english(b["removed"], 28, 390, 104, align="left", on=c["tealLight"]), name="txtRemoved",
+                      x=60),
                 place(look.pillButton("BtnUndoBookmark", b["undo"], w=220, h=88, fill=c["tealDark"]),
                       name="btnUndo", x=470, y=6),
             ]), name="mcUndo", y=1076),
@@ -83,7 +87,7 @@ class Overlays:
             # Between the back arrow and the exit cross, a fingertip clear of both: a second tap
             # neither ends the app nor leaves the page.
             place(look.iconButton("BtnCloseBookMarkWin", art.iconClose(c["white"]), fill=c["rose"],
-                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=CLOSE_X, y=TOP + 20),
+                                  pressedFill=c["roseDark"]), name="btnCloseBookMarkWin", x=CLOSE_X, y=TOP),
         ])
         return lib.clip("mcBookMe", [
             # Hung below the top bar, clear of the exit cross above it and the list button beside it.
@@ -97,7 +101,6 @@ class Overlays:
     def linkClips(self):
         look, c = self.look, self.c
         o = self.text["outreach"]
-        store = [art.rect(22, 20, 44, 50, c["white"], 10), art.circle(44, 40, 9, c["teal"])]
         video = [art.rect(16, 24, 56, 40, c["white"], 12), art.poly([38, 34, 54, 44, 38, 54], c["rose"])]
         self.lib.clip("islamicApps", [place(look.pillButton("BtnIslamicApps", o["islamic_apps"], w=340, h=88,
                                                             fill=c["teal"], size=26), name="btnIslamicAppsOstrel")])
@@ -105,14 +108,10 @@ class Overlays:
                                                          fill=c["accentDark"], size=26), name="btnParaApps")])
         yt = look.pillClip("BtnYoutubeFace", o["video"], w=340, h=88, fill=c["rose"], icon=video, size=26)
         self.lib.clip("mcYouTube", [place(yt, name="btnYoutube")])
-        badge = [art.rect(0, 0, 340, 88, c["cell"], 44, c["cellEdge"], 3)]
-        # the caption keeps right of the icon, on two lines or in smaller type when it is long
-        textX = 76
-        textW = 340 - textX - 14
-        pt = englishFit(o["badge"], 26, textW, 84, 18, bold=True)
-        self.lib.clip("sprite211", [place(self.lib.shape(badge + [dict(i) for i in store])),
-                                    place(look.english(o["badge"], pt, textW, 88, bold=True, multiline=True),
-                                          x=textX)])
+        # A label, not a control: no pill, no edge and no icon that could pass for a checkbox, on one
+        # line, in smaller type when it is long.
+        pt = englishFit(o["badge"], 26, 340, 40, 16)
+        self.lib.clip("sprite211", [place(look.english(o["badge"], pt, 340, 88, color=c["ink"], on=c["skyBottom"]))])
 
     def strip(self):
         look, lib, c = self.look, self.lib, self.c
@@ -121,7 +120,8 @@ class Overlays:
             place(lib.clip("AppIconBg", [place(lib.shape([art.rect(0, 0, 120, 150, c["cell"], 18, c["cellEdge"], 2)]))]),
                   name="mcBg"),
             place("mcIcon", name="mcIcons", y=4),
-            place(lib.text("", "Andika", 18, c["ink"], 120, 28, align="center"), name="txtLabel", y=124),
+            # Inside the card, clear of the strip's bottom edge.
+            place(lib.text("", "Andika", 18, c["ink"], 120, 28, align="center"), name="txtLabel", y=116),
         ])
         lib.clip("mcApps", [
             place(lib.clip("AppsBg", [place(lib.shape([art.rect(0, 0, 750, 158, c["tealLight"])]))]), name="mcBg"),
