@@ -38,6 +38,8 @@ std::shared_ptr<const ByteSource> openBundle(const std::string& path) {
     if (!fs::exists(path, ec))
         throw BundleError("lectern: " + path +
                           ": no bundle there (neither a folder nor an archive)");
+    if (!fs::is_regular_file(path, ec))
+        throw BundleError("lectern: " + path + ": not a bundle (neither a folder nor a file)");
     return std::make_shared<ArchiveSource>(ArchiveReader::openFile(path), path);
 }
 

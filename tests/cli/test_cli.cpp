@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -471,6 +472,24 @@ TEST(CliBundle, ADamagedArchiveStopsWithOneLine) {
     EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
     EXPECT_NE(o.errors.find(archive), std::string::npos) << o.errors;
     EXPECT_NE(o.errors.find("not a bundle archive"), std::string::npos) << o.errors;
+}
+
+// A FIFO or a device named as the bundle is refused at once: the start neither waits for a
+// writer nor reads without end.
+TEST(CliBundle, AFifoOrADeviceAsTheBundleStopsWithOneLine) {
+    TempDir dir, data;
+    const std::string fifo = (dir / "assets.lpk").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& assets : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(assets);
+        auto o = runLectern(
+            {"--headless", "--script", "-", "--assets", assets, "--data-dir", data.str()},
+            "wait 10\n");
+        EXPECT_EQ(o.code, 1);
+        EXPECT_TRUE(o.lines.empty());
+        EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+        EXPECT_NE(o.errors.find(assets + ": not a bundle"), std::string::npos) << o.errors;
+    }
 }
 
 TEST(CliBundle, ABrokenBundleStopsWithOneLine) {
