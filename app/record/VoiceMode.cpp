@@ -428,7 +428,9 @@ void VoiceMode::refreshMarks() {
             rt::Rect at = item->stageBounds();
             click.stageX = at.x + at.w / 2;
             click.stageY = at.y + at.h / 2;
-            for (auto listener : *listeners) listener->handler(click);
+            // A handler may change the item's listeners: the ones of the tap run from a copy.
+            const auto copy = *listeners;
+            for (const auto& listener : copy) listener->handler(click);
         });
         _marks->addChild(m);
     }

@@ -56,7 +56,8 @@ uint32_t serialOf(const std::string& id) {
 
 }  // namespace
 
-VoiceShelf::VoiceShelf(std::string dataDir, const std::map<std::string, rt::SoundFile>& sounds,
+VoiceShelf::VoiceShelf(const std::string& dataDir,
+                       const std::map<std::string, rt::SoundFile>& sounds,
                        const rt::ByteSource* bundle, Log* log, Use use, uint64_t cap)
     : _folder((fs::path(dataDir) / "recordings").string()),
       _sounds(sounds),

@@ -24,7 +24,7 @@ class VoiceShelf : public OwnVoices {
     using Use = std::function<void(const std::string& soundId, std::shared_ptr<const std::string>)>;
 
     // `sounds` and `bundle` are the book's (its `sounds/voice.json` gives each item's text).
-    VoiceShelf(std::string dataDir, const std::map<std::string, rt::SoundFile>& sounds,
+    VoiceShelf(const std::string& dataDir, const std::map<std::string, rt::SoundFile>& sounds,
                const rt::ByteSource* bundle, Log* log, Use use, uint64_t cap = kDefaultCap);
 
     Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
