@@ -29,6 +29,9 @@ class VoiceShelf : public OwnVoices {
 
     Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                  int rate) override;
+    Outcome trial(const std::string& soundId, const std::vector<int16_t>& samples,
+                  int rate) override;
+    void endTrial(const std::string& soundId) override;
     Held held(const std::string& soundId) const override;
     std::string itemText(const std::string& soundId) const override { return bookText(soundId); }
     bool awaiting(const std::string& soundId) const override;
