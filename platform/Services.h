@@ -80,6 +80,12 @@ class OwnVoices {
     // Finishes a capture (trims, levels, fades) and keeps it for the recording `soundId`.
     virtual Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                          int rate) = 0;
+    // The take finished as keep() would, played for the item (nothing written) until
+    // endTrial(), so the grown-up hears it before keeping it; refused as keep() refuses.
+    virtual Outcome trial(const std::string& soundId, const std::vector<int16_t>& samples,
+                          int rate) = 0;
+    // The item plays what is kept again (its recording, or the book's voice).
+    virtual void endTrial(const std::string& soundId) = 0;
     virtual Held held(const std::string& soundId) const = 0;
     // The item's text as the book shows it now (empty when the book does not say).
     virtual std::string itemText(const std::string& soundId) const = 0;

@@ -196,6 +196,7 @@ void VoiceMode::install() {
 
 void VoiceMode::uninstall() {
     if (_recording && _session.services.capture) _session.services.capture->stop();
+    endTrial();
     _recording = false;
     // Only while the layer is still on the stage: at the app's end the stage may be gone first.
     if (rt::Stage* stage = _layer ? _layer->stage() : nullptr) {
@@ -211,6 +212,7 @@ void VoiceMode::uninstall() {
 
 void VoiceMode::picked(const std::string& soundId) {
     if (_recording) return;  // a tap during a capture does not change what is recorded
+    endTrial();
     _item = soundId;
     _take.clear();
     _status.clear();
@@ -275,6 +277,7 @@ void VoiceMode::showBar() {
 
 void VoiceMode::closeBar() {
     if (_recording) stop();
+    endTrial();
     if (_bar) _bar->setVisible(false);
     _item.clear();
     _take.clear();
@@ -283,6 +286,7 @@ void VoiceMode::closeBar() {
 void VoiceMode::record() {
     platform::Capture* capture = _session.services.capture;
     if (_item.empty() || _recording || !capture) return;
+    endTrial();
     // Nothing may sound into the microphone.
     if (Lectern* main = _session.getInstance()) main->stopAllSound();
     std::string why;
@@ -311,16 +315,30 @@ void VoiceMode::stop() {
     refreshBar();
 }
 
+// A take not yet kept is heard as it would be kept; without one, the item's voice as it stands.
 void VoiceMode::listen() {
     if (_item.empty() || _recording || !_audio) return;
     if (Lectern* main = _session.getInstance()) main->stopAllSound();
+    platform::OwnVoices* voices = _session.services.voices;
+    if (!_take.empty() && voices && !_trying) {
+        auto outcome = voices->trial(_item, _take, _rate);
+        if (!outcome.kept) return say("Cannot be kept (" + outcome.reason + "): Redo");
+        _trying = true;
+    }
     _audio->play(_item);
+}
+
+void VoiceMode::endTrial() {
+    if (!_trying) return;
+    _trying = false;
+    if (platform::OwnVoices* voices = _session.services.voices) voices->endTrial(_item);
 }
 
 void VoiceMode::keep() {
     platform::OwnVoices* voices = _session.services.voices;
     if (_item.empty() || _recording || !voices) return;
     if (_take.empty()) return say("Record first, then Keep");
+    endTrial();
     auto outcome = voices->keep(_item, _take, _rate);
     _take.clear();
     _status =
@@ -332,6 +350,7 @@ void VoiceMode::keep() {
 void VoiceMode::useBooksVoice() {
     platform::OwnVoices* voices = _session.services.voices;
     if (_item.empty() || _recording || !voices) return;
+    endTrial();
     voices->remove(_item);
     _status = "The book's voice again";
     refreshBar();
@@ -428,7 +447,9 @@ void VoiceMode::refreshMarks() {
             rt::Rect at = item->stageBounds();
             click.stageX = at.x + at.w / 2;
             click.stageY = at.y + at.h / 2;
-            for (auto listener : *listeners) listener->handler(click);
+            // A handler may change the item's listeners: the ones of the tap run from a copy.
+            const auto copy = *listeners;
+            for (const auto& listener : copy) listener->handler(click);
         });
         _marks->addChild(m);
     }

@@ -78,6 +78,8 @@ class VoiceMode : public std::enable_shared_from_this<VoiceMode> {
     std::vector<int16_t> _take;
     int _rate = 0;
     bool _recording = false;
+    bool _trying = false;  // the take plays for the item, not yet kept
+    void endTrial();
     double _level = 0;
     std::string _status;
     int _frames = 0;

@@ -56,7 +56,8 @@ uint32_t serialOf(const std::string& id) {
 
 }  // namespace
 
-VoiceShelf::VoiceShelf(std::string dataDir, const std::map<std::string, rt::SoundFile>& sounds,
+VoiceShelf::VoiceShelf(const std::string& dataDir,
+                       const std::map<std::string, rt::SoundFile>& sounds,
                        const rt::ByteSource* bundle, Log* log, Use use, uint64_t cap)
     : _folder((fs::path(dataDir) / "recordings").string()),
       _sounds(sounds),
@@ -164,6 +165,26 @@ OwnVoices::Outcome VoiceShelf::keep(const std::string& soundId, const std::vecto
     if (_use) _use(soundId, std::make_shared<const std::string>(std::move(opus)));
     say("voice: " + soundId + " kept (" + std::to_string(kept.bytes) + " bytes)");
     return {true, {}};
+}
+
+OwnVoices::Outcome VoiceShelf::trial(const std::string& soundId,
+                                     const std::vector<int16_t>& samples, int rate) {
+    if (!_sounds.count(soundId)) return {false, "the book has no such item"};
+    FinishedVoice finished = finishVoice(samples, rate);
+    if (finished.refused()) return {false, finished.refusal};
+    std::string opus = encodeOpus(finished.samples, rate, serialOf(soundId));
+    if (opus.empty()) return {false, "the recording could not be encoded"};
+    if (_use) _use(soundId, std::make_shared<const std::string>(std::move(opus)));
+    return {true, {}};
+}
+
+void VoiceShelf::endTrial(const std::string& soundId) {
+    if (!_use) return;
+    std::shared_ptr<const std::string> kept;
+    if (held(soundId) == Held::Current)
+        if (auto bytes = readWhole((fs::path(_folder) / _kept[soundId].file).string()))
+            kept = std::make_shared<const std::string>(std::move(*bytes));
+    _use(soundId, kept);
 }
 
 OwnVoices::Held VoiceShelf::held(const std::string& soundId) const {

@@ -24,11 +24,14 @@ class VoiceShelf : public OwnVoices {
     using Use = std::function<void(const std::string& soundId, std::shared_ptr<const std::string>)>;
 
     // `sounds` and `bundle` are the book's (its `sounds/voice.json` gives each item's text).
-    VoiceShelf(std::string dataDir, const std::map<std::string, rt::SoundFile>& sounds,
+    VoiceShelf(const std::string& dataDir, const std::map<std::string, rt::SoundFile>& sounds,
                const rt::ByteSource* bundle, Log* log, Use use, uint64_t cap = kDefaultCap);
 
     Outcome keep(const std::string& soundId, const std::vector<int16_t>& samples,
                  int rate) override;
+    Outcome trial(const std::string& soundId, const std::vector<int16_t>& samples,
+                  int rate) override;
+    void endTrial(const std::string& soundId) override;
     Held held(const std::string& soundId) const override;
     std::string itemText(const std::string& soundId) const override { return bookText(soundId); }
     bool awaiting(const std::string& soundId) const override;

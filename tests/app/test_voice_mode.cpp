@@ -134,6 +134,29 @@ TEST(VoiceMode, EveryKindOfItemPlaysTheGrownUpsRecordingOnceKept) {
     }
 }
 
+// Listen before Keep: the take plays for the item as it would be kept, and nothing is written
+// until it is kept; closing the bar gives the item what it had.
+TEST(VoiceMode, ATakeIsHeardBeforeItIsKept) {
+    Reader app(writeWav("listen", 700, 12000));
+    app.page(2);
+    const std::string id = "sndThree:_2";
+    const size_t book = app.host().audio().decoded(id)->samples.size();
+    ASSERT_TRUE(VoiceMode::enter(app.session()));
+    app.click("mcCon.mcPanel.btnCon1.btn2");
+    app.click("mcVoiceMode.mcVoiceBar.btnVoiceRecord");
+    app.advance(1300);
+    app.click("mcVoiceMode.mcVoiceBar.btnVoiceStop");
+    app.plays();
+    app.click("mcVoiceMode.mcVoiceBar.btnVoiceListen");
+    EXPECT_EQ(app.plays(), std::vector<std::string>{id});
+    const size_t take = app.host().audio().decoded(id)->samples.size();
+    EXPECT_NEAR(static_cast<double>(take) / platform::kOutputRate, 0.85, 0.1);
+    EXPECT_EQ(app.session().services.voices->held(id), Held::None);
+    EXPECT_FALSE(fs::exists(fs::path(app.dataDir()) / "recordings/sndThree_2.opus"));
+    app.click("mcVoiceMode.mcVoiceBar.btnVoiceCloseBar");
+    EXPECT_EQ(app.host().audio().decoded(id)->samples.size(), book);
+}
+
 TEST(VoiceMode, ARefusedTakeSaysWhyAndKeepsTheOldRecording) {
     const fs::path good = writeWav("good", 600, 12000), quiet = writeWav("quiet", 600, 0);
     Reader first(good);
