@@ -1,6 +1,7 @@
 #include "app/ui/FocusOrder.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "runtime/Button.h"
 #include "runtime/Clip.h"
@@ -106,8 +107,32 @@ std::vector<rt::Node*> focusOrder(const rt::Stage& stage, rt::Node& layer) {
 bool reachableControl(const rt::Stage& stage, const rt::Node& layer, const rt::Node& node) {
     const rt::Node* above = &node;
     while (above && above != &layer) above = above->parent();
-    return above && node.stage() == &stage && shown(node) && listensForTaps(node) && !drawsNothing(node) &&
-           tapReceiver(stage, node) == &node;
+    return above && node.stage() == &stage && shown(node) && listensForTaps(node) &&
+           !drawsNothing(node) && tapReceiver(stage, node) == &node;
+}
+
+rt::Node* listBeyond(const rt::Stage& stage, rt::Node& layer, const rt::Node& control, int step) {
+    rt::Node* list = control.parent();
+    while (list && list != &layer) {
+        const auto* wheel = list->listeners(rt::EventType::Wheel);
+        if (wheel && !wheel->empty()) break;
+        list = list->parent();
+    }
+    if (!list || list == &layer) return nullptr;
+    const rt::Rect from = control.stageBounds();
+    const double fromY = from.y + from.h / 2;
+    bool beyond = false;
+    std::function<void(const rt::Node&)> look = [&](const rt::Node& n) {
+        if (beyond || !n.visible()) return;
+        if (&n != &control && listensForTaps(n) && !drawsNothing(n)) {
+            const rt::Rect b = n.stageBounds();
+            const double y = b.y + b.h / 2;
+            if ((step > 0 ? y > fromY : y < fromY) && tapReceiver(stage, n) != &n) beyond = true;
+        }
+        for (const auto& child : n.children()) look(*child);
+    };
+    look(*list);
+    return beyond ? list : nullptr;
 }
 
 }  // namespace app

@@ -22,4 +22,9 @@ std::vector<rt::Node*> focusOrder(const rt::Stage& stage, rt::Node& layer);
 // Whether `node` is one of `focusOrder`'s controls of `layer` now.
 bool reachableControl(const rt::Stage& stage, const rt::Node& layer, const rt::Node& node);
 
+// The list that `control` scrolls with (the nearest node above it taking the wheel), when that
+// list holds a control that it has scrolled out of reach beyond `control` in the direction
+// `step` (+1 down the list, -1 up it); else null.
+rt::Node* listBeyond(const rt::Stage& stage, rt::Node& layer, const rt::Node& control, int step);
+
 }  // namespace app

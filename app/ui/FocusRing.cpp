@@ -25,7 +25,8 @@ constexpr int kRestAfterFrames = 30;
 void addEdges(std::vector<rt::ShapeItem>& items, const rt::Rect& r, rt::Color colour,
               double width) {
     const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
-    const double edges[4][4] = {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0}};
+    const double edges[4][4] = {
+        {x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0}};
     // Lines end in round caps: edges that meet at a corner round it off.
     for (const auto& e : edges) {
         rt::ShapeItem line;
@@ -43,13 +44,20 @@ rt::Rect grown(const rt::Rect& r, double by) {
     return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
 }
 
+bool within(const rt::Node& node, const rt::Node* list) {
+    for (const rt::Node* p = &node; p; p = p->parent())
+        if (p == list) return true;
+    return false;
+}
+
 bool sameBox(const rt::Rect& a, const rt::Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 }  // namespace
 
-FocusRing::FocusRing(Lectern& document) : _document(document), _ring(std::make_shared<rt::Shape>()) {
+FocusRing::FocusRing(Lectern& document)
+    : _document(document), _ring(std::make_shared<rt::Shape>()) {
     _ring->setName("focusRing");
     _ring->setMouseEnabled(false);
 }
@@ -74,6 +82,18 @@ void FocusRing::move(int step) {
         return;
     }
     auto at = std::find(order.begin(), order.end(), focused());
+    if (at != order.end()) {
+        // At the last control a list shows, the list scrolls on to the next it holds, as the
+        // wheel would, rather than the ring leaving it.
+        const auto next = at + step;
+        rt::Node* list = listBeyond(*s, *focusLayer(_document), **at, step);
+        const bool leaves = next < order.begin() || next >= order.end() || !within(**next, list);
+        if (list && leaves)
+            if (rt::Node* shown = scrollOn(*list, **at, step, order)) {
+                focus(shown);
+                return;
+            }
+    }
     const auto count = static_cast<std::ptrdiff_t>(order.size());
     std::ptrdiff_t index;
     if (at == order.end())
@@ -115,6 +135,34 @@ bool FocusRing::activate() {
         watch();
     }
     return true;
+}
+
+rt::Node* FocusRing::scrollOn(rt::Node& list, rt::Node& from, int step,
+                              const std::vector<rt::Node*>& before) {
+    rt::Stage* s = stage();
+    rt::Node& layer = *focusLayer(_document);
+    for (int notch = 0; notch < kMostNotches; ++notch) {
+        const rt::Rect was = from.stageBounds();
+        const double x = std::clamp(was.x + was.w / 2, 0.0, s->width());
+        const double y = std::clamp(was.y + was.h / 2, 0.0, s->height());
+        // A notch toward the user brings the list's later lines up.
+        s->wheel(x, y, step > 0 ? -1 : 1);
+        if (sameBox(was, from.stageBounds())) return nullptr;
+        rt::Node* nearest = nullptr;
+        double nearestY = 0;
+        for (rt::Node* n : focusOrder(*s, layer)) {
+            if (!within(*n, &list) || std::find(before.begin(), before.end(), n) != before.end())
+                continue;
+            const rt::Rect b = n->stageBounds();
+            const double cy = b.y + b.h / 2;
+            if (!nearest || (step > 0 ? cy < nearestY : cy > nearestY)) {
+                nearest = n;
+                nearestY = cy;
+            }
+        }
+        if (nearest) return nearest;
+    }
+    return nullptr;
 }
 
 void FocusRing::dismiss() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/Geometry.h"
 
@@ -16,8 +17,8 @@ namespace app {
 class Lectern;
 
 // The keyboard's way through the controls: Tab and Shift+Tab move a ring over the controls of
-// the layer on top (`focusLayer`, in the order `focusOrder` gives), and while the ring shows, Enter or Space
-// taps the control it surrounds. The first real press on the display puts the ring away: a
+// the layer on top (`focusLayer`, in the order `focusOrder` gives), and while the ring shows, Enter
+// or Space taps the control it surrounds. The first real press on the display puts the ring away: a
 // child who taps does not need it.
 //
 // The ring is a shape of its own on top of the document's children, so the renderer draws it
@@ -52,6 +53,11 @@ class FocusRing {
     void follow();
     void watch();
     void draw(const rt::Rect& box);
+    // Turns the wheel over `from` until `list` brings a control beyond it within reach (one
+    // not in `before`), and returns that control; null when the list moves no further.
+    rt::Node* scrollOn(rt::Node& list, rt::Node& from, int step,
+                       const std::vector<rt::Node*>& before);
+    static constexpr int kMostNotches = 40;
 
     Lectern& _document;
     std::shared_ptr<rt::Shape> _ring;

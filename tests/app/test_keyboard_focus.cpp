@@ -58,7 +58,8 @@ const Screen kPageDialog{"page dialog", [](AppHarness& app) {
 std::vector<std::string> bars(std::vector<std::string> middle, bool withPrevious) {
     std::vector<std::string> order = {"btnBack", "btnHelp", "btnClose"};
     order.insert(order.end(), middle.begin(), middle.end());
-    for (const char* bottom : {"btnNext", "btnPause", "mcLoop", "btnPage"}) order.emplace_back(bottom);
+    for (const char* bottom : {"btnNext", "btnPause", "mcLoop", "btnPage"})
+        order.emplace_back(bottom);
     if (withPrevious) order.emplace_back("btnPrev");
     return order;
 }
@@ -67,24 +68,28 @@ std::vector<std::string> expectedOrder(const Screen& screen, AppHarness& app) {
     const std::string name = screen.name;
     if (name == "start") return {"btnClose", "btnPlay"};
     if (name == "index") {
-        std::vector<std::string> chapters;
-        for (const char* c : {"1", "1_2", "2", "3", "4", "5", "6", "7"})
-            chapters.push_back(std::string("mcCon.clip.mcBtnCon.btn_") + c);
+        // The list scrolls on as the ring reaches its last line shown, and back.
+        std::vector<std::string> chapters = {"mcCon.clip.mcBtnCon.btn_1",
+                                             "mcCon.clip.mcBtnCon.btn_1_2"};
+        for (int c = 2; c <= 14; ++c)
+            chapters.push_back("mcCon.clip.mcBtnCon.btn_" + std::to_string(c));
         return bars(chapters, false);
     }
     if (name == "letters") {
         // The page's letters read from the top right, as its Arabic does; the bars read from
         // the left.
-        std::vector<std::string> page = {"mcCon.mcBookMe.mcBookMark", "mcCon.mcBookMe.btnBookmarks"};
-        for (int i = 1; i <= 31; ++i) page.push_back("mcCon.lessson1.mcBtnCon.btn" + std::to_string(i));
+        std::vector<std::string> page = {"mcCon.mcBookMe.mcBookMark",
+                                         "mcCon.mcBookMe.btnBookmarks"};
+        for (int i = 1; i <= 31; ++i)
+            page.push_back("mcCon.lessson1.mcBtnCon.btn" + std::to_string(i));
         return bars(page, true);
     }
     if (name == "credits") {
         std::vector<std::string> order;
-        for (const char* c : {"btnCloseCredits", "mcHead", "pic1", "pic2", "btnShareToFriends",
-                              "btnRateUs", "btnSendFeedback", "btnOurWork", "btnMail",
-                              "islamicApps.btnIslamicAppsOstrel", "paraApps.btnParaApps",
-                              "mcYouTube.btnYoutube"})
+        for (const char* c :
+             {"btnCloseCredits", "mcHead", "pic1", "pic2", "btnShareToFriends", "btnRateUs",
+              "btnSendFeedback", "btnOurWork", "btnMail", "islamicApps.btnIslamicAppsOstrel",
+              "paraApps.btnParaApps", "mcYouTube.btnYoutube"})
             order.push_back(credits(app) + "." + c);
         return order;
     }
@@ -107,7 +112,8 @@ class KeyboardFocus : public ::testing::Test {
 };
 
 TEST_F(KeyboardFocus, TabCyclesOverTheTopLayersControlsInReadingOrder) {
-    for (const Screen* screen : {&kStart, &kIndex, &kLetters, &kCredits, &kBookmarks, &kPageDialog}) {
+    for (const Screen* screen :
+         {&kStart, &kIndex, &kLetters, &kCredits, &kBookmarks, &kPageDialog}) {
         SCOPED_TRACE(screen->name);
         auto app = open(*screen);
         EXPECT_EQ(focus(*app), "<none>");
@@ -168,11 +174,12 @@ bool onPage(AppHarness& app, int page) {
 TEST_F(KeyboardFocus, EnterOrSpaceTapsTheFocusedControl) {
     const Activation cases[] = {
         {&kStart, 2, "enter", "btnPlay",
-         [](AppHarness& a) { return a.lectern()->currentFrameLabel() == "main"; }, "the book opens"},
+         [](AppHarness& a) { return a.lectern()->currentFrameLabel() == "main"; },
+         "the book opens"},
         {&kIndex, 2, "enter", "btnHelp", [](AppHarness& a) { return a.state().creditWindow; },
          "the credits show"},
-        {&kIndex, 6, "space", "mcCon.clip.mcBtnCon.btn_2", [](AppHarness& a) { return onPage(a, 5); },
-         "the chapter's page shows"},
+        {&kIndex, 6, "space", "mcCon.clip.mcBtnCon.btn_2",
+         [](AppHarness& a) { return onPage(a, 5); }, "the chapter's page shows"},
         {&kLetters, 6, "enter", "mcCon.lessson1.mcBtnCon.btn1",
          [](AppHarness& a) { return !a.takeSounds().empty(); }, "the letter sounds"},
         {&kLetters, 4, "space", "mcCon.mcBookMe.mcBookMark",
