@@ -104,6 +104,11 @@ std::vector<rt::Node*> focusOrder(const rt::Stage& stage, rt::Node& layer) {
     return order;
 }
 
+rt::Point tapPoint(const rt::Stage& stage, const rt::Node& control) {
+    const rt::Rect box = shownBox(stage, control);
+    return {box.x + box.w / 2, box.y + box.h / 2};
+}
+
 bool reachableControl(const rt::Stage& stage, const rt::Node& layer, const rt::Node& node) {
     const rt::Node* above = &node;
     while (above && above != &layer) above = above->parent();

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "runtime/Geometry.h"
+
 namespace rt {
 class Node;
 class Stage;
@@ -21,6 +23,9 @@ std::vector<rt::Node*> focusOrder(const rt::Stage& stage, rt::Node& layer);
 
 // Whether `node` is one of `focusOrder`'s controls of `layer` now.
 bool reachableControl(const rt::Stage& stage, const rt::Node& layer, const rt::Node& node);
+
+// Where a tap on `control` lands: the centre of the part of its box on the display.
+rt::Point tapPoint(const rt::Stage& stage, const rt::Node& control);
 
 // The list that `control` scrolls with (the nearest node above it taking the wheel), when that
 // list holds a control that it has scrolled out of reach beyond `control` in the direction

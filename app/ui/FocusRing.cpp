@@ -85,9 +85,10 @@ void FocusRing::move(int step) {
     if (at != order.end()) {
         // At the last control a list shows, the list scrolls on to the next it holds, as the
         // wheel would, rather than the ring leaving it.
-        const auto next = at + step;
+        const auto next = (at - order.begin()) + step;
         rt::Node* list = listBeyond(*s, *focusLayer(_document), **at, step);
-        const bool leaves = next < order.begin() || next >= order.end() || !within(**next, list);
+        const bool leaves = next < 0 || next >= static_cast<std::ptrdiff_t>(order.size()) ||
+                            !within(*order[static_cast<size_t>(next)], list);
         if (list && leaves)
             if (rt::Node* shown = scrollOn(*list, **at, step, order)) {
                 focus(shown);
@@ -121,14 +122,12 @@ bool FocusRing::activate() {
         follow();
         return true;
     }
-    const rt::Rect b = control->stageBounds();
-    const double x = std::clamp(b.x + b.w / 2, 0.0, s->width());
-    const double y = std::clamp(b.y + b.h / 2, 0.0, s->height());
+    const rt::Point at = tapPoint(*s, *control);
     // The ring stays out of the tap's way, and the tap does not put it away.
     _ring->setVisible(false);
     _tapping = true;
-    s->pointerDown(x, y);
-    s->pointerUp(x, y);
+    s->pointerDown(at.x, at.y);
+    s->pointerUp(at.x, at.y);
     _tapping = false;
     if (_showing) {
         _ring->setVisible(true);
@@ -143,10 +142,9 @@ rt::Node* FocusRing::scrollOn(rt::Node& list, rt::Node& from, int step,
     rt::Node& layer = *focusLayer(_document);
     for (int notch = 0; notch < kMostNotches; ++notch) {
         const rt::Rect was = from.stageBounds();
-        const double x = std::clamp(was.x + was.w / 2, 0.0, s->width());
-        const double y = std::clamp(was.y + was.h / 2, 0.0, s->height());
+        const rt::Point over = tapPoint(*s, from);
         // A notch toward the user brings the list's later lines up.
-        s->wheel(x, y, step > 0 ? -1 : 1);
+        s->wheel(over.x, over.y, step > 0 ? -1 : 1);
         if (sameBox(was, from.stageBounds())) return nullptr;
         rt::Node* nearest = nullptr;
         double nearestY = 0;
