@@ -110,7 +110,29 @@ void FocusRing::move(int step) {
             },
             _ring->weak());
     }
-    focus(order[static_cast<size_t>(index)]);
+    focus(entering(order[static_cast<size_t>(index)], step));
+}
+
+rt::Node* FocusRing::entering(rt::Node* target, int step) {
+    rt::Stage* s = stage();
+    rt::Node& layer = *focusLayer(_document);
+    rt::Node* list = listBeyond(*s, layer, *target, -step);
+    rt::Node* from = focused();
+    if (!list || (from && within(*from, list))) return target;
+    // The ring comes into a list from outside: the list goes back to its first line (its last,
+    // for Shift+Tab), so that Tab meets every line, in order, on each round.
+    for (int line = 0; line < kMostNotches; ++line) {
+        rt::Node* earlier = scrollOn(*list, *target, -step, focusOrder(*s, layer));
+        if (!earlier) break;
+        target = earlier;
+    }
+    rt::Node* edge = nullptr;
+    for (rt::Node* n : focusOrder(*s, layer)) {
+        if (!within(*n, list)) continue;
+        edge = n;
+        if (step > 0) break;
+    }
+    return edge ? edge : target;
 }
 
 bool FocusRing::activate() {

@@ -57,6 +57,9 @@ class FocusRing {
     // not in `before`), and returns that control; null when the list moves no further.
     rt::Node* scrollOn(rt::Node& list, rt::Node& from, int step,
                        const std::vector<rt::Node*>& before);
+    // The control to show the ring on for `target`: where the ring enters a list from outside,
+    // the list's first control (last, for Shift+Tab), the list scrolled back to it.
+    rt::Node* entering(rt::Node* target, int step);
     static constexpr int kMostNotches = 40;
 
     Lectern& _document;

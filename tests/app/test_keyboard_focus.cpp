@@ -124,6 +124,13 @@ TEST_F(KeyboardFocus, TabCyclesOverTheTopLayersControlsInReadingOrder) {
             forward.push_back(focus(*app));
         }
         EXPECT_EQ(forward, order);
+        // Each round meets every control again, a list's first lines too.
+        std::vector<std::string> again;
+        for (size_t i = 0; i < order.size(); ++i) {
+            app->namedKey("tab");
+            again.push_back(focus(*app));
+        }
+        EXPECT_EQ(again, order);
         app->namedKey("tab");
         EXPECT_EQ(focus(*app), order.front()) << "after the last control Tab starts again";
         std::vector<std::string> backward;
