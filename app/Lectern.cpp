@@ -10,6 +10,9 @@
 #include "app/timeline/BookmarkControl.h"
 #include "app/timeline/PageDialog.h"
 #include "app/ui/CreditsScreen.h"
+#include "app/ui/FocusLayer.h"
+#include "app/ui/FocusOrder.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/GrownUpsScreen.h"
 #include "app/ui/ParentGate.h"
 #include "app/ui/SafeArea.h"
@@ -37,7 +40,8 @@ bool overlap(const rt::Rect& a, const rt::Rect& b) {
 
 }  // namespace
 
-Lectern::Lectern(Session& session) : _session(session) {
+Lectern::Lectern(Session& session)
+    : _session(session), _focusRing(std::make_unique<FocusRing>(*this)) {
     addFrameScript(1, [this] { frame1(); });
     addFrameScript(2, [this] { frame2(); });
     addFrameScript(12, [this] { frame12(); });
@@ -316,11 +320,18 @@ void Lectern::namedKey(const std::string& name) {
     using platform::NamedKey;
     rt::Event none;
     const std::optional<NamedKey> key = platform::namedKeyFrom(name);
+    if (key == NamedKey::Tab || key == NamedKey::BackTab) {
+        _focusRing->move(key == NamedKey::Tab ? 1 : -1);
+        return;
+    }
+    if ((key == NamedKey::Enter || key == NamedKey::Space) && _focusRing->activate()) return;
     if (key == NamedKey::Back || key == NamedKey::Escape) {
         backKey(key == NamedKey::Back);
     } else if (key == NamedKey::Enter) {
         if (auto* dialog = child<PageDialog>("mcPageDialog"); dialog && dialog->visible())
             dialog->goHandler(none);
+        else if (startControl("btnPlay", "playHandler"))
+            playHandler(none);
     } else if (key == NamedKey::Left || key == NamedKey::PageDown) {
         // The book reads right to left: its next page lies to the left, as the arrows show.
         if (readerControl("btnNext", "nextHandler")) nextHandler(none);
@@ -357,6 +368,13 @@ void Lectern::characterKey(int code) {
             field->insertText(std::string(1, static_cast<char>(code)));
         }
     }
+}
+
+bool Lectern::startControl(const char* name, const char* key) {
+    const rt::Node* control = childByName(name);
+    const rt::Stage* s = stage();
+    return control && s && control->hasEventListener(rt::EventType::Click, key) &&
+           reachableControl(*s, *focusLayer(*this), *control);
 }
 
 bool Lectern::readerControl(const char* name, const char* key) const {

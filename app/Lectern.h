@@ -11,6 +11,7 @@ class Device;
 
 namespace app {
 
+class FocusRing;
 class Session;
 class TouchTool;
 class TouchToolEvent;
@@ -25,6 +26,8 @@ class Lectern : public rt::Clip {
     Lectern& operator=(const Lectern&) = delete;
 
     Session& session() const { return _session; }
+    // The keyboard's focus over the controls of the layer on top.
+    FocusRing& focusRing() const { return *_focusRing; }
 
     // The page label on which the alphabet reel does not repeat.
     static const std::string GAME_LABEL;
@@ -58,7 +61,8 @@ class Lectern : public rt::Clip {
     // screen (page, index, start screen), and from the start screen end the app.
     // The reader's keys reach the same handlers as its controls, and only while that control
     // could be tapped: left/pagedown next page, right/pageup previous, home the index, space
-    // pause, enter confirms the go-to-page dialog.
+    // pause, enter confirms the go-to-page dialog, and on the start screen starts the book. Tab
+    // and Shift+Tab move the focus ring; while it shows, enter and space tap what it surrounds.
     void namedKey(const std::string& name);
     // Keys with a character: L the loop, B the page's bookmark, a digit opens the go-to-page
     // dialog with it typed.
@@ -87,6 +91,8 @@ class Lectern : public rt::Clip {
     // Whether the reader control `name` could take a tap now: shown, wired with the listener
     // `key` (any, when null), and not covered by an overlay, dialog or list.
     bool readerControl(const char* name, const char* key) const;
+    // Whether the start screen's control `name`, wired with the listener `key`, could take a tap.
+    bool startControl(const char* name, const char* key);
     void requestTracking();
     // The previous and next buttons and the page label for the page the content clip shows.
     void showPageControls();
@@ -111,6 +117,7 @@ class Lectern : public rt::Clip {
     TouchTool* _touchTool = nullptr;
     // The exit cross already moved into the safe area.
     std::weak_ptr<rt::Node> _placedClose;
+    std::unique_ptr<FocusRing> _focusRing;
 };
 
 }  // namespace app

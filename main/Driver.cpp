@@ -12,6 +12,7 @@
 
 #include "app/AppState.h"
 #include "app/BookmarkStore.h"
+#include "app/ui/FocusRing.h"
 #include "main/Fault.h"
 #include "main/NodeReport.h"
 #include "platform/NamedKey.h"
@@ -292,6 +293,8 @@ Json appState(Call& c) {
     j["main"] = Json{{"frame", s.mainFrame},
                      {"label", s.mainLabel.empty() ? Json(nullptr) : Json(s.mainLabel)}};
     j["page"] = s.page ? Json(*s.page) : Json(nullptr);
+    const std::optional<std::string> focus = app::focusedPath(c.stage());
+    j["focus"] = focus ? Json(*focus) : Json(nullptr);
     j["textInput"] = c.host.textInput();
     j["background"] = c.host.inBackground();
     return j;

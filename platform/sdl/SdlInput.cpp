@@ -83,6 +83,8 @@ std::optional<NamedKey> SdlInput::keyName(int32_t key) {
             return NamedKey::PageDown;
         case SDLK_F11:
             return NamedKey::F11;
+        case SDLK_TAB:
+            return NamedKey::Tab;
         default:
             return std::nullopt;
     }
@@ -175,6 +177,7 @@ void SdlInput::keyDown(const SDL_Event& e) {
     // A field that takes Enter or Backspace gets its character first.
     if (int code = controlCode(sym)) _sink.key(code);
     if (auto named = keyName(sym)) {
+        if (*named == NamedKey::Tab && (e.key.keysym.mod & KMOD_SHIFT)) named = NamedKey::BackTab;
         _sink.namedKey(std::string(platform::keyName(*named)));
     } else if (sym > ' ' && sym < 0x7F && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
         if (!_sink.takesText()) {

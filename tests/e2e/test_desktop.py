@@ -168,6 +168,16 @@ def keys(args, screen, work):
         press(app, "Escape", lambda: app.ask("state")["main"]["label"] == "play",
               lambda: f"Escape on the index showed '{app.ask('state')['main']['label']}'")
 
+        # Tab and Shift+Tab move the focus ring over the start screen's controls (Play takes
+        # taps 400 ms after the screen shows).
+        app.ask("wait 600")
+        focus = lambda: app.ask("state")["focus"]
+        press(app, "Tab", lambda: focus() == "btnClose", lambda: f"Tab focused {focus()}")
+        press(app, "Tab", lambda: focus() == "btnPlay", lambda: f"a second Tab focused {focus()}")
+        Shot(screen, os.path.join(args.out, "desktop_keys_focus.png"))
+        press(app, "shift+Tab", lambda: focus() == "btnClose",
+              lambda: f"Shift+Tab focused {focus()}")
+
         # F11: the whole screen, and back to the window it was.
         window = app.geometry()
         press(app, "F11", lambda: app.geometry()[2:] == (screen.width, screen.height),

@@ -162,6 +162,8 @@ TEST_F(InputTest, KeysWithoutCharactersAreNamedAndOthersAreShortcutsWhileNothing
         {SDLK_F11, KMOD_NONE, false, {"named f11"}},
         {SDLK_ESCAPE, KMOD_NONE, false, {"key 27", "named escape"}},
         {SDLK_AC_BACK, KMOD_NONE, false, {"named back"}},
+        {SDLK_TAB, KMOD_NONE, false, {"key 9", "named tab"}},
+        {SDLK_TAB, KMOD_LSHIFT, false, {"key 9", "named backtab"}},
         {SDLK_l, KMOD_NONE, false, {"key 108"}},
         {SDLK_7, KMOD_NONE, false, {"key 55"}},
         // A field taking text gets the character from SDL's typed text instead.
