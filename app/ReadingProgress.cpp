@@ -38,8 +38,8 @@ bool isDate(const std::string& text) {
 bool isCount(const nlohmann::json& value, long long max) {
     if (!value.is_number_integer()) return false;
     // An unsigned value above the signed range is out of range too.
-    if (value.is_number_unsigned()) return value.get<unsigned long long>() <= 
-                                           static_cast<unsigned long long>(max);
+    if (value.is_number_unsigned())
+        return value.get<unsigned long long>() <= static_cast<unsigned long long>(max);
     auto n = value.get<long long>();
     return n >= 0 && n <= max;
 }

@@ -106,8 +106,8 @@ TEST(ReadingProgressSession, TapsAloneWriteNothing) {
     SoundReader app;
     app.namedKey("left");
     app.advance(100);
-    const auto before = platform::SqliteStore::readFromDisk(storeFile(app.dataDir()),
-                                                            ReadingProgress::kKey);
+    const auto before =
+        platform::SqliteStore::readFromDisk(storeFile(app.dataDir()), ReadingProgress::kKey);
     for (const char* button : {"btn1", "btn2", "btn3"})
         app.click(std::string("mcCon.mcPanel.btnCon1.") + button);
     EXPECT_EQ(platform::SqliteStore::readFromDisk(storeFile(app.dataDir()), ReadingProgress::kKey),
@@ -186,11 +186,11 @@ TEST_F(ProgressStoreFile, KeepsEveryBookmarkAndGainsTheProgressKey) {
 
 TEST_F(ProgressStoreFile, ADamagedValueStartsAfreshWithOneLineAndCostsNoBookmark) {
     const char* damaged[] = {
-        "{\"pages\":[2",                                                  // bad JSON
-        "[2,3]",                                                          // not an object
-        R"({"pages":"2","heard":[],"said":{},"days":{}})",                // a wrong type
-        R"({"pages":[2],"heard":[7],"said":{},"days":{}})",               // an item not a text
-        R"({"pages":[1e300],"heard":[],"said":{},"days":{}})",            // a huge page
+        "{\"pages\":[2",                                                     // bad JSON
+        "[2,3]",                                                             // not an object
+        R"({"pages":"2","heard":[],"said":{},"days":{}})",                   // a wrong type
+        R"({"pages":[2],"heard":[7],"said":{},"days":{}})",                  // an item not a text
+        R"({"pages":[1e300],"heard":[],"said":{},"days":{}})",               // a huge page
         R"({"pages":[],"heard":[],"said":{"a":99999999999999},"days":{}})",  // a huge count
         R"({"pages":[],"heard":[],"said":{},"days":{"2026-12-30":-5}})",     // negative time
         R"({"pages":[],"heard":[],"said":{},"days":{"yesterday":5}})",       // not a date
@@ -224,8 +224,8 @@ TEST_F(ProgressStoreFile, ADamagedValueStartsAfreshWithOneLineAndCostsNoBookmark
 
 // Two copies of the app on one folder, each with its own connection to the store file.
 TEST(ReadingProgressMerge, TwoCopiesKeepEachOthersProgressAndBookmarks) {
-    const fs::path folder = fs::temp_directory_path() /
-                            ("lectern-progress-merge-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("lectern-progress-merge-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     struct Copy {
@@ -260,14 +260,12 @@ TEST(ReadingProgressMerge, TwoCopiesKeepEachOthersProgressAndBookmarks) {
     a.input(30000);
     ASSERT_TRUE(a.save(40000));
 
-    const Counts both{{4, 7},
-                      {"4/mcPanel.btn1", "7/mcL1.btn2"},
-                      {{"4/mcPanel.btn1", 2}},
-                      {{kDay, 30 + 10 + 50}}};
+    const Counts both{
+        {4, 7}, {"4/mcPanel.btn1", "7/mcL1.btn2"}, {{"4/mcPanel.btn1", 2}}, {{kDay, 30 + 10 + 50}}};
     EXPECT_EQ(progressOnDisk(folder.string()), both);
     EXPECT_EQ(b.counts().pages, (std::set<int>{4, 7}));
-    auto marks = platform::SqliteStore::readFromDisk(storeFile(folder.string()),
-                                                     BookmarkStore::kKey);
+    auto marks =
+        platform::SqliteStore::readFromDisk(storeFile(folder.string()), BookmarkStore::kKey);
     auto flags = marks ? BookmarkStore::decode(*marks) : std::nullopt;
     ASSERT_TRUE(flags);
     EXPECT_TRUE((*flags)[4]);
