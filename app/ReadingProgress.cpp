@@ -169,6 +169,7 @@ void ReadingProgress::readerLeft(double nowMs) {
 void ReadingProgress::input(double nowMs) {
     account(nowMs);
     _lastInput = nowMs;
+    if (nowMs - _lastSave >= kSaveEveryMs) save(nowMs);
 }
 
 void ReadingProgress::heard(const std::string& item) {
@@ -219,6 +220,7 @@ bool ReadingProgress::save(double nowMs) {
             return encode(*stored);
         });
         if (!_store->flush()) return false;
+        _lastSave = nowMs;
         _added = Counts{};
         std::optional<std::string> text = _store->get(kKey);
         std::optional<Counts> stored = text ? decode(*text) : std::nullopt;

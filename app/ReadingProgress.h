@@ -21,13 +21,16 @@ namespace app {
 // build that knows nothing of it still opens that store; a write merges this run's additions
 // into the value on disk, so two copies of the app never lose each other's progress.
 //
-// Nothing is written on a tap: the additions wait in memory until the next page turn, the
-// app going to the background, or its end.
+// Nothing is written on a tap: the additions wait in memory until the next page turn, an
+// input a minute after the last write, the app going to the background, or its end.
 class ReadingProgress {
   public:
     static constexpr const char* kKey = "progress";
     // Reading time stops counting this long after the last input.
     static constexpr double kIdleMs = 2 * 60 * 1000;
+    // A long stay on one page is written now and then: at an input this long after the last
+    // write.
+    static constexpr double kSaveEveryMs = 60 * 1000;
     // No day holds more than a day's seconds, whatever a merge adds up.
     static constexpr long long kDaySeconds = 24 * 60 * 60;
 
@@ -104,6 +107,7 @@ class ReadingProgress {
     double _since = 0;
     double _lastInput = -kIdleMs;
     double _lastSeen = 0;
+    double _lastSave = 0;
 };
 
 }  // namespace app

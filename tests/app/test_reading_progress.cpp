@@ -102,17 +102,28 @@ TEST(ReadingProgressSession, CountsPagesTapsAndTimeOfAScriptedSessionExactly) {
     EXPECT_EQ(app.session().progress.secondsOn(kDay), 158);
 }
 
-TEST(ReadingProgressSession, TapsAloneWriteNothing) {
+TEST(ReadingProgressSession, TapsOnOnePageWriteAtMostOnceAMinute) {
     SoundReader app;
     app.namedKey("left");
+    const double shown = app.now();
     app.advance(100);
-    const auto before =
-        platform::SqliteStore::readFromDisk(storeFile(app.dataDir()), ReadingProgress::kKey);
-    for (const char* button : {"btn1", "btn2", "btn3"})
+    auto stored = [&app] {
+        return platform::SqliteStore::readFromDisk(storeFile(app.dataDir()), ReadingProgress::kKey);
+    };
+    const auto before = stored();
+    for (const char* button : {"btn1", "btn2", "btn3"}) {
         app.click(std::string("mcCon.mcPanel.btnCon1.") + button);
-    EXPECT_EQ(platform::SqliteStore::readFromDisk(storeFile(app.dataDir()), ReadingProgress::kKey),
-              before);
+        app.advance(15000);
+    }
+    EXPECT_EQ(stored(), before);
     EXPECT_EQ(app.session().progress.counts().heard.size(), 3u);
+    // The first input a minute after the last write writes what waits.
+    app.advance(shown + ReadingProgress::kSaveEveryMs - app.now());
+    app.click("mcCon.mcPanel.btnCon1.btn2");
+    auto written = progressOnDisk(app.dataDir());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->heard.size(), 3u);
+    EXPECT_EQ(written->pages, (std::set<int>{2}));
 }
 
 // A store file as the app wrote it before it kept progress, opened by the primer's reader.
