@@ -224,7 +224,7 @@ bool ReadingProgress::save(double nowMs) {
         _added = Counts{};
         std::optional<std::string> text = _store->get(kKey);
         std::optional<Counts> stored = text ? decode(*text) : std::nullopt;
-        _stored = stored ? std::move(*stored) : afresh;
+        _stored = stored ? *stored : afresh;
         return true;
     } catch (const std::exception& e) {
         log(std::string("progress: save failed: ") + e.what());

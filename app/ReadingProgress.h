@@ -32,7 +32,7 @@ class ReadingProgress {
     // write.
     static constexpr double kSaveEveryMs = 60 * 1000;
     // No day holds more than a day's seconds, whatever a merge adds up.
-    static constexpr long long kDaySeconds = 24 * 60 * 60;
+    static constexpr long long kDaySeconds = 24LL * 60 * 60;
 
     struct Counts {
         std::set<int> pages;
