@@ -51,6 +51,8 @@ Lectern::Lectern(Session& session)
     initCoreService();
     setUpRating(_session);
     StoreNotice::attach(_session);
+    _session.speaking.onLight(
+        [&progress = _session.progress](rt::Node& item) { progress.heard(item); });
     if (d) d->setShowAllScaleMode();
     keepAwake();
 }
@@ -64,6 +66,7 @@ Lectern::~Lectern() {
                 if (declined) declined();
             });
     if (_session._instance == this) _session._instance = nullptr;
+    _session.progress.saveAtEnd();
 }
 
 platform::Device* Lectern::device() const { return _session.services.device; }
@@ -177,6 +180,7 @@ void Lectern::frame2() {
     keepAwake();
     _session.taps.hold(*this);
     stopAllSound();
+    _session.progress.readerLeft(stage() ? stage()->now() : 0);
     delay(kPlayDelayMs, &Lectern::wireStartButtons);
     if (auto* status = child<rt::TextField>("txtStatus")) {
         status->setText(_status);
@@ -314,11 +318,13 @@ void Lectern::deactivateHandler() {
     stopAllSound();
     // Every change is written when it is made; this only makes sure nothing waits in memory.
     if (platform::LocalStore* store = _session.bookmarks.store()) store->flush();
+    _session.progress.backgrounded(stage() ? stage()->now() : 0);
 }
 
 void Lectern::namedKey(const std::string& name) {
     using platform::NamedKey;
     rt::Event none;
+    _session.progress.input(stage() ? stage()->now() : 0);
     const std::optional<NamedKey> key = platform::namedKeyFrom(name);
     if (key == NamedKey::Tab || key == NamedKey::BackTab) {
         _focusRing->move(key == NamedKey::Tab ? 1 : -1);
@@ -349,6 +355,7 @@ void Lectern::namedKey(const std::string& name) {
 
 void Lectern::characterKey(int code) {
     rt::Event none;
+    _session.progress.input(stage() ? stage()->now() : 0);
     if (code == 'l' || code == 'L') {
         if (readerControl("mcLoop", "loopHandler")) loopHandler(none);
     } else if (code == 'b' || code == 'B') {

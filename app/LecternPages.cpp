@@ -6,6 +6,7 @@
 #include "app/ui/ParentGate.h"
 #include "platform/Services.h"
 #include "runtime/Library.h"
+#include "runtime/Stage.h"
 #include "runtime/TextField.h"
 
 // The refresh every page change of the main timeline ends with, and the page turns of the
@@ -53,6 +54,7 @@ void Lectern::showPageControls() {
     if (auto* label = child<rt::TextField>("txtPage")) label->setText(pageLabel(page, total));
     // The index is only the way to a lesson and back: the lesson read last is where the child was.
     if (page > 1) _session.bookmarks.rememberPage(page);
+    _session.progress.pageShown(page, stage() ? stage()->now() : 0);
 }
 
 std::string Lectern::pageLabel(int page, int) {
@@ -62,6 +64,7 @@ std::string Lectern::pageLabel(int page, int) {
 // --- swipes ---
 
 void Lectern::touchDown(const TouchToolEvent& e) {
+    _session.progress.input(stage() ? stage()->now() : 0);
     _swipe.pressed = true;
     _swipe.startX = rt::wholeUnits(e.params.x);
     _swipe.startY = rt::wholeUnits(e.params.y);

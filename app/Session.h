@@ -6,6 +6,7 @@
 
 #include "app/BookmarkStore.h"
 #include "app/Constants.h"
+#include "app/ReadingProgress.h"
 #include "app/SessionContext.h"
 #include "app/SoundState.h"
 #include "app/SpeakingItem.h"
@@ -47,6 +48,7 @@ class Session {
     Constants constants;
     Config touch;
     BookmarkStore bookmarks{services};
+    ReadingProgress progress{services, [this] { return bookmarks.store(); }};
     SpeakingItem speaking;
 
     SoundState sound;

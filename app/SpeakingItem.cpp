@@ -15,6 +15,7 @@ void SpeakingItem::light(rt::Node& item, rt::Clip& reel) {
     show(item, true);
     _item = item.weak();
     _reel = reel.weak();
+    if (_onLight) _onLight(item);
 }
 
 void SpeakingItem::dark() {

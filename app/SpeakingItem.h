@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -19,11 +20,14 @@ class SpeakingItem {
     // The reel has stopped: its item goes dark.
     void reelStopped(const rt::Clip& reel);
     rt::Node* current() const;
+    // Told of every item that lights up.
+    void onLight(std::function<void(rt::Node& item)> listener) { _onLight = std::move(listener); }
 
   private:
     static void show(rt::Node& item, bool lit);
     std::weak_ptr<rt::Node> _item;
     std::weak_ptr<rt::Node> _reel;
+    std::function<void(rt::Node&)> _onLight;
 };
 
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/AppState.h"
 #include "app/BookmarkStore.h"
+#include "app/ReadingProgress.h"
 #include "app/ui/FocusRing.h"
 #include "main/Fault.h"
 #include "main/NodeReport.h"
@@ -335,6 +336,18 @@ Json storedFlags(Call& c) {
     return j;
 }
 
+// The progress the store file keeps, as written (unsaved additions show after `app background`).
+Json storedProgress(Call& c) {
+    std::optional<std::string> value;
+    if (auto file = c.host.storeFile())
+        value = platform::SqliteStore::readFromDisk(*file, app::ReadingProgress::kKey);
+    auto counts = value ? app::ReadingProgress::decode(*value) : std::nullopt;
+    Json j = ok();
+    j[app::ReadingProgress::kKey] =
+        counts ? Json::parse(app::ReadingProgress::encode(*counts)) : Json(nullptr);
+    return j;
+}
+
 Json shot(Call& c) {
     std::string error;
     if (!c.host.shot(c.words.rest, error)) throw CommandError{"shot: " + error};
@@ -395,6 +408,7 @@ constexpr Command kCommands[] = {
     {"opened", kNone, "", opened},
     {"log", kNone, "", logLines},
     {"store", kNone, "", storedFlags},
+    {"progress", kNone, "", storedProgress},
     {"stats", kNone, "", stats},
     {"shot", kText, "FILE", shot},
     {"quit", kNone, "", quitRun},

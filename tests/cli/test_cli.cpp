@@ -112,6 +112,7 @@ TEST_F(Cli, EveryCommandAnswersInItsShape) {
         {"opened", {"ok", "events"}},
         {"log", {"ok", "lines"}},
         {"store", {"ok", "arrBookMe"}},
+        {"progress", {"ok", "progress"}},
         {"shot " + png.string(), {"ok"}},
         {"quit", {"ok"}},
     };
