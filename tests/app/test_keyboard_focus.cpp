@@ -87,9 +87,9 @@ std::vector<std::string> expectedOrder(const Screen& screen, AppHarness& app) {
     if (name == "credits") {
         std::vector<std::string> order;
         for (const char* c :
-             {"btnCloseCredits", "mcHead", "pic1", "pic2", "btnShareToFriends", "btnRateUs",
-              "btnSendFeedback", "btnOurWork", "btnMail", "islamicApps.btnIslamicAppsOstrel",
-              "paraApps.btnParaApps", "mcYouTube.btnYoutube"})
+             {"btnCloseCredits", "mcHead", "pic1", "btnGrownUps", "pic2", "btnShareToFriends",
+              "btnRateUs", "btnSendFeedback", "btnOurWork", "btnMail",
+              "islamicApps.btnIslamicAppsOstrel", "paraApps.btnParaApps", "mcYouTube.btnYoutube"})
             order.push_back(credits(app) + "." + c);
         return order;
     }
