@@ -156,12 +156,19 @@ struct Statement {
     }
 };
 
-// The write version in a database file's header (its byte 18); 0 where it cannot be read.
-int writeVersion(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    char header[19] = {};
-    if (!in.read(header, sizeof header)) return 0;
-    return static_cast<unsigned char>(header[18]);
+// The write version in the open database's header (its byte 18); 0 where it cannot be read.
+// Read through SQLite's own handle of the file: SQLite's locks belong to the process, and
+// closing any other descriptor of the file would drop them all. Another program would then
+// take itself for the file's last user when it closed, and delete the write-ahead log that
+// this connection goes on writing to, so that every later save was lost at a kill.
+int writeVersion(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return 0;
+    unsigned char header[19] = {};
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return 0;
+    return header[18];
 }
 
 }  // namespace
@@ -303,7 +310,7 @@ SqliteStore::Load SqliteStore::loadValues(std::string& reason, bool writable) {
     // write: every save would fail, start after start. The values read are kept, and the first
     // write sets the file aside, as for an index that disagrees with its table.
     if (_damage.empty()) {
-        int version = writeVersion(_file);
+        int version = writeVersion(_db);
         if (version > 2)
             _damage = "written in a newer format (write version " + std::to_string(version) + ")";
     }

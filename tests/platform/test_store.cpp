@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +474,52 @@ TEST_F(StoreTest, NamesThatAreNotPlainFileNamesStayInMemory) {
     }
     EXPECT_TRUE(fs::is_empty(_dir / "inner"));
     EXPECT_FALSE(fs::exists(_dir / "escape.sqlite"));
+}
+
+// Another program that opens the store, takes its write lock and goes must not take the app's
+// log with it: SQLite's locks are the process's own, so a file of the store opened and closed
+// outside SQLite would drop them, and the other program, seeing itself as the last user, would
+// delete the log the app goes on writing to. Whatever the app saves afterwards survives a kill.
+TEST_F(StoreTest, AnotherProgramComingAndGoingLeavesTheLogAndEverySaveAfterIt) {
+    int toApp[2], fromApp[2];
+    ASSERT_EQ(::pipe(toApp), 0);
+    ASSERT_EQ(::pipe(fromApp), 0);
+    const std::string path = file();
+    {
+        SqliteStore first("shelf", path, nullptr, nullptr);
+        first.set("k", "\"before\"");
+        ASSERT_TRUE(first.flush());
+    }
+    pid_t app = ::fork();
+    ASSERT_GE(app, 0);
+    if (app == 0) {
+        SqliteStore store("shelf", path, nullptr, nullptr);
+        char byte = 1;
+        if (::write(fromApp[1], &byte, 1) != 1 || ::read(toApp[0], &byte, 1) != 1) ::_exit(2);
+        store.set("k", "\"after\"");
+        byte = store.flush() ? 1 : 0;
+        if (::write(fromApp[1], &byte, 1) != 1) ::_exit(2);
+        ::pause();  // killed here, as a phone ends an app in the background
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(fromApp[0], &byte, 1), 1);
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    EXPECT_TRUE(fs::exists(path + "-wal"));
+    ASSERT_EQ(::write(toApp[1], &byte, 1), 1);
+    ASSERT_EQ(::read(fromApp[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1) << "the save after the other program reported a failure";
+    ::kill(app, SIGKILL);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    for (int fd : {toApp[0], toApp[1], fromApp[0], fromApp[1]}) ::close(fd);
+    EXPECT_EQ(SqliteStore::readFromDisk(path, "k"), std::optional<std::string>("\"after\""));
 }
 
 }  // namespace
