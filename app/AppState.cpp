@@ -24,4 +24,11 @@ StateSnapshot snapshot(const rt::Stage& stage) {
     return s;
 }
 
+void finishPendingSaves(const rt::Stage& stage) {
+    const auto* main = dynamic_cast<const Lectern*>(stage.root());
+    if (!main) return;
+    BookmarkStore& bookmarks = main->session().bookmarks;
+    if (bookmarks.savePending()) bookmarks.saveToDisk();
+}
+
 }  // namespace app

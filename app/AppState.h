@@ -28,5 +28,8 @@ struct StateSnapshot {
 void registerBehaviours(rt::Registry& registry, Session& session);
 // The state of the app whose main timeline is the root of `stage` (defaults when there is none).
 StateSnapshot snapshot(const rt::Stage& stage);
+// Tries once more, now, a save of the bookmarks that failed (its retry would come later), so
+// that a look at the disk sees what the app has written if it can be written.
+void finishPendingSaves(const rt::Stage& stage);
 
 }  // namespace app

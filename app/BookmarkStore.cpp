@@ -236,6 +236,7 @@ bool BookmarkStore::takeInStored() {
 
 bool BookmarkStore::flushStore() {
     const bool saved = _store->flush();
+    _savePending = !saved;
     if (_onSave) _onSave(saved);
     return saved;
 }

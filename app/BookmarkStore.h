@@ -95,6 +95,8 @@ class BookmarkStore {
     const std::vector<bool>* flags() const { return _flags ? &*_flags : nullptr; }
     // Told after every write of the store whether it reached the disk.
     void onSave(std::function<void(bool saved)> listener) { _onSave = std::move(listener); }
+    // Whether the last write failed, so that what this run changed still waits for the disk.
+    bool savePending() const { return _savePending; }
 
     // The open store; null before it is opened, or when it cannot be.
     platform::LocalStore* store() const { return _store.get(); }
@@ -141,6 +143,7 @@ class BookmarkStore {
     // stored list, so it keeps what another copy of the app saved meanwhile.
     std::set<int> _changed;
     std::function<void(bool)> _onSave;
+    bool _savePending = false;
 };
 
 }  // namespace app

@@ -328,6 +328,7 @@ Json logLines(Call& c) {
 // What is on disk, read past the app's store, so that a write the app only holds in memory
 // does not show.
 Json storedFlags(Call& c) {
+    app::finishPendingSaves(c.stage());
     std::optional<std::string> value;
     if (auto file = c.host.storeFile())
         value = platform::SqliteStore::readFromDisk(*file, app::BookmarkStore::kKey);
@@ -338,6 +339,7 @@ Json storedFlags(Call& c) {
 
 // The progress the store file keeps, as written (unsaved additions show after `app background`).
 Json storedProgress(Call& c) {
+    app::finishPendingSaves(c.stage());
     std::optional<std::string> value;
     if (auto file = c.host.storeFile())
         value = platform::SqliteStore::readFromDisk(*file, app::ReadingProgress::kKey);

@@ -17,6 +17,8 @@ constexpr double kWidth = 560;
 constexpr double kHeight = 36;
 // Just above the reader's bottom bar, whose buttons stay clear to see and to tap.
 constexpr double kBottomGap = 120;
+// How often a failed save is tried again.
+constexpr double kRetryMs = 1000;
 
 std::shared_ptr<rt::TextField> makeNotice() {
     auto notice = std::make_shared<rt::TextField>();
@@ -42,25 +44,40 @@ std::shared_ptr<rt::TextField> makeNotice() {
 void StoreNotice::attach(Session& session) {
     // The listener lives in the session, so the session is there whenever it runs; the document
     // may not be yet, or no longer. The notice belongs to the document's tree alone, and goes
-    // with it.
+    // with it, and so does the retry it owns.
     std::weak_ptr<rt::TextField> shown;
-    session.bookmarks.onSave([&session, shown](bool saved) mutable {
+    auto retrying = std::make_shared<bool>(false);
+    session.bookmarks.onSave([&session, shown, retrying](bool saved) mutable {
         std::shared_ptr<rt::TextField> notice = shown.lock();
         if (saved) {
             if (notice) notice->removeFromParent();
             shown.reset();
+            *retrying = false;
             return;
         }
         rt::Clip* root = session.getInstance();
-        if (!root || (notice && notice->parent() == root)) return;
-        notice = makeNotice();
-        const rt::Stage* stage = root->stage();
-        const double width = stage ? stage->width() : 750;
-        const double height = stage ? stage->height() : 1334;
-        notice->setX((width - kWidth) / 2);
-        notice->setY(height - kHeight - kBottomGap);
-        root->addChild(notice);
-        shown = notice;
+        if (!root) return;
+        if (!notice || notice->parent() != root) {
+            notice = makeNotice();
+            const rt::Stage* stage = root->stage();
+            const double width = stage ? stage->width() : 750;
+            const double height = stage ? stage->height() : 1334;
+            notice->setX((width - kWidth) / 2);
+            notice->setY(height - kHeight - kBottomGap);
+            root->addChild(notice);
+            shown = notice;
+            *retrying = false;
+        }
+        // A save waits on the store's lock for less than a frame; one that met the lock of
+        // another holder (or any other fault) is tried again from here, with nothing for the
+        // child to do, until it reaches the disk.
+        rt::Stage* stage = root->stage();
+        if (!stage || *retrying) return;
+        *retrying = true;
+        stage->setTimeout(kRetryMs, notice, [&session, retrying] {
+            *retrying = false;
+            session.bookmarks.saveToDisk();
+        });
     });
 }
 

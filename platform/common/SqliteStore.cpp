@@ -524,7 +524,7 @@ std::optional<std::string> SqliteStore::readFromDisk(const std::string& file,
     sqlite3* db = nullptr;
     std::optional<std::string> value;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
+        sqlite3_busy_timeout(db, kWaitingBusyTimeoutMs);
         Statement select(db, "SELECT value FROM kv WHERE key = ?1");
         if (select.stmt) {
             sqlite3_bind_text(select.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);

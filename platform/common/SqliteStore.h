@@ -26,7 +26,12 @@ namespace platform {
 // every flush fails.
 class SqliteStore : public LocalStore {
   public:
-    static constexpr int kBusyTimeoutMs = 2000;
+    // How long a read or write of the app waits for another holder of the file's lock: less
+    // than a frame, since the app's store is used on the UI thread. A write that meets a longer
+    // lock fails, keeps its values, and is tried again by the app.
+    static constexpr int kBusyTimeoutMs = 12;
+    // How long a reader off the UI thread (the automation's look at the disk) waits.
+    static constexpr int kWaitingBusyTimeoutMs = 2000;
 
     // `file` empty: memory only. `failWrites` is shared with the service that made the store.
     // `busyTimeoutMs`: how long a read or write waits for another holder of the file's lock.

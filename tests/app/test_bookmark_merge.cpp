@@ -9,6 +9,7 @@
 #include "app/BookmarkStore.h"
 #include "app/Session.h"
 #include "platform/Services.h"
+#include "platform/common/SqliteStore.h"
 #include "platform/common/SqliteStoreService.h"
 
 // Two copies of the app on one data folder, each with its own connection to the store file:
@@ -25,6 +26,9 @@ constexpr const char* kStoreName = "tarsilo_ar_en";
 // One copy of the app as far as its bookmarks go.
 struct Copy {
     explicit Copy(const fs::path& dir) : service(dir.string(), nullptr) {
+        // The copies here save at the same moment on purpose; what is tested is what their
+        // saves keep, so each waits for the other's lock as long as it takes.
+        service.setBusyTimeout(platform::SqliteStore::kWaitingBusyTimeoutMs);
         services.store = &service;
         session = std::make_unique<app::Session>(services);
         bookmarks().setUpFlags(kPages, kStoreName);

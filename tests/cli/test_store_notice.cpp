@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -110,6 +111,64 @@ TEST_F(StoreNotice, ADeletedDataFolderIsMadeAgainByTheNextSave) {
     fs::remove_all(_data);
     EXPECT_EQ(turnAndLook(app), Json());
     EXPECT_EQ(Json::parse(app.ask("store"), nullptr, false)["arrBookMe"], before["arrBookMe"]);
+    app.ask("quit");
+    EXPECT_EQ(app.finish(), 0) << app.errors();
+}
+
+// Another program holding the store's write lock keeps a save from the disk but not from the
+// book: the wait on the lock is shorter than a frame, the save is tried again by itself once the
+// lock is gone, and a look at the disk through the automation first finishes what waits.
+TEST_F(StoreNotice, ALockHeldElsewhereDelaysASaveAndLosesNothing) {
+    cli::LecternProcess app(args());
+    openReader(app);
+    EXPECT_EQ(turnAndLook(app), Json());  // page 2
+    auto hold = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(_store.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return db;
+    };
+    auto release = [](sqlite3* db) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    auto shown = [&] {
+        return Json::parse(app.ask("get txtStoreNotice"), nullptr, false).value("exists", false);
+    };
+
+    // Released, then looked at through the automation: the look writes what waited.
+    sqlite3* holder = hold();
+    app.ask("tap 700 150");  // page 2's ribbon
+    EXPECT_TRUE(shown());
+    release(holder);
+    Json stored = Json::parse(app.ask("store"), nullptr, false);
+    ASSERT_TRUE(stored["arrBookMe"].is_array()) << stored;
+    EXPECT_EQ(stored["arrBookMe"][2], true) << stored;
+    EXPECT_FALSE(shown());
+
+    // Released, then left alone: the retry writes it, read here by a connection of our own.
+    EXPECT_EQ(turnAndLook(app), Json());  // page 3
+    holder = hold();
+    app.ask("tap 700 150");  // page 3's ribbon
+    app.ask("wait 1500");
+    EXPECT_TRUE(shown());
+    release(holder);
+    app.ask("wait 1500");
+    EXPECT_FALSE(shown());
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(_store.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(reader, "SELECT value FROM kv WHERE key = 'arrBookMe'", -1, &select,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(select) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    sqlite3_finalize(select);
+    sqlite3_close(reader);
+    Json flags = Json::parse(value, nullptr, false);
+    ASSERT_TRUE(flags.is_array()) << value;
+    EXPECT_EQ(flags[2], true) << value;
+    EXPECT_EQ(flags[3], true) << value;
     app.ask("quit");
     EXPECT_EQ(app.finish(), 0) << app.errors();
 }
