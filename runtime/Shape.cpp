@@ -42,6 +42,19 @@ void Shape::drawCircle(double cx, double cy, double r, Color fill) {
     addItem(std::move(c));
 }
 
+void Shape::drawRect(double x, double y, double w, double h, Color fill, double radius) {
+    ShapeItem rect;
+    rect.type = ShapeItem::Type::Rect;
+    rect.x = x;
+    rect.y = y;
+    rect.w = w;
+    rect.h = h;
+    rect.r = radius;
+    rect.fill.kind = Paint::Kind::Solid;
+    rect.fill.color = fill;
+    addItem(std::move(rect));
+}
+
 Rect Shape::localBounds() const { return _bounds; }
 
 bool Shape::hitContent(double lx, double ly) const {

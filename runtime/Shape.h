@@ -16,8 +16,10 @@ class Shape : public Node {
     void setItems(std::vector<ShapeItem> items);
     void addItem(ShapeItem item);
     void clear();
-    // A filled circle, the one drawing call the app itself makes (touch marks).
+    // A filled circle (touch marks, the recorder's marks).
     void drawCircle(double cx, double cy, double r, Color fill);
+    // A filled rectangle, its corners rounded by `radius`.
+    void drawRect(double x, double y, double w, double h, Color fill, double radius = 0);
 
     Rect localBounds() const override;
     bool hitContent(double lx, double ly) const override;

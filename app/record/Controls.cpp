@@ -5,14 +5,7 @@ namespace app::controls {
 std::shared_ptr<rt::Shape> panel(double x, double y, double w, double h, rt::Color fill,
                                  double radius) {
     auto shape = std::make_shared<rt::Shape>();
-    rt::ShapeItem item;
-    item.type = rt::ShapeItem::Type::Rect;
-    item.w = w;
-    item.h = h;
-    item.r = radius;
-    item.fill.kind = rt::Paint::Kind::Solid;
-    item.fill.color = fill;
-    shape->addItem(item);
+    shape->drawRect(0, 0, w, h, fill, radius);
     shape->setX(x);
     shape->setY(y);
     return shape;

@@ -69,16 +69,7 @@ std::shared_ptr<rt::Shape> mark(platform::OwnVoices::Held held, bool needed) {
     rt::Color body = held == Held::None ? ring : rt::Color{1, 1, 1, 1};
     shape->drawCircle(0, 0, 19, ring);
     shape->drawCircle(0, 0, 16, face);
-    rt::ShapeItem capsule;
-    capsule.type = rt::ShapeItem::Type::Rect;
-    capsule.x = -5;
-    capsule.y = -11;
-    capsule.w = 10;
-    capsule.h = 15;
-    capsule.r = 5;
-    capsule.fill.kind = rt::Paint::Kind::Solid;
-    capsule.fill.color = body;
-    shape->addItem(capsule);
+    shape->drawRect(-5, -11, 10, 15, body, 5);  // the capsule
     rt::ShapeItem stand;
     stand.type = rt::ShapeItem::Type::Line;
     stand.points = {-7, 0, -7, 3, 0, 8, 7, 3, 7, 0};

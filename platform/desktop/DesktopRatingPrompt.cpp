@@ -15,16 +15,7 @@ constexpr const char* kKey = "DesktopRatingPrompt";
 
 std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, rt::Color fill, double r) {
     auto s = std::make_shared<rt::Shape>();
-    rt::ShapeItem item;
-    item.type = rt::ShapeItem::Type::Rect;
-    item.x = x;
-    item.y = y;
-    item.w = w;
-    item.h = h;
-    item.r = r;
-    item.fill.kind = rt::Paint::Kind::Solid;
-    item.fill.color = fill;
-    s->addItem(item);
+    s->drawRect(x, y, w, h, fill, r);
     return s;
 }
 
